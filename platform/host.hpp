@@ -1,0 +1,15 @@
+// What the diagnostics host designates for the extension.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // The host's temporary directory (exists when returned).
+    virtual std::string temporaryDirectory() = 0;
+};
+
+}  // namespace platform

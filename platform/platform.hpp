@@ -1,0 +1,50 @@
+// The set of platform services the process runs against. The process has one
+// current platform, set by the host program or by a test; the library and the
+// reporters reach the platform only through it.
+//
+// Each service is one member. A later service is added as one more member and
+// one more accessor, leaving the others alone. A member left empty is a
+// service the device does not have: its accessor hands out a stand-in that
+// fails every call (finds nothing, answers none, stores nothing, drops lines).
+#pragma once
+
+#include <memory>
+
+#include "platform/answers.hpp"
+#include "platform/archive.hpp"
+#include "platform/clock.hpp"
+#include "platform/host.hpp"
+#include "platform/logs.hpp"
+#include "platform/preferences.hpp"
+#include "platform/registry.hpp"
+
+namespace platform {
+
+struct Platform {
+    std::shared_ptr<Registry> registry;
+    std::shared_ptr<Answers> answers;
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<DiagnosticsLog> diagnosticsLog;
+    std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<Console> console;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<ArchiveBuilder> archiveBuilder;
+    std::shared_ptr<Host> host;
+};
+
+// Installs the current platform (replacing any earlier one; null uninstalls).
+void setCurrent(std::shared_ptr<Platform> p);
+std::shared_ptr<Platform> current();
+
+// The current platform's services; never null.
+Registry& registry();
+Answers& answers();
+Preferences& preferences();
+DiagnosticsLog& diagnosticsLog();
+SystemLog& systemLog();
+Console& console();
+Clock& clock();
+ArchiveBuilder& archiveBuilder();
+Host& host();
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// JSON codec for PropertyValue, in two forms:
+//  - json:  numbers as plain JSON numbers (integers exact, floating point as the
+//           shortest text that reads back the same), data as base64 text, dates
+//           as ISO-8601 UTC text. Meant for people and scripts.
+//  - typed: every number, data and date becomes a one-member object naming its
+//           type ({"$i32": 5}, {"$u64": 18446744073709551615}, {"$f64": 1.5},
+//           {"$data": "AAEC"}, {"$date": "2026-12-20T18:43:22Z"}), so the value
+//           reads back exactly: same kinds, same number types, same bits.
+// Reading accepts both forms mixed: a plain integer is i64 (u64 above the i64
+// range), a plain fraction or exponent is f64.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pv/value.hpp"
+
+namespace pv {
+
+enum class JsonForm { json, typed };
+
+struct JsonWriteOptions {
+    JsonForm form = JsonForm::json;
+    int indent = -1;  // -1: compact, one line; otherwise spaces per level
+};
+
+// Writes none as JSON null (callers that must omit none leave such keys out).
+std::string toJson(const Value& v, JsonWriteOptions options = {});
+void appendJson(std::string& out, const Value& v, JsonWriteOptions options = {});
+
+struct JsonReadResult {
+    Value value;        // none on error
+    std::string error;  // empty on success; otherwise "PATH: what is wrong"
+    // JSON Pointer of the offending member ("/registry/0/properties/x"), or ""
+    // for the document root or a syntax error (which names line and column).
+    std::string path;
+    bool ok() const noexcept { return error.empty(); }
+};
+
+// Parses a whole document. JSON null becomes pv::Null().
+JsonReadResult fromJson(std::string_view text);
+
+// ISO-8601 UTC text of a date ("2026-12-20T18:43:22Z", with a fraction when the
+// seconds are not whole) and its inverse; false when the text is not a date.
+std::string formatIsoDate(double secondsSince1970);
+bool parseIsoDate(std::string_view text, double& secondsSince1970);
+
+std::string base64Encode(std::span<const std::uint8_t> bytes);
+bool base64Decode(std::string_view text, std::vector<std::uint8_t>& out);
+
+}  // namespace pv

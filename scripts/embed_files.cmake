@@ -1,0 +1,26 @@
+# Writes a C++ source holding every file of DIR as bytes, so that the tools
+# carry the default device with them:
+#   namespace sim { struct EmbeddedFile { const char* name; const unsigned char* data; unsigned long size; };
+#                   extern const EmbeddedFile kDefaultDeviceFiles[]; extern const unsigned long kDefaultDeviceFileCount; }
+file(GLOB _files RELATIVE ${DIR} ${DIR}/*)
+list(SORT _files)
+set(_out "// Generated from devices/default by scripts/embed_files.cmake; do not edit.\n")
+string(APPEND _out "#include \"platform/sim/embedded_files.hpp\"\n\nnamespace sim {\nnamespace {\n")
+set(_table "")
+set(_i 0)
+foreach(_f IN LISTS _files)
+  if(IS_DIRECTORY ${DIR}/${_f} OR _f STREQUAL "README.md")
+    continue()
+  endif()
+  file(READ ${DIR}/${_f} _hex HEX)
+  file(SIZE ${DIR}/${_f} _size)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(APPEND _out "const unsigned char f${_i}[] = {${_bytes} 0};\n")
+  string(APPEND _table "    {\"${_f}\", f${_i}, ${_size}},\n")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(APPEND _out "}  // namespace\n\nconst EmbeddedFile kDefaultDeviceFiles[] = {\n${_table}    {nullptr, nullptr, 0},\n};\n")
+string(APPEND _out "const unsigned long kDefaultDeviceFileCount = ${_i};\n\n}  // namespace sim\n")
+file(WRITE ${OUT}.tmp "${_out}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)
