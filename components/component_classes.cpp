@@ -1,0 +1,18 @@
+#include "components/component_classes.hpp"
+
+#include <mutex>
+
+#include "reporter/class_registry.hpp"
+
+namespace diag {
+
+void registerComponentClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        [[maybe_unused]] ClassRegistry& registry = ClassRegistry::shared();
+        // One line per component class, in the order `diagreport --list` shows them:
+        // registry.registerClass<ComponentStorage>("ComponentStorage");
+    });
+}
+
+}  // namespace diag

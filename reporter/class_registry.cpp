@@ -1,0 +1,82 @@
+#include "reporter/class_registry.hpp"
+
+#include "reporter/component_base.hpp"
+
+namespace diag {
+
+ClassRegistry& ClassRegistry::shared() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+ClassRegistry::ClassRegistry() { registerClass<ComponentBase>("ComponentBase"); }
+
+bool ClassRegistry::add(ClassEntry entry) {
+    if (!entry.create && entry.createReporter) {
+        entry.create = [make = entry.createReporter] { return std::shared_ptr<void>(make()); };
+    }
+    if (entry.name.empty() || !entry.create) return false;
+    std::lock_guard lock(mutex_);
+    if (index_.contains(entry.name)) return false;
+    index_.emplace(entry.name, entries_.size());
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+const ClassEntry* ClassRegistry::find(std::string_view name) const {
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+bool ClassRegistry::contains(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return find(name) != nullptr;
+}
+
+bool ClassRegistry::conformsToRHReporter(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    const ClassEntry* entry = find(name);
+    return entry != nullptr && entry->conformsToRHReporter();
+}
+
+std::shared_ptr<RHReporter> ClassRegistry::createReporter(std::string_view name) const {
+    std::function<std::shared_ptr<RHReporter>()> factory;
+    {
+        std::lock_guard lock(mutex_);
+        const ClassEntry* entry = find(name);
+        if (entry == nullptr || !entry->conformsToRHReporter()) return nullptr;
+        factory = entry->createReporter;
+    }
+    // Outside the lock: an initialiser may itself look at the registry.
+    return factory();
+}
+
+std::shared_ptr<void> ClassRegistry::create(std::string_view name) const {
+    std::function<std::shared_ptr<void>()> factory;
+    {
+        std::lock_guard lock(mutex_);
+        const ClassEntry* entry = find(name);
+        if (entry == nullptr) return nullptr;
+        factory = entry->create;
+    }
+    return factory();
+}
+
+std::vector<std::string> ClassRegistry::classNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const ClassEntry& entry : entries_) names.push_back(entry.name);
+    return names;
+}
+
+std::vector<std::string> ClassRegistry::reporterClassNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const ClassEntry& entry : entries_) {
+        if (entry.conformsToRHReporter()) names.push_back(entry.name);
+    }
+    return names;
+}
+
+}  // namespace diag

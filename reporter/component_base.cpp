@@ -1,0 +1,11 @@
+#include "reporter/component_base.hpp"
+
+namespace diag {
+
+void ComponentBase::setupWithContext(const pv::Value& /*context*/) {}
+
+bool ComponentBase::isPresent() { return false; }
+
+void ComponentBase::populateAttributes(const pv::Value& /*attributes*/) {}
+
+}  // namespace diag
