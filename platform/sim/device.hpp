@@ -56,6 +56,13 @@ public:
                   std::string_view text) const {
         return count(channel, category, level, text) > 0;
     }
+    // The same, with `text` matching anywhere inside a line's text.
+    std::size_t countSubstring(std::string_view channel, int category, std::string_view level,
+                               std::string_view text) const;
+    bool containsSubstring(std::string_view channel, int category, std::string_view level,
+                           std::string_view text) const {
+        return countSubstring(channel, category, level, text) > 0;
+    }
     // All text written to one channel, concatenated (stdout / stderr).
     std::string joined(std::string_view channel) const;
     // Called for every line as it is added (tools print them).

@@ -1,0 +1,59 @@
+#include "platform/platform.hpp"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/stand_ins.hpp"
+
+namespace platform {
+namespace {
+
+std::mutex& currentMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<Platform>& currentSlot() {
+    static std::shared_ptr<Platform> slot;
+    return slot;
+}
+
+// The accessors hand out references. Each thread keeps the last service it
+// was given alive, so that a reference stays usable even when another thread
+// installs a new platform while it is being used.
+template <typename Service>
+Service& pinned(std::shared_ptr<Service> Platform::*member, Service& (*standIn)()) {
+    thread_local std::shared_ptr<Service> pin;
+    std::shared_ptr<Platform> p = current();
+    pin = p ? (*p).*member : nullptr;
+    return pin ? *pin : standIn();
+}
+
+}  // namespace
+
+void setCurrent(std::shared_ptr<Platform> p) {
+    std::shared_ptr<Platform> previous;
+    {
+        std::lock_guard lock(currentMutex());
+        previous = std::exchange(currentSlot(), std::move(p));
+    }
+    // The old platform is let go outside the lock: its services may log while
+    // they shut down.
+}
+
+std::shared_ptr<Platform> current() {
+    std::lock_guard lock(currentMutex());
+    return currentSlot();
+}
+
+Registry& registry() { return pinned(&Platform::registry, &standin::registry); }
+Answers& answers() { return pinned(&Platform::answers, &standin::answers); }
+Preferences& preferences() { return pinned(&Platform::preferences, &standin::preferences); }
+DiagnosticsLog& diagnosticsLog() { return pinned(&Platform::diagnosticsLog, &standin::diagnosticsLog); }
+SystemLog& systemLog() { return pinned(&Platform::systemLog, &standin::systemLog); }
+Console& console() { return pinned(&Platform::console, &standin::console); }
+Clock& clock() { return pinned(&Platform::clock, &standin::clock); }
+ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder, &standin::archiveBuilder); }
+Host& host() { return pinned(&Platform::host, &standin::host); }
+
+}  // namespace platform

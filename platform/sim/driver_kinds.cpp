@@ -1,0 +1,24 @@
+// The driver kinds a device profile may name. Each kind is one row: the name a
+// profile's "driver" member gives as "kind", and the factory declared in that
+// kind's own header.
+#include <vector>
+
+#include "platform/sim/driver.hpp"
+
+namespace sim {
+
+std::span<const DriverKind> driverKinds() {
+    static const std::vector<DriverKind> rows{
+    };
+    return rows;
+}
+
+// A handful of rows, asked once per driver member of a profile.
+const DriverKind* findDriverKind(std::string_view name) {
+    for (const DriverKind& kind : driverKinds()) {
+        if (kind.name == name) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+// The services handed out when the current platform lacks one: each finds
+// nothing, answers none, stores nothing or drops what it is given, so that a
+// caller on a device without the service takes its ordinary failure path.
+// Only the clock and the host answer from the machine itself, because every
+// device has a time and a temporary directory.
+#pragma once
+
+#include "platform/answers.hpp"
+#include "platform/archive.hpp"
+#include "platform/clock.hpp"
+#include "platform/host.hpp"
+#include "platform/logs.hpp"
+#include "platform/preferences.hpp"
+#include "platform/registry.hpp"
+
+namespace platform::standin {
+
+Registry& registry();
+Answers& answers();
+Preferences& preferences();
+DiagnosticsLog& diagnosticsLog();
+SystemLog& systemLog();
+Console& console();
+Clock& clock();
+ArchiveBuilder& archiveBuilder();
+Host& host();
+
+}  // namespace platform::standin
