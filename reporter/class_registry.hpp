@@ -33,7 +33,7 @@ struct ClassEntry {
 
 class ClassRegistry {
 public:
-    // The process's registry, with ComponentBase already in it.
+    // The process's registry. Every registry starts with ComponentBase in it.
     static ClassRegistry& shared();
 
     ClassRegistry();
