@@ -1,0 +1,171 @@
+#include "tools/common/command_table.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace tools {
+namespace {
+
+template <typename T> std::optional<T> parseNumber(std::string_view text) noexcept {
+    if (text.empty()) return std::nullopt;
+    bool negative = false;
+    if (text.front() == '-') {
+        if constexpr (std::numeric_limits<T>::is_signed) {
+            negative = true;
+            text.remove_prefix(1);
+        } else {
+            return std::nullopt;
+        }
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if constexpr (std::numeric_limits<T>::is_signed) {
+        const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+        if (magnitude > limit) return std::nullopt;
+        if (negative) return static_cast<T>(0 - magnitude);
+    }
+    return static_cast<T>(magnitude);
+}
+
+CLI::Validator integerCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (parseInteger(value) || parseUnsignedInteger(value)) return {};
+            return "not an integer: " + value;
+        },
+        "INTEGER");
+}
+
+std::string joined(std::span<const std::string_view> items, std::string_view separator) {
+    std::string out;
+    for (std::string_view item : items) {
+        if (!out.empty()) out += separator;
+        out += item;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseInteger(std::string_view text) noexcept { return parseNumber<std::int64_t>(text); }
+
+std::optional<std::uint64_t> parseUnsignedInteger(std::string_view text) noexcept {
+    return parseNumber<std::uint64_t>(text);
+}
+
+bool CommandArgs::flag(std::string_view name) const {
+    const auto it = flags_.find(name);
+    return it != flags_.end() && it->second;
+}
+
+bool CommandArgs::given(std::string_view name) const {
+    const auto it = bound_.find(name);
+    return it != bound_.end() && it->second->count() > 0;
+}
+
+std::string CommandArgs::text(std::string_view name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::string() : it->second;
+}
+
+std::optional<std::int64_t> CommandArgs::integer(std::string_view name) const { return parseInteger(text(name)); }
+
+std::optional<std::uint64_t> CommandArgs::unsignedInteger(std::string_view name) const {
+    return parseUnsignedInteger(text(name));
+}
+
+CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(app), commands_(commands) {
+    // Left-over words are judged by usageProblem(), which can name the
+    // commands there are instead of the parser's generic complaint.
+    app_.allow_extras();
+    std::string examples;
+    for (const Command& command : commands_) {
+        auto args = std::make_unique<CommandArgs>();
+        CLI::App* sub = app_.add_subcommand(std::string(command.name), std::string(command.help));
+        sub->fallthrough();
+        if (!command.example.empty()) {
+            sub->footer("Example:\n  " + std::string(command.example));
+            examples += "\n  " + std::string(command.example);
+        }
+        for (const OptionSpec& spec : command.options) {
+            const std::string name(spec.name);
+            CLI::Option* option = nullptr;
+            if (spec.kind == OptionKind::flag) {
+                option = sub->add_flag(name, args->flags_[name], std::string(spec.help));
+            } else {
+                std::string& storage = args->values_[name];
+                storage = std::string(spec.defaultValue);
+                option = sub->add_option(name, storage, std::string(spec.help));
+                if (!spec.defaultValue.empty()) option->default_str(storage);
+                if (spec.kind == OptionKind::positional || spec.required) option->required();
+                if (!spec.choices.empty()) {
+                    option->check(CLI::IsMember(std::vector<std::string>(spec.choices.begin(), spec.choices.end())));
+                    option->type_name(joined(spec.choices, "|"));
+                }
+                if (spec.integer) option->check(integerCheck());
+            }
+            args->bound_[name] = option;
+        }
+        subcommands_.push_back(sub);
+        args_.push_back(std::move(args));
+    }
+    if (!examples.empty()) app_.footer("Examples:" + examples);
+}
+
+const Command* CommandSet::selected() const {
+    for (std::size_t i = 0; i < subcommands_.size(); ++i) {
+        if (subcommands_[i]->parsed()) return &commands_[i];
+    }
+    return nullptr;
+}
+
+const CommandArgs* CommandSet::selectedArgs() const {
+    for (std::size_t i = 0; i < subcommands_.size(); ++i) {
+        if (subcommands_[i]->parsed()) return args_[i].get();
+    }
+    return nullptr;
+}
+
+std::string CommandSet::commandNames() const {
+    std::vector<std::string_view> names;
+    for (const Command& command : commands_) names.push_back(command.name);
+    return names.empty() ? std::string("none") : joined(names, ", ");
+}
+
+std::string CommandSet::usageProblem() const {
+    const std::vector<std::string> extras = app_.remaining(true);
+    const Command* command = selected();
+    const std::string available = "available commands: " + commandNames();
+    if (!extras.empty()) {
+        const std::string& first = extras.front();
+        if (!first.empty() && first.front() == '-') return "unknown option " + first;
+        if (command == nullptr) return "unknown command '" + first + "'; " + available;
+        return "unexpected argument '" + first + "' for " + std::string(command->name);
+    }
+    if (command == nullptr) return "no command given; " + available;
+    return {};
+}
+
+Outcome CommandSet::run(Session& session) const {
+    Outcome outcome;
+    outcome.resultKey = "result";
+    const Command* command = selected();
+    const CommandArgs* args = selectedArgs();
+    if (command == nullptr || args == nullptr || command->run == nullptr) {
+        outcome.success = false;
+        return outcome;
+    }
+    const CommandResult result = command->run(*args, session);
+    outcome.result = result.result;
+    outcome.success = result.success;
+    return outcome;
+}
+
+}  // namespace tools

@@ -1,0 +1,25 @@
+// What one run of a tool produced: the result members of its output and
+// whether the operation succeeded. JSON and text output are both rendered
+// from this, never from a second path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pv/value.hpp"
+
+namespace tools {
+
+struct ToolIdentity {
+    std::string_view name;
+    std::string_view version;
+};
+
+struct Outcome {
+    std::string resultKey = "result";  // "reports" for diagreport
+    pv::Value result;                  // none: the member is left out
+    std::string error;                 // empty: no "error" member
+    bool success = true;
+};
+
+}  // namespace tools

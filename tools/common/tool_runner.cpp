@@ -1,0 +1,170 @@
+#include "tools/common/tool_runner.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "platform/platform.hpp"
+#include "platform/sim/profile.hpp"
+#include "pv/json.hpp"
+#include "tools/common/json_output.hpp"
+#include "tools/common/log_sink.hpp"
+#include "tools/common/state_dir.hpp"
+#include "tools/common/text_output.hpp"
+
+namespace tools {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The device's services stay current only while the device lives.
+struct InstalledPlatform {
+    explicit InstalledPlatform(sim::Device& device) { device.install(); }
+    ~InstalledPlatform() { platform::setCurrent(nullptr); }
+    InstalledPlatform(const InstalledPlatform&) = delete;
+    InstalledPlatform& operator=(const InstalledPlatform&) = delete;
+};
+
+std::string oneLine(std::string_view text) {
+    std::string out(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+void printError(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+ToolRunner::ToolRunner(ToolIdentity tool, const std::string& description)
+    : tool_(tool), app_(description, std::string(tool.name)) {
+    addCommonOptions(app_, options_);
+    app_.set_version_flag("--version", std::string(tool_.name) + " " + std::string(tool_.version),
+                          "Print the tool's name and version and exit");
+    // Options of the tool may follow its command: they fall through to here.
+    app_.fallthrough();
+}
+
+std::string ToolRunner::usageLine(std::string_view what) const {
+    return std::string(tool_.name) + ": " + oneLine(what);
+}
+
+std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Validate& validate,
+                                     std::ostream& out, std::ostream& err) {
+    try {
+        app_.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app_.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app_.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app_.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        err << usageLine(std::string(e.what()) + " (see --help)") << '\n';
+        return kExitUsage;
+    }
+    if (validate) {
+        const std::string problem = validate();
+        if (!problem.empty()) {
+            err << usageLine(problem) << '\n';
+            return kExitUsage;
+        }
+    }
+    if (!options_.now.empty()) {
+        double seconds = 0;
+        if (!pv::parseIsoDate(options_.now, seconds)) {
+            err << usageLine("--now: not an ISO-8601 date: " + options_.now) << '\n';
+            return kExitUsage;
+        }
+        now_ = seconds;
+    }
+    return std::nullopt;
+}
+
+int ToolRunner::execute(const Run& run) {
+    std::string stateDir = options_.stateDir;
+    if (stateDir.empty()) {
+        const auto fallback = defaultStateDir(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+        if (!fallback) {
+            printError(usageLine("no state directory: set --state, XDG_STATE_HOME or HOME"));
+            return kExitUsage;
+        }
+        stateDir = *fallback;
+    }
+    std::string error;
+    if (!ensureDirectory(stateDir, error)) {
+        printError(usageLine("--state: " + error));
+        return kExitUsage;
+    }
+
+    FilePtr logFile;
+    if (!options_.logFile.empty()) {
+        logFile.reset(std::fopen(options_.logFile.c_str(), "a"));
+        if (!logFile) {
+            printError(usageLine("--log: cannot open " + options_.logFile));
+            return kExitUsage;
+        }
+    }
+    auto sink = std::make_shared<LogSink>(logFile ? logFile.get() : stderr, options_.quiet);
+
+    sim::DeviceOptions deviceOptions;
+    deviceOptions.stateDir = stateDir;
+    deviceOptions.tmpDir = options_.tmpDir;
+    deviceOptions.processName = std::string(tool_.name);
+    sim::ProfileResult loaded = options_.device.empty() ? sim::loadDefaultProfile(deviceOptions)
+                                                        : sim::loadProfileFile(options_.device, deviceOptions);
+    if (!loaded.ok()) {
+        printError(oneLine(loaded.error.empty() ? options_.device + ": cannot load the device" : loaded.error));
+        return kExitUsage;
+    }
+    sim::Device& device = *loaded.device;
+    // The tools print lines as they come; keeping them as well would only
+    // grow with the run.
+    device.logs().record = false;
+    device.logs().sink = [sink](const sim::LogLine& line) { sink->write(line); };
+    if (now_) device.setNow(*now_);
+
+    int code = kExitFailure;
+    try {
+        const InstalledPlatform installed(device);
+        Session session{device, options_};
+        const Outcome outcome = run(session);
+        const OutputFormat format = resolveFormat(options_.format, ::isatty(STDOUT_FILENO) == 1);
+        const std::string text = format == OutputFormat::text
+                                     ? renderTextOutput(outcome)
+                                     : renderJsonOutput(tool_, outcome,
+                                                        format == OutputFormat::typed ? pv::JsonForm::typed
+                                                                                      : pv::JsonForm::json);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        code = outcome.success ? kExitSuccess : kExitFailure;
+    } catch (const std::exception& e) {
+        printError(usageLine(std::string("internal error: ") + e.what()));
+        code = kExitFailure;
+    }
+    if (std::fflush(stdout) != 0) code = kExitFailure;
+    device.logs().sink = nullptr;
+    return code;
+}
+
+int ToolRunner::main(int argc, const char* const* argv, const Validate& validate, const Run& run) {
+    if (const auto done = parse(argc, argv, validate, std::cout, std::cerr)) {
+        std::cout.flush();
+        return *done;
+    }
+    return execute(run);
+}
+
+}  // namespace tools

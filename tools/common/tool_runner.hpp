@@ -1,0 +1,62 @@
+// The frame both tools run in: common options, the device, log lines, output
+// and exit codes. A tool adds its own options to app(), then calls main() with
+// a check of what the option parser cannot judge and the work itself.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/sim/device.hpp"
+#include "tools/common/common_options.hpp"
+#include "tools/common/exit_codes.hpp"
+#include "tools/common/outcome.hpp"
+
+namespace tools {
+
+// What the work of a tool sees: the loaded, installed device and the options.
+struct Session {
+    sim::Device& device;
+    const CommonOptions& options;
+};
+
+class ToolRunner {
+public:
+    // Returns a usage problem as one line, or "" when the command line is fine.
+    using Validate = std::function<std::string()>;
+    using Run = std::function<Outcome(Session&)>;
+
+    ToolRunner(ToolIdentity tool, const std::string& description);
+    ToolRunner(const ToolRunner&) = delete;
+    ToolRunner& operator=(const ToolRunner&) = delete;
+
+    CLI::App& app() noexcept { return app_; }
+    const CommonOptions& options() const noexcept { return options_; }
+    const ToolIdentity& tool() const noexcept { return tool_; }
+
+    // Parses the command line. Returns the exit code when the run ends here:
+    // help and version (printed to `out`) end with 0, a usage problem (one
+    // line on `err`) with 2. None when the work may start.
+    std::optional<int> parse(int argc, const char* const* argv, const Validate& validate, std::ostream& out,
+                             std::ostream& err);
+
+    // Loads the device, routes its log lines, runs the work and prints the
+    // result on standard output. Returns the exit code.
+    int execute(const Run& run);
+
+    int main(int argc, const char* const* argv, const Validate& validate, const Run& run);
+
+    // One line for a usage problem: "<tool>: <what>".
+    std::string usageLine(std::string_view what) const;
+
+private:
+    ToolIdentity tool_;
+    CLI::App app_;
+    CommonOptions options_;
+    std::optional<double> now_;
+};
+
+}  // namespace tools

@@ -1,0 +1,102 @@
+// diagreport: a small stand-in for the diagnostics host. For each component it
+// sets the identity on a ReportController and makes the host's three calls in
+// order, whatever isPresent answers, then prints one report per component.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "components/component_classes.hpp"
+#include "pv/value.hpp"
+#include "reporter/class_registry.hpp"
+#include "reporter/report_controller.hpp"
+#include "tools/common/tool_runner.hpp"
+
+namespace {
+
+// The components --all reports, in this order.
+constexpr std::array<std::string_view, 9> kAllComponents = {
+    "System", "Storage", "Display", "Sensor:Temperature", "Fan", "WiFi", "Bluetooth", "MLB", "Audio",
+};
+
+// "Type" or "Type:Identifier", split at the first ':'; "Type:" names an
+// empty identifier, which is not the same as none.
+diag::RHComponentIdentity parseComponent(std::string_view text) {
+    diag::RHComponentIdentity identity;
+    const std::size_t colon = text.find(':');
+    identity.type = std::string(text.substr(0, colon));
+    if (colon != std::string_view::npos) identity.identifier = std::string(text.substr(colon + 1));
+    return identity;
+}
+
+pv::Value optionalString(const std::optional<std::string>& text) {
+    return text ? pv::String(*text) : pv::Null();
+}
+
+pv::Value report(std::string_view component) {
+    const diag::RHComponentIdentity identity = parseComponent(component);
+    diag::ReportController controller;
+    controller.setComponentIdentity(identity);
+    // The host's context is opaque and no reporter reads it.
+    controller.setupWithContext(pv::Dictionary());
+    const bool present = controller.isPresent();
+    const pv::Value attributes = pv::Dictionary();
+    controller.populateAttributes(attributes);
+
+    pv::Value reporter = pv::Null();
+    if (controller.component()) {
+        if (const auto name = diag::ReportController::reporterClassName(identity)) reporter = pv::String(*name);
+    }
+    return pv::Dictionary({
+        {"type", optionalString(identity.type)},
+        {"identifier", optionalString(identity.identifier)},
+        {"reporter", reporter},
+        {"present", pv::Bool(present)},
+        {"attributes", attributes},
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tools::ToolRunner runner({"diagreport", DIAG_VERSION},
+                             "Reports the attributes of the device's components, as the diagnostics host asks for them.");
+    CLI::App& app = runner.app();
+    std::vector<std::string> components;
+    bool all = false;
+    bool list = false;
+    app.add_option("COMPONENT", components, "Type or Type:Identifier (Storage, Sensor:Temperature, System:Base)");
+    app.add_flag("--all", all, "Report System, Storage, Display, Sensor:Temperature, Fan, WiFi, Bluetooth, MLB, Audio");
+    app.add_flag("--list", list, "List the reporter classes");
+    app.footer("Examples:\n  diagreport Storage\n  diagreport --all --format text\n  diagreport --list");
+
+    const auto validate = [&]() -> std::string {
+        const int modes = (components.empty() ? 0 : 1) + (all ? 1 : 0) + (list ? 1 : 0);
+        if (modes == 0) return "name a component (Type or Type:Identifier), or use --all or --list";
+        if (modes > 1) return "components, --all and --list do not go together";
+        return {};
+    };
+    const auto run = [&](tools::Session&) {
+        diag::registerComponentClasses();
+        tools::Outcome outcome;
+        if (list) {
+            outcome.resultKey = "reporters";
+            pv::Value names = pv::Array();
+            for (const std::string& name : diag::ClassRegistry::shared().reporterClassNames()) {
+                names.append(pv::String(name));
+            }
+            outcome.result = names;
+            return outcome;
+        }
+        outcome.resultKey = "reports";
+        pv::Value reports = pv::Array();
+        if (all) {
+            for (std::string_view component : kAllComponents) reports.append(report(component));
+        } else {
+            for (const std::string& component : components) reports.append(report(component));
+        }
+        outcome.result = reports;
+        return outcome;
+    };
+    return runner.main(argc, argv, validate, run);
+}

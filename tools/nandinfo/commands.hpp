@@ -1,0 +1,14 @@
+// The commands of the nandinfo tool, one per entry point of the storage-health
+// library. A command is one row in command_table.cpp plus its run function,
+// declared here and defined in a file of its own in this folder.
+#pragma once
+
+#include <span>
+
+#include "tools/common/command_table.hpp"
+
+namespace tools {
+
+std::span<const Command> nandinfoCommands();
+
+}  // namespace tools
