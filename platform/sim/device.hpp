@@ -165,7 +165,9 @@ public:
     Device& operator=(const Device&) = delete;
 
     SimRegistry& registry();
+    const SimRegistry& registry() const;
     LogRecorder& logs();
+    const LogRecorder& logs() const;
     FaultInjector& faults();
 
     // Device answers by key (none removes).

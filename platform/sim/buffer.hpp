@@ -1,0 +1,24 @@
+// Driver buffers named in a profile. A BUFFER is one of
+//   {"file": PATH}            the bytes of a file beside the profile
+//   {"hex": "00 01 ff ..."}   hexadecimal digits, whitespace between them allowed
+//   {"generate": NAME, ...}   made by a generator of buffer_generators.hpp,
+//                             which reads the other members itself
+#pragma once
+
+#include <string>
+
+#include "platform/sim/driver.hpp"
+#include "pv/value.hpp"
+
+namespace sim {
+
+// Reads the BUFFER `spec` found at JSON Pointer `path`. False with `error` set
+// to one line, "POINTER: what is wrong", when it cannot.
+bool readBufferSpec(const pv::Value& spec, const std::string& path, const FileReader& readFile,
+                    std::string& bytes, std::string& error);
+
+// True for a relative path that stays inside the profile's folder: not
+// absolute, no ".." component, no NUL.
+bool isContainedRelativePath(std::string_view path) noexcept;
+
+}  // namespace sim

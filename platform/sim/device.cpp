@@ -1,0 +1,155 @@
+#include "platform/sim/device.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/sim/archive_builder.hpp"
+#include "platform/sim/private_directory.hpp"
+#include "platform/sim/sim_answers.hpp"
+#include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_host.hpp"
+#include "platform/sim/sim_logs.hpp"
+#include "platform/sim/sim_preferences.hpp"
+
+namespace sim {
+
+namespace {
+
+// Fills in the directories the caller left empty.
+DeviceOptions resolved(DeviceOptions options, const PrivateDirectory& owned) {
+    if (options.stateDir.empty()) options.stateDir = owned.path();
+    if (options.tmpDir.empty() && !options.stateDir.empty()) options.tmpDir = options.stateDir + "/tmp";
+    return options;
+}
+
+using ValueMap = std::map<std::string, pv::Value, std::less<>>;
+
+void store(ValueMap& map, std::string_view key, pv::Value value) {
+    if (value.isNone()) {
+        if (auto it = map.find(key); it != map.end()) map.erase(it);
+    } else {
+        map.insert_or_assign(std::string(key), std::move(value));
+    }
+}
+
+pv::Value lookup(const ValueMap& map, std::string_view key) {
+    auto it = map.find(key);
+    return it == map.end() ? pv::Value() : it->second;
+}
+
+}  // namespace
+
+// Everything the services share. The platform's members point into it and
+// keep it alive, so a platform that is still current after its Device is gone
+// never reaches freed memory. The private state directory goes last.
+struct DeviceCore {
+    explicit DeviceCore(DeviceOptions requested)
+        : ownedStateDir(requested.stateDir.empty() ? PrivateDirectory::create("diagreporter-device")
+                                                   : PrivateDirectory()),
+          options(resolved(std::move(requested), ownedStateDir)),
+          registry(faults),
+          answers(faults),
+          preferences(faults, options.stateDir, options.processName),
+          diagnosticsLog(logs),
+          systemLog(logs),
+          console(logs),
+          archiveBuilder(faults),
+          host(options.tmpDir) {
+        if (!options.stateDir.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(options.stateDir, ec);
+        }
+    }
+
+    PrivateDirectory ownedStateDir;
+    DeviceOptions options;
+    FaultInjector faults;
+    LogRecorder logs;
+    SimRegistry registry;
+    SimAnswers answers;
+    SimPreferences preferences;
+    SimDiagnosticsLog diagnosticsLog;
+    SimSystemLog systemLog;
+    SimConsole console;
+    SimClock clock;
+    SimArchiveBuilder archiveBuilder;
+    SimHost host;
+
+    mutable std::mutex mutex;  // guards the two maps below
+    ValueMap kernel;
+    ValueMap members;
+};
+
+struct Device::Impl {
+    std::shared_ptr<DeviceCore> core;
+    std::shared_ptr<platform::Platform> platform;
+};
+
+Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
+    auto core = std::make_shared<DeviceCore>(std::move(options));
+    auto p = std::make_shared<platform::Platform>();
+    // Aliasing pointers: each service shares ownership of the whole core.
+    p->registry = std::shared_ptr<platform::Registry>(core, &core->registry);
+    p->answers = std::shared_ptr<platform::Answers>(core, &core->answers);
+    p->preferences = std::shared_ptr<platform::Preferences>(core, &core->preferences);
+    p->diagnosticsLog = std::shared_ptr<platform::DiagnosticsLog>(core, &core->diagnosticsLog);
+    p->systemLog = std::shared_ptr<platform::SystemLog>(core, &core->systemLog);
+    p->console = std::shared_ptr<platform::Console>(core, &core->console);
+    p->clock = std::shared_ptr<platform::Clock>(core, &core->clock);
+    p->archiveBuilder = std::shared_ptr<platform::ArchiveBuilder>(core, &core->archiveBuilder);
+    p->host = std::shared_ptr<platform::Host>(core, &core->host);
+    impl_->core = std::move(core);
+    impl_->platform = std::move(p);
+}
+
+Device::~Device() {
+    // A device going away stops being the current platform, so later calls
+    // reach the stand-in services instead of a device nobody owns.
+    if (platform::current() == impl_->platform) platform::setCurrent(nullptr);
+}
+
+SimRegistry& Device::registry() { return impl_->core->registry; }
+const SimRegistry& Device::registry() const { return impl_->core->registry; }
+LogRecorder& Device::logs() { return impl_->core->logs; }
+const LogRecorder& Device::logs() const { return impl_->core->logs; }
+FaultInjector& Device::faults() { return impl_->core->faults; }
+
+void Device::setAnswer(std::string_view key, pv::Value value) { impl_->core->answers.set(key, std::move(value)); }
+
+void Device::setInitialPreference(std::string_view domain, std::string_view key, pv::Value value) {
+    impl_->core->preferences.setInitialValue(domain, key, std::move(value));
+}
+
+void Device::setKernelSetting(std::string_view name, pv::Value value) {
+    std::lock_guard lock(impl_->core->mutex);
+    store(impl_->core->kernel, name, std::move(value));
+}
+
+pv::Value Device::kernelSetting(std::string_view name) const {
+    std::lock_guard lock(impl_->core->mutex);
+    return lookup(impl_->core->kernel, name);
+}
+
+void Device::setNow(double secondsSince1970) { impl_->core->clock.setNow(secondsSince1970); }
+void Device::setBootTime(double secondsSince1970) { impl_->core->clock.setBootTime(secondsSince1970); }
+void Device::setTimeZone(std::string zone) { impl_->core->clock.setTimeZone(std::move(zone)); }
+
+const std::string& Device::stateDir() const { return impl_->core->options.stateDir; }
+const std::string& Device::tmpDir() const { return impl_->core->options.tmpDir; }
+const DeviceOptions& Device::options() const { return impl_->core->options; }
+
+std::shared_ptr<platform::Platform> Device::platform() { return impl_->platform; }
+void Device::install() { platform::setCurrent(impl_->platform); }
+
+void Device::setMember(std::string_view name, pv::Value value) {
+    std::lock_guard lock(impl_->core->mutex);
+    store(impl_->core->members, name, std::move(value));
+}
+
+pv::Value Device::member(std::string_view name) const {
+    std::lock_guard lock(impl_->core->mutex);
+    return lookup(impl_->core->members, name);
+}
+
+}  // namespace sim

@@ -1,0 +1,66 @@
+#include "platform/sim/profile.hpp"
+
+#include <filesystem>
+
+#include "platform/sim/embedded_files.hpp"
+#include "platform/sim/file_io.hpp"
+#include "platform/sim/profile_check.hpp"
+#include "platform/sim/profile_files.hpp"
+#include "platform/sim/profile_members.hpp"
+#include "pv/json.hpp"
+
+namespace sim {
+
+namespace {
+
+ProfileResult failure(std::string_view source, std::string_view what) {
+    ProfileResult result;
+    result.error = std::string(source) + ": " + std::string(what);
+    return result;
+}
+
+constexpr std::string_view kDefaultSource = "devices/default/profile.json";
+
+}  // namespace
+
+ProfileResult loadProfileText(std::string_view text, std::string_view sourceName, FileReader readFile,
+                              const DeviceOptions& options) {
+    const pv::JsonReadResult parsed = pv::fromJson(text);
+    if (!parsed.ok()) return failure(sourceName, parsed.error);
+    const pv::Value& root = parsed.value;
+    std::string error;
+    if (!checkDictionary(root, "", error)) return failure(sourceName, error);
+
+    auto device = std::make_unique<Device>(options);
+    const FileReader reader = readFile ? std::move(readFile)
+                                       : FileReader([](const std::string&, std::string&, std::string& why) {
+                                             why = "No such file or directory";
+                                             return false;
+                                         });
+    ProfileContext context{*device, reader};
+    for (const auto& [name, value] : root.entries()) {
+        const std::string path = pointerTo("", name);
+        const ProfileMember* member = findProfileMember(name);
+        if (member == nullptr) return failure(sourceName, path + ": unknown member \"" + name + "\"");
+        if (!member->load(value, path, context, error)) return failure(sourceName, error);
+    }
+    ProfileResult result;
+    result.device = std::move(device);
+    return result;
+}
+
+ProfileResult loadProfileFile(const std::string& path, const DeviceOptions& options) {
+    std::string text, why;
+    if (!readWholeFile(path, text, why)) return failure(path, "cannot read the profile: " + why);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return loadProfileText(text, path, directoryFileReader(folder), options);
+}
+
+ProfileResult loadDefaultProfile(const DeviceOptions& options) {
+    const FileReader reader = embeddedFileReader();
+    std::string text, why;
+    if (!reader("profile.json", text, why)) return failure(kDefaultSource, "cannot read the profile: " + why);
+    return loadProfileText(text, kDefaultSource, reader, options);
+}
+
+}  // namespace sim

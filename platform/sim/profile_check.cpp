@@ -1,0 +1,134 @@
+#include "platform/sim/profile_check.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pv/json.hpp"
+
+namespace sim {
+
+std::string pointerTo(std::string_view base, std::string_view member) {
+    std::string out(base);
+    out += '/';
+    for (char c : member) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+std::string pointerTo(std::string_view base, std::size_t index) {
+    return std::string(base) + "/" + std::to_string(index);
+}
+
+bool failAt(std::string& error, std::string_view path, std::string_view what) {
+    error = std::string(path.empty() ? "/" : path) + ": " + std::string(what);
+    return false;
+}
+
+bool isInteger(const pv::Value& v) noexcept { return v.isNumber() && !pv::isFloatType(v.numberType()); }
+
+std::string_view describeKind(const pv::Value& v) noexcept {
+    if (v.isNone()) return "nothing";
+    switch (v.kind()) {
+        case pv::Kind::Null: return "null";
+        case pv::Kind::Boolean: return "a boolean";
+        case pv::Kind::Number: return isInteger(v) ? "an integer" : "a number";
+        case pv::Kind::String: return "a string";
+        case pv::Kind::Data: return "data";
+        case pv::Kind::Date: return "a date";
+        case pv::Kind::Array: return "an array";
+        case pv::Kind::Dictionary: return "an object";
+    }
+    return "a value";
+}
+
+namespace {
+
+bool expected(std::string& error, std::string_view path, std::string_view what, const pv::Value& v) {
+    return failAt(error, path, "expected " + std::string(what) + ", found " + std::string(describeKind(v)));
+}
+
+}  // namespace
+
+bool checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed,
+                 std::string& error) {
+    if (!v.isDictionary()) return expected(error, path, "an object", v);
+    for (const auto& [key, value] : v.entries()) {
+        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+            return failAt(error, pointerTo(path, key), "unknown member \"" + key + "\"");
+        }
+    }
+    return true;
+}
+
+bool checkRequired(const pv::Value& object, std::string_view path, std::string_view member, std::string& error) {
+    if (object.contains(member)) return true;
+    return failAt(error, path, "missing member \"" + std::string(member) + "\"");
+}
+
+bool checkString(const pv::Value& v, std::string_view path, std::string& error) {
+    return v.isString() || expected(error, path, "a string", v);
+}
+
+bool checkBool(const pv::Value& v, std::string_view path, std::string& error) {
+    return v.isBool() || expected(error, path, "a boolean", v);
+}
+
+bool checkInteger(const pv::Value& v, std::string_view path, std::string& error) {
+    return isInteger(v) || expected(error, path, "an integer", v);
+}
+
+bool checkNumber(const pv::Value& v, std::string_view path, std::string& error) {
+    return v.isNumber() || expected(error, path, "a number", v);
+}
+
+bool checkArray(const pv::Value& v, std::string_view path, std::string& error) {
+    return v.isArray() || expected(error, path, "an array", v);
+}
+
+bool checkDictionary(const pv::Value& v, std::string_view path, std::string& error) {
+    return v.isDictionary() || expected(error, path, "an object", v);
+}
+
+bool checkDate(const pv::Value& v, std::string_view path, double& seconds, std::string& error) {
+    if (v.isDate()) {
+        seconds = v.dateSeconds();
+        return true;
+    }
+    if (v.isString()) {
+        if (pv::parseIsoDate(v.str(), seconds)) return true;
+        return failAt(error, path, "\"" + v.str() + "\" is not an ISO-8601 date (2026-12-20T12:00:00Z)");
+    }
+    return expected(error, path, "ISO-8601 date text", v);
+}
+
+bool checkStatus(const pv::Value& v, std::string_view path, std::int32_t& status, std::string& error) {
+    if (isInteger(v)) {
+        const bool fits = pv::isSignedType(v.numberType())
+                              ? v.asI64() >= INT32_MIN && v.asI64() <= static_cast<std::int64_t>(UINT32_MAX)
+                              : v.asU64() <= UINT32_MAX;
+        if (!fits) return failAt(error, path, "status does not fit in 32 bits");
+        status = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.asI64()));
+        return true;
+    }
+    if (!v.isString()) return expected(error, path, "a status (an integer or \"0x...\" text)", v);
+    const std::string& text = v.str();
+    std::uint64_t value = 0;
+    bool ok = text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    for (std::size_t i = 2; ok && i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        ok = digit >= 0;
+        value = value * 16 + static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
+    }
+    if (!ok) return failAt(error, path, "\"" + text + "\" is not a 32-bit status in hexadecimal (\"0xe00002c2\")");
+    status = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return true;
+}
+
+}  // namespace sim

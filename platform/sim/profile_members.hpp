@@ -1,0 +1,35 @@
+// The members a device profile may have: one loader per top-level member,
+// each checking the member's shape and applying it to the device.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/sim/device.hpp"
+#include "platform/sim/driver.hpp"
+
+namespace sim {
+
+struct ProfileContext {
+    Device& device;
+    const FileReader& readFile;
+};
+
+// False with `error` set to "POINTER: what is wrong".
+using MemberLoader = bool (*)(const pv::Value& value, const std::string& path, ProfileContext& context,
+                              std::string& error);
+
+struct ProfileMember {
+    std::string_view name;
+    MemberLoader load;
+};
+
+std::span<const ProfileMember> profileMembers();
+const ProfileMember* findProfileMember(std::string_view name);
+
+// "registry": entries with their drivers (profile_registry.cpp).
+bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                        std::string& error);
+
+}  // namespace sim

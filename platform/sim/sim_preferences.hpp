@@ -1,0 +1,59 @@
+// The preferences store of the simulated device.
+//
+// Each domain lives in STATE/preferences/<domain>.json as one typed-JSON
+// object. The file is the only copy: every read looks at it and every store
+// rewrites it at once (read, change, replace atomically), so nothing is lost
+// when synchronize() is never called, and two devices sharing a state
+// directory see each other's stores. synchronize() rewrites the domain's file
+// from what is stored, so that afterwards the domain is complete on disk.
+//
+// The profile's "preferences" are a layer underneath: a key that has never
+// been stored reads as its initial value. Removing a stored key lets the
+// initial value show through again.
+//
+// A domain that is not a plain name (empty, or containing '/', "..", NUL) is
+// refused, so that no caller can pick a path outside the state directory. A
+// domain file that cannot be read as an object counts as empty; before it is
+// replaced it is kept as <domain>.json.corrupt rather than destroyed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/preferences.hpp"
+#include "platform/sim/device.hpp"
+
+namespace sim {
+
+class SimPreferences final : public platform::Preferences {
+public:
+    SimPreferences(FaultInjector& faults, std::string stateDir, std::string applicationDomain);
+
+    void setInitialValue(std::string_view domain, std::string_view key, pv::Value value);
+
+    pv::Value copyValue(std::string_view key, std::string_view domain) override;
+    bool setValue(std::string_view key, const pv::Value& value, std::string_view domain) override;
+    bool synchronize(std::string_view domain) override;
+    std::string currentApplicationDomain() override;
+
+private:
+    struct Stored {
+        pv::Value values;      // a dictionary, empty when nothing is stored
+        bool corrupt = false;  // the file exists but is not an object
+    };
+    bool usable(std::string_view domain) const;
+    std::filesystem::path directory() const;
+    Stored readStored(std::string_view domain) const;
+    bool writeStored(std::string_view domain, const Stored& stored) const;
+
+    FaultInjector& faults_;
+    std::string stateDir_;
+    std::string applicationDomain_;
+    std::mutex mutex_;
+    std::map<std::string, pv::Value, std::less<>> initial_;  // domain -> dictionary
+};
+
+}  // namespace sim
