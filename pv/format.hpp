@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,9 @@ template <typename T> FormatArg toFormatArg(const T& v) {
     else if constexpr (std::is_integral_v<T>) return FormatArg{static_cast<std::uint64_t>(v)};
     else if constexpr (std::is_enum_v<T>) return FormatArg{static_cast<std::int64_t>(v)};
     else if constexpr (std::is_floating_point_v<T>) return FormatArg{static_cast<double>(v)};
+    // A null C string prints as "(null)"; a string_view must never be built from it.
+    else if constexpr (std::is_pointer_v<T> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char>)
+        return FormatArg{v ? std::string_view(v) : std::string_view("(null)")};
     else if constexpr (std::is_convertible_v<T, std::string_view>) return FormatArg{std::string_view(v)};
     else if constexpr (std::is_pointer_v<T>) return FormatArg{static_cast<const void*>(v)};
     else static_assert(sizeof(T) == 0, "unsupported format argument");

@@ -1,0 +1,50 @@
+// What a pv::Value handle points at. Private to the library.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "pv/detail/dict_store.hpp"
+#include "pv/detail/number.hpp"
+#include "pv/value.hpp"
+
+namespace pv {
+
+namespace detail {
+struct NullTag {
+    friend bool operator==(NullTag, NullTag) noexcept { return true; }
+};
+struct DateSeconds {
+    double seconds = 0;
+};
+// Deeper structures are cut off when printed, copied or compared, so that a
+// container that holds itself cannot exhaust the stack.
+inline constexpr int kMaxDepth = 512;
+}  // namespace detail
+
+// The alternatives are in the order of Kind.
+struct Object {
+    std::variant<detail::NullTag, bool, detail::Number, std::string, std::vector<std::uint8_t>,
+                 detail::DateSeconds, std::vector<Value>, detail::DictStore>
+        payload;
+};
+
+struct Access {
+    static const Object* object(const Value& v) noexcept { return v.obj_.get(); }
+    template <typename T> static Value make(T&& payload) {
+        auto o = std::make_shared<Object>();
+        o->payload = std::forward<T>(payload);
+        return Value(std::move(o));
+    }
+    template <typename T> static const T* get(const Value& v) noexcept {
+        return v.obj_ ? std::get_if<T>(&v.obj_->payload) : nullptr;
+    }
+    template <typename T> static T* getMutable(const Value& v) noexcept {
+        return v.obj_ ? std::get_if<T>(&v.obj_->payload) : nullptr;
+    }
+};
+
+}  // namespace pv

@@ -1,0 +1,20 @@
+// Strict UTF-8 decoding: overlong forms, surrogates and code points above
+// U+10FFFF are invalid, and an invalid byte is consumed on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pv::detail {
+
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// Decodes the sequence at text[pos] and advances pos past it; an invalid
+// byte gives kInvalidUtf8 and advances by one. pos must be < text.size().
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) noexcept;
+
+void appendUtf8(std::string& out, char32_t cp);
+
+}  // namespace pv::detail

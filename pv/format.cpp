@@ -1,0 +1,307 @@
+// printf-style formatting over a checked argument list. Each conversion is
+// parsed here, its argument taken and converted to the C type the conversion
+// names, and only then handed to snprintf with a directive built from the
+// parsed pieces, so snprintf never sees a mismatched or missing argument.
+#include "pv/format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "pv/detail/utf8.hpp"
+
+namespace pv {
+
+namespace {
+
+// Larger widths or precisions are cut to this, so that a stray "%999999999d"
+// cannot ask for a gigabyte.
+constexpr int kMaxField = 4096;
+
+enum class Length { none, hh, h, l, ll, j, z, t, L };
+
+struct Spec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    Length length = Length::none;
+    char conversion = 0;
+};
+
+class ArgList {
+public:
+    explicit ArgList(std::span<const FormatArg> args) : args_(args) {}
+    const FormatArg* next() noexcept { return index_ < args_.size() ? &args_[index_++] : nullptr; }
+
+private:
+    std::span<const FormatArg> args_;
+    std::size_t index_ = 0;
+};
+
+// The argument as a signed / unsigned 64-bit integer or a double; anything
+// that is not a number reads as 0.
+std::int64_t signedArg(const FormatArg* a) noexcept {
+    if (!a) return 0;
+    if (const auto* v = std::get_if<std::int64_t>(a)) return *v;
+    if (const auto* v = std::get_if<std::uint64_t>(a)) return static_cast<std::int64_t>(*v);
+    if (const auto* v = std::get_if<double>(a)) return NumberOfType(NumberType::i64, *v).asI64();
+    if (const auto* v = std::get_if<Value>(a)) return v->asI64();
+    return 0;
+}
+
+std::uint64_t unsignedArg(const FormatArg* a) noexcept {
+    if (!a) return 0;
+    if (const auto* v = std::get_if<std::int64_t>(a)) return static_cast<std::uint64_t>(*v);
+    if (const auto* v = std::get_if<std::uint64_t>(a)) return *v;
+    if (const auto* v = std::get_if<double>(a)) return NumberOfType(NumberType::u64, *v).asU64();
+    if (const auto* v = std::get_if<Value>(a)) {
+        return isSignedType(v->numberType()) && !isFloatType(v->numberType())
+                   ? static_cast<std::uint64_t>(v->asI64())
+                   : v->asU64();
+    }
+    return 0;
+}
+
+double doubleArg(const FormatArg* a) noexcept {
+    if (!a) return 0;
+    if (const auto* v = std::get_if<std::int64_t>(a)) return static_cast<double>(*v);
+    if (const auto* v = std::get_if<std::uint64_t>(a)) return static_cast<double>(*v);
+    if (const auto* v = std::get_if<double>(a)) return *v;
+    if (const auto* v = std::get_if<Value>(a)) return v->asF64();
+    return 0;
+}
+
+// Text of a %s or %@ argument; nothing when there is none to print.
+bool textArg(const FormatArg* a, std::string& out) {
+    if (!a) return false;
+    if (const auto* s = std::get_if<std::string_view>(a)) {
+        out.assign(*s);
+        return true;
+    }
+    if (const auto* v = std::get_if<Value>(a)) {
+        if (v->isNone()) return false;
+        out = v->describe();
+        return true;
+    }
+    return false;
+}
+
+std::string directive(const Spec& spec, std::string_view lengthAndConversion) {
+    std::string d = "%";
+    d += spec.flags;
+    if (spec.width >= 0) d += std::to_string(spec.width);
+    if (spec.precision >= 0) {
+        d += '.';
+        d += std::to_string(spec.precision);
+    }
+    d += lengthAndConversion;
+    return d;
+}
+
+template <typename T> void appendPrintf(std::string& out, const std::string& fmt, T value) {
+    std::array<char, 128> buf{};
+    const int n = std::snprintf(buf.data(), buf.size(), fmt.c_str(), value);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+        out.append(buf.data(), static_cast<std::size_t>(n));
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(n) + 1);
+    std::snprintf(out.data() + start, static_cast<std::size_t>(n) + 1, fmt.c_str(), value);
+    out.resize(start + static_cast<std::size_t>(n));
+}
+
+// Pads text to the field width; the precision, if any, limits the bytes shown.
+void appendPadded(std::string& out, const Spec& spec, std::string_view text) {
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) {
+        text = text.substr(0, static_cast<std::size_t>(spec.precision));
+    }
+    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t pad = width > text.size() ? width - text.size() : 0;
+    const bool left = spec.flags.find('-') != std::string::npos;
+    if (!left) out.append(pad, ' ');
+    out.append(text);
+    if (left) out.append(pad, ' ');
+}
+
+std::int64_t narrowSigned(std::int64_t v, Length length) noexcept {
+    switch (length) {
+        case Length::hh: return static_cast<signed char>(v);
+        case Length::h: return static_cast<short>(v);
+        case Length::none: return static_cast<int>(v);
+        default: return v;
+    }
+}
+
+std::uint64_t narrowUnsigned(std::uint64_t v, Length length) noexcept {
+    switch (length) {
+        case Length::hh: return static_cast<unsigned char>(v);
+        case Length::h: return static_cast<unsigned short>(v);
+        case Length::none: return static_cast<unsigned>(v);
+        default: return v;
+    }
+}
+
+int starArg(ArgList& args) noexcept {
+    const std::int64_t v = signedArg(args.next());
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxField, kMaxField));
+}
+
+int readNumber(std::string_view fmt, std::size_t& pos) noexcept {
+    int v = 0;
+    while (pos < fmt.size() && fmt[pos] >= '0' && fmt[pos] <= '9') {
+        v = std::min(v * 10 + (fmt[pos] - '0'), kMaxField);
+        ++pos;
+    }
+    return v;
+}
+
+// Parses the directive after a '%' at fmt[pos]; false when it is not one.
+bool parseSpec(std::string_view fmt, std::size_t& pos, ArgList& args, Spec& spec) {
+    while (pos < fmt.size() && std::string_view("-+ #0'").find(fmt[pos]) != std::string_view::npos) {
+        spec.flags += fmt[pos++];
+    }
+    if (pos < fmt.size() && fmt[pos] == '*') {
+        ++pos;
+        spec.width = starArg(args);
+        if (spec.width < 0) {
+            // A negative width taken from the arguments means left-justify.
+            spec.flags += '-';
+            spec.width = -spec.width;
+        }
+    } else if (pos < fmt.size() && fmt[pos] >= '1' && fmt[pos] <= '9') {
+        spec.width = readNumber(fmt, pos);
+    }
+    if (pos < fmt.size() && fmt[pos] == '.') {
+        ++pos;
+        if (pos < fmt.size() && fmt[pos] == '*') {
+            ++pos;
+            spec.precision = starArg(args);  // negative means none, as in C
+        } else {
+            spec.precision = readNumber(fmt, pos);
+        }
+    }
+    const auto take = [&](char c) {
+        if (pos < fmt.size() && fmt[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    if (take('h')) spec.length = take('h') ? Length::hh : Length::h;
+    else if (take('l')) spec.length = take('l') ? Length::ll : Length::l;
+    else if (take('q')) spec.length = Length::ll;
+    else if (take('j')) spec.length = Length::j;
+    else if (take('z')) spec.length = Length::z;
+    else if (take('t')) spec.length = Length::t;
+    else if (take('L')) spec.length = Length::L;
+    if (pos >= fmt.size()) return false;
+    spec.conversion = fmt[pos++];
+    return true;
+}
+
+void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
+    switch (spec.conversion) {
+        case 'd':
+        case 'i':
+            appendPrintf(out, directive(spec, "lld"),
+                         static_cast<long long>(narrowSigned(signedArg(args.next()), spec.length)));
+            return;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
+            const char conv[] = {'l', 'l', spec.conversion, '\0'};
+            appendPrintf(out, directive(spec, conv),
+                         static_cast<unsigned long long>(narrowUnsigned(unsignedArg(args.next()), spec.length)));
+            return;
+        }
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': {
+            const char conv[] = {spec.conversion, '\0'};
+            appendPrintf(out, directive(spec, conv), doubleArg(args.next()));
+            return;
+        }
+        case 'c': {
+            const std::uint64_t code = unsignedArg(args.next());
+            std::string text;
+            if (spec.length == Length::l && code > 0x7F && code <= 0x10FFFF) {
+                detail::appendUtf8(text, static_cast<char32_t>(code));
+            } else {
+                text += static_cast<char>(code);
+            }
+            Spec padding = spec;
+            padding.precision = -1;
+            appendPadded(out, padding, text);
+            return;
+        }
+        case 's':
+        case '@': {
+            std::string text;
+            if (!textArg(args.next(), text)) text = "(null)";
+            appendPadded(out, spec, text);
+            return;
+        }
+        case 'p': {
+            const FormatArg* a = args.next();
+            const void* const* p = a ? std::get_if<const void*>(a) : nullptr;
+            Spec padding = spec;
+            padding.precision = -1;
+            if (!p || !*p) {
+                appendPadded(out, padding, "(nil)");
+                return;
+            }
+            std::string text;
+            appendPrintf(text, "%#llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(*p)));
+            appendPadded(out, padding, text);
+            return;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string formatArgs(std::string_view format, std::span<const FormatArg> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    ArgList list(args);
+    for (std::size_t pos = 0; pos < format.size();) {
+        const std::size_t percent = format.find('%', pos);
+        if (percent == std::string_view::npos) {
+            out.append(format.substr(pos));
+            break;
+        }
+        out.append(format.substr(pos, percent - pos));
+        pos = percent + 1;
+        if (pos < format.size() && format[pos] == '%') {
+            out += '%';
+            ++pos;
+            continue;
+        }
+        Spec spec;
+        if (!parseSpec(format, pos, list, spec)) {
+            // A directive cut off by the end of the text is printed as it stands.
+            out.append(format.substr(percent));
+            break;
+        }
+        if (std::string_view("diuxXofFeEgGaAcs@p").find(spec.conversion) == std::string_view::npos) {
+            // Unknown conversions (including %n, which would write to memory)
+            // are printed as they stand and take no argument.
+            out.append(format.substr(percent, pos - percent));
+            continue;
+        }
+        appendConversion(out, spec, list);
+    }
+    return out;
+}
+
+}  // namespace pv
