@@ -1,0 +1,85 @@
+// A platform made of the simulated registry and a recording diagnostics log,
+// for the registry query helpers. Every test ends with no registry handle left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/sim/device.hpp"
+
+namespace helpers_test {
+
+struct DiagLine {
+    int category = 0;
+    platform::DiagLevel level = platform::DiagLevel::Default;
+    std::string text;
+    friend bool operator==(const DiagLine&, const DiagLine&) = default;
+    friend void PrintTo(const DiagLine& l, std::ostream* os) {
+        *os << "diag[" << l.category << "] " << platform::diagLevelName(l.level) << ": " << l.text;
+    }
+};
+using DiagLines = std::vector<DiagLine>;
+
+inline DiagLine error6(std::string text) { return {6, platform::DiagLevel::Error, std::move(text)}; }
+inline DiagLine debug6(std::string text) { return {6, platform::DiagLevel::Debug, std::move(text)}; }
+
+class RecordingDiagLog final : public platform::DiagnosticsLog {
+public:
+    void write(int category, platform::DiagLevel level, std::string_view text) override {
+        lines.push_back({category, level, std::string(text)});
+    }
+    DiagLines lines;
+};
+
+class HelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override { install(sim); }
+
+    void TearDown() override {
+        const auto live = sim->live();
+        std::string detail;
+        for (const auto& l : sim->describeLive()) detail += l + "\n";
+        EXPECT_EQ(live.total(), 0u) << "left over:\n" << detail;
+        platform::setCurrent(nullptr);
+    }
+
+    // Makes `registry` the current platform's registry (a wrapper around the
+    // simulated one, for tests that need to act during a walk).
+    void install(std::shared_ptr<platform::Registry> registry) {
+        auto p = std::make_shared<platform::Platform>();
+        p->registry = std::move(registry);
+        p->diagnosticsLog = log;
+        platform::setCurrent(std::move(p));
+    }
+
+    void add(sim::EntrySpec spec) {
+        if (spec.id.empty()) spec.id = "e" + std::to_string(nextId_++);
+        std::string error;
+        ASSERT_TRUE(sim->addEntry(std::move(spec), &error)) << error;
+    }
+    // A service of the "IOService" plane with a class, a node name and properties.
+    void addService(std::string className, std::string name, pv::Value properties) {
+        sim::EntrySpec spec;
+        spec.className = std::move(className);
+        spec.name = std::move(name);
+        spec.properties = std::move(properties);
+        add(std::move(spec));
+    }
+
+    sim::FaultInjector faults;
+    std::shared_ptr<sim::SimRegistry> sim = std::make_shared<sim::SimRegistry>(faults);
+    std::shared_ptr<RecordingDiagLog> log = std::make_shared<RecordingDiagLog>();
+
+private:
+    int nextId_ = 1;
+};
+
+inline std::vector<std::uint8_t> bytesOf(const pv::Value& v) { return {v.bytes().begin(), v.bytes().end()}; }
+
+}  // namespace helpers_test
