@@ -1,0 +1,144 @@
+// The command table of a command-driven tool, with a small table of its own.
+#include "tools/common/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/common/state_dir.hpp"
+
+namespace {
+
+using tools::Command;
+using tools::CommandArgs;
+using tools::CommandResult;
+using tools::OptionKind;
+using tools::OptionSpec;
+
+constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
+constexpr std::string_view kKinds[] = {"ftl", "msp"};
+constexpr OptionSpec kHealthOptions[] = {
+    {"--audience", "who reads it", OptionKind::value, kAudiences, "service"},
+    {"--round", "round", OptionKind::flag},
+};
+constexpr OptionSpec kDecodeOptions[] = {
+    {"KIND", "buffer kind", OptionKind::positional, kKinds},
+    {"FILE", "buffer file", OptionKind::positional},
+    {"--options", "bits", OptionKind::value, {}, "0", true},
+};
+
+CommandResult runNothing(const CommandArgs&, tools::Session&) { return {}; }
+
+constexpr Command kCommands[] = {
+    {"health", "health summary", "tool health --audience lab", kHealthOptions, runNothing},
+    {"decode", "decode a buffer", "tool decode ftl ftl.bin", kDecodeOptions, runNothing},
+};
+
+struct Parsed {
+    std::optional<int> exit;
+    std::string err;
+    std::string command;
+    std::string audience;
+    bool round = false;
+    std::string format;
+    std::string kind, file;
+    std::optional<std::uint64_t> options;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    tools::ToolRunner runner({"tool", "1"}, "test tool");
+    const tools::CommandSet set(runner.app(), kCommands);
+    args.insert(args.begin(), "tool");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    Parsed p;
+    p.exit = runner.parse(static_cast<int>(argv.size()), argv.data(), [&] { return set.usageProblem(); }, out, err);
+    p.err = err.str();
+    p.format = runner.options().format;
+    if (const Command* c = set.selected()) {
+        p.command = std::string(c->name);
+        const CommandArgs& a = *set.selectedArgs();
+        p.audience = a.text("--audience");
+        p.round = a.flag("--round");
+        p.kind = a.text("KIND");
+        p.file = a.text("FILE");
+        p.options = a.unsignedInteger("--options");
+    }
+    return p;
+}
+
+TEST(CommandTable, CommonOptionsStandBeforeOrAfterTheCommand) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--format", "json", "health", "--audience", "lab", "--round"},
+             {"health", "--format", "json", "--round", "--audience", "lab"},
+             {"health", "--audience", "lab", "--round", "--format", "json"},
+         }) {
+        const Parsed p = parse(args);
+        EXPECT_FALSE(p.exit) << p.err;
+        EXPECT_EQ(p.command, "health");
+        EXPECT_EQ(p.audience, "lab");
+        EXPECT_TRUE(p.round);
+        EXPECT_EQ(p.format, "json");
+    }
+}
+
+TEST(CommandTable, DefaultsPositionalsAndIntegers) {
+    const Parsed health = parse({"health"});
+    EXPECT_FALSE(health.exit) << health.err;
+    EXPECT_EQ(health.audience, "service");
+    EXPECT_FALSE(health.round);
+
+    const Parsed decode = parse({"decode", "msp", "b.bin", "--options", "0x1f"});
+    EXPECT_FALSE(decode.exit) << decode.err;
+    EXPECT_EQ(decode.kind, "msp");
+    EXPECT_EQ(decode.file, "b.bin");
+    EXPECT_EQ(decode.options, 0x1fu);
+}
+
+TEST(CommandTable, UsageProblemsAreOneLineExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no command given; available commands: health, decode"},
+        {{"frob"}, "unknown command 'frob'; available commands: health, decode"},
+        {{"health", "--audience", "everyone"}, "--audience"},
+        {{"health", "--bogus"}, "unknown option --bogus"},
+        {{"decode", "ftl"}, "FILE"},
+        {{"decode", "raw", "f"}, "KIND"},
+        {{"decode", "ftl", "f", "--options", "12abc"}, "not an integer"},
+        {{"health", "extra"}, "unexpected argument 'extra'"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.exit, 2) << c.mentions;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+        EXPECT_EQ(p.err.rfind("tool: ", 0), 0u) << p.err;
+        EXPECT_NE(p.err.find(c.mentions), std::string::npos) << p.err;
+    }
+}
+
+TEST(CommandTable, IntegersAreWholeAndInRange) {
+    EXPECT_EQ(tools::parseInteger("-12"), -12);
+    EXPECT_EQ(tools::parseInteger("0x7fffffffffffffff"), INT64_MAX);
+    EXPECT_EQ(tools::parseInteger("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(tools::parseUnsignedInteger("18446744073709551615"), UINT64_MAX);
+    for (const char* bad : {"", "-", "0x", "1 ", "+1", "--1", "0x-1", "9223372036854775808"}) {
+        EXPECT_FALSE(tools::parseInteger(bad)) << bad;
+    }
+    for (const char* bad : {"-1", "18446744073709551616", "12abc"}) {
+        EXPECT_FALSE(tools::parseUnsignedInteger(bad)) << bad;
+    }
+}
+
+TEST(StateDir, XdgWhenAbsoluteElseHome) {
+    EXPECT_EQ(tools::defaultStateDir("/x/state", "/home/u"), "/x/state/diagreporter");
+    EXPECT_EQ(tools::defaultStateDir("relative", "/home/u"), "/home/u/.local/state/diagreporter");
+    EXPECT_EQ(tools::defaultStateDir(nullptr, "/home/u"), "/home/u/.local/state/diagreporter");
+    EXPECT_EQ(tools::defaultStateDir("", ""), std::nullopt);
+    EXPECT_EQ(tools::defaultStateDir(nullptr, nullptr), std::nullopt);
+}
+
+}  // namespace

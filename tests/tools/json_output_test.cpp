@@ -1,0 +1,33 @@
+#include "tools/common/json_output.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JsonOutput, EnvelopeThenResultThenError) {
+    tools::Outcome outcome;
+    outcome.result = pv::Dictionary({{"n", pv::U8(7)}, {"list", pv::Array({pv::I32(1)})}});
+    outcome.error = "gatherASPFTLData: tunnel failed";
+    const std::string typed = tools::renderJsonOutput({"nandinfo", "1.2.3"}, outcome, pv::JsonForm::typed);
+    const pv::JsonReadResult doc = pv::fromJson(typed);
+    ASSERT_TRUE(doc.ok()) << doc.error << typed;
+    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool", "result", "error"}));
+    EXPECT_EQ(doc.value.get("format_version"), pv::I64(1));
+    EXPECT_EQ(doc.value.get("tool"), pv::Dictionary({{"name", pv::String("nandinfo")}, {"version", pv::String("1.2.3")}}));
+    EXPECT_EQ(doc.value.get("result"), outcome.result);
+    EXPECT_EQ(doc.value.get("error").str(), outcome.error);
+    EXPECT_EQ(typed.back(), '\n');
+    EXPECT_EQ(typed.rfind("{\n  \"format_version\": 1,\n  \"tool\": {\n    \"name\"", 0), 0u) << typed;
+
+    const std::string plain = tools::renderJsonOutput({"nandinfo", "1.2.3"}, outcome, pv::JsonForm::json);
+    EXPECT_EQ(pv::fromJson(plain).value.get("result").get("n"), pv::I64(7));
+}
+
+TEST(JsonOutput, NoneResultAndEmptyErrorAreLeftOut) {
+    const std::string text = tools::renderJsonOutput({"nandinfo", "1"}, tools::Outcome{}, pv::JsonForm::json);
+    const pv::JsonReadResult doc = pv::fromJson(text);
+    ASSERT_TRUE(doc.ok()) << doc.error;
+    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool"}));
+}
+
+}  // namespace
