@@ -38,28 +38,38 @@ private:
     std::size_t index_ = 0;
 };
 
-// The argument as a signed / unsigned 64-bit integer or a double; anything
-// that is not a number reads as 0.
-std::int64_t signedArg(const FormatArg* a) noexcept {
-    if (!a) return 0;
-    if (const auto* v = std::get_if<std::int64_t>(a)) return *v;
-    if (const auto* v = std::get_if<std::uint64_t>(a)) return static_cast<std::int64_t>(*v);
-    if (const auto* v = std::get_if<double>(a)) return NumberOfType(NumberType::i64, *v).asI64();
-    if (const auto* v = std::get_if<Value>(a)) return v->asI64();
-    return 0;
+NumberType signedType(Length length) noexcept {
+    switch (length) {
+        case Length::hh: return NumberType::i8;
+        case Length::h: return NumberType::i16;
+        case Length::none: return NumberType::i32;
+        default: return NumberType::i64;
+    }
 }
 
-std::uint64_t unsignedArg(const FormatArg* a) noexcept {
-    if (!a) return 0;
-    if (const auto* v = std::get_if<std::int64_t>(a)) return static_cast<std::uint64_t>(*v);
-    if (const auto* v = std::get_if<std::uint64_t>(a)) return *v;
-    if (const auto* v = std::get_if<double>(a)) return NumberOfType(NumberType::u64, *v).asU64();
-    if (const auto* v = std::get_if<Value>(a)) {
-        return isSignedType(v->numberType()) && !isFloatType(v->numberType())
-                   ? static_cast<std::uint64_t>(v->asI64())
-                   : v->asU64();
+NumberType unsignedType(Length length) noexcept {
+    switch (length) {
+        case Length::hh: return NumberType::u8;
+        case Length::h: return NumberType::u16;
+        case Length::none: return NumberType::u32;
+        default: return NumberType::u64;
     }
-    return 0;
+}
+
+// The argument converted to the integer type the conversion names, as C
+// converts: integers keep their low bits, floating point is truncated and
+// clamped to that type. Anything that is not a number reads as 0.
+Value integerArg(const FormatArg* a, NumberType t) {
+    if (!a) return NumberOfType(t, std::int64_t{0});
+    if (const auto* v = std::get_if<std::int64_t>(a)) return NumberOfType(t, *v);
+    if (const auto* v = std::get_if<std::uint64_t>(a)) return NumberOfType(t, *v);
+    if (const auto* v = std::get_if<double>(a)) return NumberOfType(t, *v);
+    if (const auto* v = std::get_if<Value>(a); v && v->isNumber()) {
+        if (isFloatType(v->numberType())) return NumberOfType(t, v->asF64());
+        if (isSignedType(v->numberType())) return NumberOfType(t, v->asI64());
+        return NumberOfType(t, v->asU64());
+    }
+    return NumberOfType(t, std::int64_t{0});
 }
 
 double doubleArg(const FormatArg* a) noexcept {
@@ -125,26 +135,8 @@ void appendPadded(std::string& out, const Spec& spec, std::string_view text) {
     if (left) out.append(pad, ' ');
 }
 
-std::int64_t narrowSigned(std::int64_t v, Length length) noexcept {
-    switch (length) {
-        case Length::hh: return static_cast<signed char>(v);
-        case Length::h: return static_cast<short>(v);
-        case Length::none: return static_cast<int>(v);
-        default: return v;
-    }
-}
-
-std::uint64_t narrowUnsigned(std::uint64_t v, Length length) noexcept {
-    switch (length) {
-        case Length::hh: return static_cast<unsigned char>(v);
-        case Length::h: return static_cast<unsigned short>(v);
-        case Length::none: return static_cast<unsigned>(v);
-        default: return v;
-    }
-}
-
 int starArg(ArgList& args) noexcept {
-    const std::int64_t v = signedArg(args.next());
+    const std::int64_t v = integerArg(args.next(), NumberType::i64).asI64();
     return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxField, kMaxField));
 }
 
@@ -206,7 +198,7 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
         case 'd':
         case 'i':
             appendPrintf(out, directive(spec, "lld"),
-                         static_cast<long long>(narrowSigned(signedArg(args.next()), spec.length)));
+                         static_cast<long long>(integerArg(args.next(), signedType(spec.length)).asI64()));
             return;
         case 'u':
         case 'x':
@@ -214,7 +206,7 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
         case 'o': {
             const char conv[] = {'l', 'l', spec.conversion, '\0'};
             appendPrintf(out, directive(spec, conv),
-                         static_cast<unsigned long long>(narrowUnsigned(unsignedArg(args.next()), spec.length)));
+                         static_cast<unsigned long long>(integerArg(args.next(), unsignedType(spec.length)).asU64()));
             return;
         }
         case 'f':
@@ -230,7 +222,7 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
             return;
         }
         case 'c': {
-            const std::uint64_t code = unsignedArg(args.next());
+            const std::uint64_t code = integerArg(args.next(), NumberType::u64).asU64();
             std::string text;
             if (spec.length == Length::l && code > 0x7F && code <= 0x10FFFF) {
                 detail::appendUtf8(text, static_cast<char32_t>(code));

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "pv/value.hpp"
+
+namespace {
+
+using pv::Value;
+
+std::vector<std::string> keysOf(const Value& d) { return d.keys(); }
+
+TEST(Dictionary, KeepsInsertionOrderThroughReplaceAndRemove) {
+    const Value d = pv::Dictionary();
+    d.set("a", pv::I32(1));
+    d.set("b", pv::I32(2));
+    d.set("c", pv::I32(3));
+    d.set("b", pv::String("two"));  // keeps its place
+    EXPECT_EQ(keysOf(d), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(d.get("b"), pv::String("two"));
+
+    d.remove("b");
+    EXPECT_EQ(keysOf(d), (std::vector<std::string>{"a", "c"}));
+    EXPECT_FALSE(d.contains("b"));
+    EXPECT_TRUE(d.get("b").isNone());
+
+    d.set("b", pv::I32(4));  // back, but now last
+    d.set("a", Value());     // storing none removes
+    d.set("zz", Value());    // and is a no-op for an absent key
+    EXPECT_EQ(keysOf(d), (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(d.count(), 2u);
+
+    d.set("n", pv::Null());  // the null value is a value
+    EXPECT_TRUE(d.contains("n"));
+    EXPECT_TRUE(d.get("n").isNull());
+
+    ASSERT_EQ(d.entries().size(), 3u);
+    EXPECT_EQ(d.entries()[1].first, "b");
+    EXPECT_EQ(d.entries()[1].second, pv::I32(4));
+}
+
+TEST(Dictionary, FactoryDropsNoneAndLaterDuplicateWins) {
+    const Value d = pv::Dictionary({{"x", pv::I32(1)}, {"gone", Value()}, {"y", pv::I32(2)}, {"x", pv::I32(3)}});
+    EXPECT_EQ(keysOf(d), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(d.get("x"), pv::I32(3));
+    EXPECT_EQ(pv::Dictionary().count(), 0u);
+    EXPECT_TRUE(pv::Dictionary().entries().empty());
+}
+
+TEST(Dictionary, EmbeddedNulAndEmptyKeysAreDistinct) {
+    const Value d = pv::Dictionary();
+    d.set("", pv::I32(0));
+    d.set(std::string_view("a\0b", 3), pv::I32(1));
+    d.set("a", pv::I32(2));
+    EXPECT_EQ(d.get(""), pv::I32(0));
+    EXPECT_EQ(d.get(std::string_view("a\0b", 3)), pv::I32(1));
+    EXPECT_EQ(d.get("a"), pv::I32(2));
+    EXPECT_EQ(d.count(), 3u);
+}
+
+// Large dictionaries must stay fast: a linear scan per key would take minutes
+// here, so the generous time bound only catches that kind of fault.
+TEST(Dictionary, HundredsOfThousandsOfKeys) {
+    constexpr int n = 200000;
+    const auto start = std::chrono::steady_clock::now();
+    const Value d = pv::Dictionary();
+    for (int i = 0; i < n; ++i) d.set("key" + std::to_string(i), pv::I32(i));
+    for (int i = 0; i < n; i += 2) d.remove("key" + std::to_string(i));
+    for (int i = 0; i < n; i += 4) d.set("key" + std::to_string(i), pv::I32(-i));  // re-added at the end
+    for (int i = 1; i < n; i += 2) d.set("key" + std::to_string(i), pv::I32(i + 1));  // replaced in place
+
+    ASSERT_EQ(d.count(), static_cast<std::size_t>(n / 2 + n / 4));
+    for (int i = 0; i < n; ++i) {
+        const Value v = d.get("key" + std::to_string(i));
+        if (i % 4 == 0) ASSERT_EQ(v, pv::I32(-i)) << i;
+        else if (i % 2 == 0) ASSERT_TRUE(v.isNone()) << i;
+        else ASSERT_EQ(v, pv::I32(i + 1)) << i;
+    }
+    const auto& entries = d.entries();
+    ASSERT_EQ(entries.size(), d.count());
+    // Odd keys in their original order, then the re-added ones in theirs.
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n / 2); ++j) {
+        ASSERT_EQ(entries[j].first, "key" + std::to_string(2 * j + 1));
+    }
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n / 4); ++j) {
+        ASSERT_EQ(entries[n / 2 + j].first, "key" + std::to_string(4 * j));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+}  // namespace
