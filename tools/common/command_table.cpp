@@ -40,7 +40,7 @@ CLI::Validator integerCheck() {
             if (parseInteger(value) || parseUnsignedInteger(value)) return {};
             return "not an integer: " + value;
         },
-        "INTEGER");
+        "");
 }
 
 std::string joined(std::span<const std::string_view> items, std::string_view separator) {
@@ -106,10 +106,11 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
                 if (!spec.defaultValue.empty()) option->default_str(storage);
                 if (spec.kind == OptionKind::positional || spec.required) option->required();
                 if (!spec.choices.empty()) {
-                    option->check(CLI::IsMember(std::vector<std::string>(spec.choices.begin(), spec.choices.end())));
+                    option->check(CLI::IsMember(std::vector<std::string>(spec.choices.begin(), spec.choices.end()))
+                                      .description(""));
                     option->type_name(joined(spec.choices, "|"));
                 }
-                if (spec.integer) option->check(integerCheck());
+                if (spec.integer) option->check(integerCheck())->type_name("INTEGER");
             }
             args->bound_[name] = option;
         }

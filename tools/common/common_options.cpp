@@ -21,7 +21,7 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
         ->group(group);
     app.add_option("--format", options.format, "Output format; default: text on a terminal, json otherwise")
         ->type_name("json|typed|text")
-        ->check(CLI::IsMember({"json", "typed", "text"}))
+        ->check(CLI::IsMember({"json", "typed", "text"}).description(""))
         ->group(group);
     app.add_option("--log", options.logFile, "Write log lines to FILE (appended) instead of standard error")
         ->type_name("FILE")

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> components;
     bool all = false;
     bool list = false;
-    app.add_option("COMPONENT", components, "Type or Type:Identifier (Storage, Sensor:Temperature, System:Base)");
+    app.add_option("COMPONENT", components, "Type or Type:Identifier (Storage, Sensor:Temperature, System:Base)")
+        ->type_name("");
     app.add_flag("--all", all, "Report System, Storage, Display, Sensor:Temperature, Fan, WiFi, Bluetooth, MLB, Audio");
     app.add_flag("--list", list, "List the reporter classes");
     app.footer("Examples:\n  diagreport Storage\n  diagreport --all --format text\n  diagreport --list");
