@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "pv/json.hpp"
+#include "support/sim_fixture.hpp"
 #include "tool_process.hpp"
 
 namespace {
@@ -49,6 +50,7 @@ TEST(ToolRunner, TheWorkSeesTheDeviceAsTheOptionsSetIt) {
                                     now = platform::clock().now();
                                     stateDir = session.device.stateDir();
                                     tmpDir = platform::host().temporaryDirectory();
+                                    expectNoLeftoverHandles(session.device);
                                     tools::Outcome o;
                                     o.result = pv::U32(3);
                                     return o;

@@ -1,5 +1,8 @@
 // nandinfo: the storage-health library's entry points and decoders from the
 // command line, one command each (commands.hpp).
+#include <string_view>
+
+#include "nandinfo/controller/api_error.hpp"
 #include "tools/common/command_table.hpp"
 #include "tools/common/tool_runner.hpp"
 #include "tools/nandinfo/commands.hpp"
@@ -9,5 +12,11 @@ int main(int argc, char** argv) {
     const tools::CommandSet commands(runner.app(), tools::nandinfoCommands());
     return runner.main(
         argc, argv, [&] { return commands.usageProblem(); },
-        [&](tools::Session& session) { return commands.run(session); });
+        [&](tools::Session& session) {
+            tools::Outcome outcome = commands.run(session);
+            // The library keeps the first error of the process; "NA" means there was none.
+            const char* error = nandinfo::GetAPIErrorMessage();
+            if (error != nullptr && std::string_view(error) != "NA") outcome.error = error;
+            return outcome;
+        });
 }
