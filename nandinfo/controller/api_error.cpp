@@ -1,0 +1,48 @@
+#include "nandinfo/controller/api_error.hpp"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace nandinfo {
+namespace {
+
+// Null until the first message is published; the published buffer lives for
+// the rest of the process, so readers may keep the pointer.
+std::atomic<char*> gAPIErrorMessage{nullptr};
+
+}  // namespace
+
+void SetAPIErrorMessage(const char* format, ...) {
+    // Checked before formatting: once a message is stored, later failures cost
+    // nothing.
+    if (gAPIErrorMessage.load(std::memory_order_acquire) != nullptr || format == nullptr) return;
+
+    std::unique_ptr<char[]> slot;
+    try {
+        slot = std::make_unique<char[]>(kAPIErrorMessageSize);  // zero-filled
+    } catch (const std::bad_alloc&) {
+        return;  // nothing recorded; a later failure may try again
+    }
+
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(slot.get(), kAPIErrorMessageSize, format, args);
+    va_end(args);
+
+    // Two threads failing at once both format; only the first to publish wins,
+    // and the loser's text goes away with its buffer.
+    char* expected = nullptr;
+    if (gAPIErrorMessage.compare_exchange_strong(expected, slot.get(), std::memory_order_acq_rel)) {
+        static_cast<void>(slot.release());
+    }
+}
+
+const char* GetAPIErrorMessage() {
+    const char* message = gAPIErrorMessage.load(std::memory_order_acquire);
+    return message != nullptr ? message : "NA";
+}
+
+}  // namespace nandinfo

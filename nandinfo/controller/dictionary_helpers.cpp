@@ -1,0 +1,61 @@
+#include "nandinfo/controller/dictionary_helpers.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/log_format.hpp"
+
+namespace nandinfo {
+namespace {
+
+// None when the code is not one of the three known ones or there is no memory
+// to read from.
+pv::Value numberFromMemory(const void* value, NumberTypeCode type) {
+    if (value == nullptr) return {};
+    switch (type) {
+        case kCFNumberSInt32Type: return pv::NumberFromBytes(pv::NumberType::i32, value, sizeof(std::int32_t));
+        case kCFNumberSInt64Type: return pv::NumberFromBytes(pv::NumberType::i64, value, sizeof(std::int64_t));
+        case kCFNumberDoubleType: return pv::NumberFromBytes(pv::NumberType::f64, value, sizeof(double));
+    }
+    return {};
+}
+
+pv::Value createNumber(const void* value, NumberTypeCode type) {
+    pv::Value number = numberFromMemory(value, type);
+    if (!number) platform::sysLog(platform::SysLevel::Notice, "Failed to create PVNumber from value: %p", value);
+    return number;
+}
+
+}  // namespace
+
+pv::Value GetNumberFromDictionarySafe(const pv::Value& dictionary, std::string_view key) {
+    if (pv::Value v = dictionary.get(key)) return v;
+    return pv::I32(0);
+}
+
+pv::Value GetStringFromDictionarySafe(const pv::Value& dictionary, std::string_view key) {
+    if (pv::Value v = dictionary.get(key)) return v;
+    return pv::String("empty");
+}
+
+void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value,
+                           NumberTypeCode type) {
+    if (pv::Value number = createNumber(value, type)) dictionary.set(key, std::move(number));
+}
+
+void appendNumberValueForType(const pv::Value& array, const void* value, NumberTypeCode type) {
+    if (pv::Value number = createNumber(value, type)) array.append(std::move(number));
+}
+
+void CopyDictionary(std::string_view key, const pv::Value& value, const pv::Value& context) {
+    context.set(key, value);
+}
+
+void applyToEveryEntry(const pv::Value& dictionary, DictionaryApplier applier, const pv::Value& context) {
+    if (applier == nullptr) return;
+    const std::vector<std::pair<std::string, pv::Value>> entries = dictionary.entries();
+    for (const auto& [key, value] : entries) applier(key, value, context);
+}
+
+}  // namespace nandinfo

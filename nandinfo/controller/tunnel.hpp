@@ -1,0 +1,39 @@
+// The two-phase tunnel command: the size phase asks the driver how many bytes
+// the buffer of a command holds, the data phase fetches them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "nandinfo/controller/nand_exporter.hpp"
+#include "platform/types.hpp"
+
+namespace nandinfo {
+
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+
+// Owner of a buffer that executeTunnelCommand handed out.
+using TunnelBuffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+// Runs `pair`'s command on the row's tunnel selectors (without a pair, both
+// phases are called with no input). 1 on success: `buffer` then holds a new
+// zero-filled block that the caller frees with std::free, and `size` the
+// number of bytes the driver reported for it (never more than the block
+// holds). 0 on failure, with the library error message recorded.
+int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exporter, const SelectorPair* pair,
+                         TunnelRequest* request, void** buffer, std::uint64_t* size);
+
+// The same, with the buffer handed to an owner.
+inline int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exporter,
+                                const SelectorPair* pair, TunnelRequest* request, TunnelBuffer& buffer,
+                                std::uint64_t& size) {
+    void* raw = nullptr;
+    const int ok = executeTunnelCommand(connection, exporter, pair, request, &raw, &size);
+    buffer.reset(static_cast<std::uint8_t*>(raw));
+    return ok;
+}
+
+}  // namespace nandinfo
