@@ -1,0 +1,193 @@
+#include "nandinfo/encoders/plausible_values.hpp"
+
+#include <string_view>
+
+#include "nandinfo/encoders/counter_buffer_encoder.hpp"
+#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+
+namespace nandinfo {
+
+namespace {
+
+// splitmix64: cheap, well spread, and the same everywhere.
+constexpr std::uint64_t mix(std::uint64_t x) noexcept {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A number in [lo, hi] drawn from `r`.
+constexpr std::uint64_t within(std::uint64_t r, std::uint64_t lo, std::uint64_t hi) noexcept {
+    return lo + r % (hi - lo + 1);
+}
+
+// The figures that every other counter of one seed is derived from.
+struct Device {
+    std::uint64_t powerOnHours;
+    std::uint64_t hostWrites;
+    std::uint64_t hostReads;
+    std::uint64_t nandWrites;
+    std::uint64_t nandReads;
+    std::uint64_t boots;
+    std::uint64_t uncleanBoots;
+    std::uint64_t numVirtualBlocks;
+    std::uint64_t averagePE;
+    std::uint64_t calendarTime;
+};
+
+Device deviceFor(std::uint64_t seed) noexcept {
+    const std::uint64_t r = mix(seed);
+    Device d{};
+    d.powerOnHours = within(mix(r + 1), 2000, 17000);
+    d.hostWrites = d.powerOnHours * within(mix(r + 2), 20000, 60000);
+    d.hostReads = d.hostWrites * within(mix(r + 3), 2, 4);
+    // Write amplification between 1.3 and 2.5.
+    d.nandWrites = d.hostWrites * within(mix(r + 4), 130, 250) / 100;
+    d.nandReads = d.hostReads + d.hostReads / within(mix(r + 5), 8, 12);
+    d.boots = within(mix(r + 6), 200, 2200);
+    d.uncleanBoots = within(mix(r + 7), 0, 4);
+    d.numVirtualBlocks = std::uint64_t{1024} << within(mix(r + 8), 0, 2);
+    d.averagePE = within(mix(r + 9), 30, 150);
+    d.calendarTime = within(mix(r + 10), 1766000000, 1776000000);
+    return d;
+}
+
+bool has(std::string_view name, std::initializer_list<std::string_view> parts) noexcept {
+    for (const std::string_view part : parts)
+        if (name.find(part) != std::string_view::npos) return true;
+    return false;
+}
+
+bool soundsLikeTrouble(std::string_view name) noexcept {
+    return has(name, {"Fail", "fail", "Err", "err", "Uecc", "uecc", "UECC", "Unc", "Abort", "Bad", "Mismatch",
+                      "Blank", "Warning", "Loss", "BackWard", "Overflow", "Drop", "Timeout", "Cancel",
+                      "Revector", "Retire", "Choke", "Extreme", "Unknown", "Unmmaped", "unexpected", "flips",
+                      "recoveries", "EOL"});
+}
+
+// Mostly 0, now and then 1 or 2.
+std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r >> 8, 1, 2); }
+
+std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_t r) {
+    const std::uint64_t blocksPerVirtualBlock = 8;
+    switch (key.id) {
+        case 1: return within(r, 2, 4);                                    // version
+        case 2: return d.hostWrites / 16;                                  // hostWriteXacts
+        case 3: return d.hostReads / 16;                                   // hostReadXacts
+        case 4: return d.hostWrites;
+        case 5: return d.hostWrites - d.hostWrites / 10;                   // hostWritesDyn
+        case 6: return d.hostWrites / 10;                                  // hostWritesStatic
+        case 7: return d.hostReads;
+        case 8: return d.hostWrites / 4;                                   // validLbas
+        case 9: return d.boots - d.uncleanBoots;                           // shutdowns
+        case 10: return d.boots;
+        case 11: return d.uncleanBoots;
+        case 12: return within(r, 1000, 3000);                             // IND_pool_free
+        case 13: return 4096;                                              // IND_pool_count
+        case 16: return d.nandWrites - d.hostWrites;                       // gcWrites
+        case 17: return d.nandWrites / 1000;                               // wearLevMoves
+        case 18: return d.nandWrites;
+        case 19: return d.nandReads;
+        case 20: return d.averagePE * d.numVirtualBlocks;                  // bandErases
+        case 27: return d.hostWrites / 100;                                // hostWritesMeta
+        case 28: return d.boots * 50;                                      // numSleepOps
+        case 34: return d.powerOnHours;
+        case 36: return 0;                                                 // smartCritWarnings
+        case 45: return d.averagePE + d.averagePE / 4;                     // maxHighEnduranceBlockErases
+        case 46: return within(r, 8, 40);                                  // numFactoryBad
+        case 47: return within(r, 0, 3);                                   // numGrownBad
+        case 48: return d.numVirtualBlocks / 8 + within(r, 0, 31);         // numFreeVirtualBlocks
+        case 49: return 16384;                                             // bytesPerPage
+        case 50: return 1536;                                              // pagesPerVirtualBlock
+        case 51: return blocksPerVirtualBlock;
+        case 52: return d.numVirtualBlocks;
+        case 53: return 3;                                                 // exportVersion
+        case 56: return d.calendarTime - d.powerOnHours * 3600;            // utilFormatTime
+        case 57: return d.calendarTime;
+        case 58: return d.powerOnHours * 3600;                             // wallTime
+        case 184: case 192: case 239: return within(r, 50, 60);            // maxima
+        case 185: case 240: return within(r, 25, 30);                      // minima
+        case 238: case 244: return within(r, 35, 45);                      // current
+        case 603: return within(r, 30, 50);                                // chipIdTemperatureSample
+        case 204: return d.powerOnHours * 3600 + within(r, 0, 3599);       // powerOnSeconds
+        case 429: return within(r, 0, 2);                                  // fwUpdatesPercentUsed
+        case 430: case 431: return 1 + d.averagePE * 100 / 3000;           // slc/percentUsed
+        case 532: return within(r, 95, 100);                               // spareAvailablePercent
+        case 565: case 581: case 629: return d.averagePE;
+        case 582: return d.averagePE * 4;                                  // averageSLCPECycles
+        case 627: return d.averagePE / 2;                                  // minSkinnyPECycles
+        case 628: return d.averagePE * 2;                                  // maxSkinnyPECycles
+        case 666: return std::uint64_t{4} << within(r, 0, 2);              // nofDies
+        default: break;
+    }
+    const std::string_view name = key.name;
+    if (has(name, {"Percent", "Precent"})) return within(r, 1, 30);
+    if (has(name, {"Temp", "Tmp", "odts"})) return within(r, 25, 60);
+    if (soundsLikeTrouble(name)) return rare(r);
+    if (has(name, {"OnOff", "Enabled", "Mode", "Select"})) return within(r, 0, 1);
+    if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"})) return within(r, 100, 100000);
+    if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"}))
+        return d.hostWrites / within(r, 10, 1000);
+    return within(r, 0, 10000);
+}
+
+std::uint64_t ftlRun(const StatsBufferKey& key, std::uint32_t index, std::uint64_t r) {
+    // The first bin is the fullest; later ones fall off.
+    const std::uint64_t base = soundsLikeTrouble(key.name) ? rare(r) : within(r, 1000, 100000);
+    return base / (std::uint64_t{index} + 1);
+}
+
+std::uint32_t mspValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t r, std::uint64_t perKey) {
+    switch (key.id) {
+        case 0x2003: return static_cast<std::uint32_t>(within(r, 25, 40));  // lower_die_temperature
+        case 0x2004: return static_cast<std::uint32_t>(within(r, 40, 60));  // higher_die_temperature
+        case 0x2007: return 2;                                               // device_config
+        case 0x200A: return static_cast<std::uint32_t>(within(perKey, 1, 12));  // fw_updates
+        default: break;
+    }
+    const std::string_view name = key.name;
+    if (key.count > 1) {
+        const std::uint64_t base = soundsLikeTrouble(name) ? rare(perKey) : within(perKey, 1000, 50000);
+        return static_cast<std::uint32_t>(base / (std::uint64_t{index} + 1));
+    }
+    if (soundsLikeTrouble(name)) return static_cast<std::uint32_t>(rare(r));
+    if (has(name, {"pass", "Pass", "read", "Read"})) return static_cast<std::uint32_t>(within(r, 100, 100000));
+    return static_cast<std::uint32_t>(within(r, 0, 1000));
+}
+
+std::uint64_t draw(std::uint64_t seed, std::uint32_t id, std::uint32_t index) noexcept {
+    return mix(mix(seed) ^ (std::uint64_t{id} << 24) ^ index);
+}
+
+}  // namespace
+
+std::uint64_t plausibleFTLValue(const StatsBufferKey& key, std::uint32_t index, std::uint64_t seed) {
+    // Runs draw once per key so that their bins fall off from one base.
+    if (key.isRun()) return ftlRun(key, index, draw(seed, key.id, 0));
+    return ftlSingle(key, deviceFor(seed), draw(seed, key.id, index));
+}
+
+std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t seed) {
+    return mspValue(key, index, draw(seed, key.id, index), draw(seed, key.id, 0));
+}
+
+std::vector<std::uint8_t> plausibleFTLBuffer(std::uint64_t seed) {
+    std::vector<std::uint8_t> out;
+    appendEveryFTLKey(out, [seed](const StatsBufferKey& key, std::uint32_t index) {
+        return plausibleFTLValue(key, index, seed);
+    });
+    appendCounterEndMarker(out);
+    return out;
+}
+
+std::vector<std::uint8_t> plausibleMSPBuffer(std::uint64_t seed) {
+    std::vector<std::uint8_t> out;
+    appendEveryMSPKey(out, [seed](const MSPStatsKey& key, std::uint32_t index) {
+        return plausibleMSPValue(key, index, seed);
+    });
+    appendMSPEndMarker(out);
+    return out;
+}
+
+}  // namespace nandinfo

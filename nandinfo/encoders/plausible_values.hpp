@@ -1,0 +1,28 @@
+// Counter values of a healthy device some way into its life, for the
+// synthetic controller, fuzz seeds, benchmarks and tests. The figures of one
+// seed agree with each other: host writes never exceed NAND writes, bad blocks
+// and error counts stay small, wear is low, histograms fall off with their
+// index, temperatures lie between 25 and 60, versions are small integers. The
+// same seed always gives the same values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "nandinfo/parsers/ftl_keys.hpp"
+#include "nandinfo/parsers/msp_keys.hpp"
+
+namespace nandinfo {
+
+std::uint64_t plausibleFTLValue(const StatsBufferKey& key, std::uint32_t index, std::uint64_t seed);
+
+// Use a different seed per MSP for figures that differ between MSPs.
+std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t seed);
+
+// Every FTL key with its configured count, then the end marker.
+std::vector<std::uint8_t> plausibleFTLBuffer(std::uint64_t seed);
+
+// Every MSP key with its configured count, then the end marker.
+std::vector<std::uint8_t> plausibleMSPBuffer(std::uint64_t seed);
+
+}  // namespace nandinfo
