@@ -24,6 +24,8 @@ public:
     virtual ~Driver() = default;
     // Opening a connection; a non-zero status refuses it.
     virtual Status open(std::uint32_t /*type*/) { return platform::kSuccess; }
+    // A connection that open() accepted has ended.
+    virtual void close() {}
     virtual Status callStruct(std::uint32_t selector, std::span<const std::uint8_t> input, void* output,
                               std::size_t* outputSize);
     virtual Status callScalar(std::uint32_t selector, std::span<const std::uint64_t> input,

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "platform/sim/driver.hpp"
+#include "platform/sim/drivers/ean_driver.hpp"
+#include "platform/sim/drivers/nand_controller_driver.hpp"
 
 namespace sim {
 
 std::span<const DriverKind> driverKinds() {
     static const std::vector<DriverKind> rows{
+        {"nand-controller", makeNandControllerDriver},
+        {"ean", makeEanDriver},
     };
     return rows;
 }

@@ -496,10 +496,24 @@ Status SimRegistry::open(platform::Handle service, std::uint32_t type, platform:
 // caller retries a close, and a failed one must not leave a handle behind.
 Status SimRegistry::close(platform::Handle connection) {
     const bool injected = impl_->faults.shouldFail("registry.close");
-    std::lock_guard lock(impl_->mutex);
-    auto it = impl_->handles.find(connection);
-    const bool isConnection = it != impl_->handles.end() && it->second.kind == Impl::Kind::Connection;
-    if (isConnection) impl_->handles.erase(it);
+    std::shared_ptr<Driver> driver;
+    bool isConnection = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto it = impl_->handles.find(connection);
+        isConnection = it != impl_->handles.end() && it->second.kind == Impl::Kind::Connection;
+        if (isConnection) {
+            driver = std::move(it->second.driver);
+            impl_->handles.erase(it);
+        }
+    }
+    // Told without the lock held, like every other driver call.
+    if (driver) {
+        guarded([&] {
+            driver->close();
+            return kSuccess;
+        });
+    }
     if (injected) return impl_->faults.status;
     return isConnection ? kSuccess : kErrorBadArgument;
 }
