@@ -8,6 +8,16 @@
 //           reads back exactly: same kinds, same number types, same bits.
 // Reading accepts both forms mixed: a plain integer is i64 (u64 above the i64
 // range), a plain fraction or exponent is f64.
+//
+// Details of the typed form: non-finite floats are {"$f64": "NaN"},
+// "Infinity" or "-Infinity", and a NaN other than the default quiet NaN is
+// "NaN(0x<bits>)"; a date that ISO text cannot carry exactly (outside years
+// 0001..9999, or -0) is {"$date": <seconds>}; a dictionary whose only key
+// starts with '$' is wrapped as {"$dict": {...}} so it is not taken for a
+// typed value. The json form writes such a dictionary as it is.
+// Reading: a later duplicate member replaces the earlier one (in the earlier
+// one's place); nesting deeper than 512 levels is an error; strings must be
+// valid UTF-8, and an unpaired surrogate escape reads as U+FFFD.
 #pragma once
 
 #include <string>

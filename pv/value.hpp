@@ -112,10 +112,13 @@ public:
     Value deepCopy() const;
     // The object's description, as a "%@" placeholder prints it: strings as
     // their text, numbers in decimal, booleans as 1/0, null as "<null>",
-    // containers and data as compact JSON, dates as ISO-8601.
+    // containers and data as compact JSON, dates as ISO-8601; none as "(null)".
     std::string describe() const;
 
     // Deep structural equality, number types included (i32 5 != i64 5).
+    // Floating-point numbers and dates compare bit for bit (a NaN equals the
+    // same NaN; 0.0 and -0.0 differ). Dictionaries compare as mappings: the
+    // same keys with equal values, in any order.
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
 private:
@@ -145,7 +148,7 @@ Value NumberOfType(NumberType t, double v);
 Value NumberOfType(NumberType t, std::int64_t v);
 Value NumberOfType(NumberType t, std::uint64_t v);
 Value String(std::string_view s);
-Value String(const char* s);
+Value String(const char* s);  // none for a null pointer
 Value String(std::string&& s);
 Value Data(std::span<const std::uint8_t> bytes);
 Value Data(std::vector<std::uint8_t>&& bytes);
