@@ -1,0 +1,139 @@
+// The simulated archive builder: gzip-compressed tar archives read back with
+// libarchive, and the failures that must leave nothing behind.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/sim/private_directory.hpp"
+#include "support/sim_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReadBack {
+    bool ok = false;
+    std::vector<std::string> names;  // in archive order
+    std::map<std::string, std::string> contents;
+};
+
+ReadBack readArchive(const std::string& path) {
+    ReadBack out;
+    std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
+    archive_read_support_filter_gzip(a.get());
+    archive_read_support_format_tar(a.get());
+    if (archive_read_open_filename(a.get(), path.c_str(), 16384) != ARCHIVE_OK) return out;
+    archive_entry* entry = nullptr;
+    int r = ARCHIVE_OK;
+    while ((r = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
+        const std::string name = archive_entry_pathname(entry);
+        std::string data;
+        char chunk[4096];
+        la_ssize_t n = 0;
+        while ((n = archive_read_data(a.get(), chunk, sizeof chunk)) > 0) data.append(chunk, static_cast<std::size_t>(n));
+        if (n < 0) return out;
+        out.names.push_back(name);
+        out.contents[name] = data;
+    }
+    // Both filters must really be there: a plain tar or raw gzip is not what callers were promised.
+    out.ok = r == ARCHIVE_EOF && archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_GZIP &&
+             (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    return out;
+}
+
+class SimArchiveTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        tmp = platform::host().temporaryDirectory();
+        ASSERT_EQ(tmp, device.tmpDir());
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = files.path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    sim::PrivateDirectory files = sim::PrivateDirectory::create("archive-files");
+    std::string tmp;
+};
+
+TEST_F(SimArchiveTest, AnArchiveWithoutFilesIsAValidEmptyTarGz) {
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(fs::path(*path).parent_path(), fs::path(tmp));
+    const std::string name = fs::path(*path).filename().string();
+    EXPECT_TRUE(name.starts_with("logs.")) << name;
+    EXPECT_TRUE(name.ends_with(".tar.gz")) << name;
+    EXPECT_EQ(name.size(), std::string("logs.XXXXXX.tar.gz").size()) << name;
+    const ReadBack back = readArchive(*path);
+    EXPECT_TRUE(back.ok);
+    EXPECT_TRUE(back.names.empty());
+}
+
+TEST_F(SimArchiveTest, EachFileIsOneMemberNamedByItsFileName) {
+    const std::string binary("\x00\x01\xfe\xff", 4);
+    const std::string big(200000, 'x');
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    ASSERT_TRUE(archive->addFile(write("storage.log", binary), error)) << error;
+    ASSERT_TRUE(archive->addFile(write("system.log", big), error)) << error;
+    const auto path = archive->writeTempFile("diag-XXXXXX", tmp, ".tar.gz", error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_TRUE(fs::path(*path).filename().string().starts_with("diag-"));
+    EXPECT_EQ(fs::path(*path).filename().string().find("XXXXXX"), std::string::npos);
+    const ReadBack back = readArchive(*path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.names, (std::vector<std::string>{"storage.log", "system.log"}));
+    EXPECT_EQ(back.contents.at("storage.log"), binary);
+    EXPECT_EQ(back.contents.at("system.log"), big);
+}
+
+TEST_F(SimArchiveTest, AddingSaysWhatIsWrongWithTheFile) {
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    EXPECT_FALSE(archive->addFile(files.path() + "/missing.log", error));
+    EXPECT_EQ(error, "The file \"missing.log\" couldn't be opened because there is no such file.");
+    fs::create_directory(files.path() + "/logs");
+    EXPECT_FALSE(archive->addFile(files.path() + "/logs", error));
+    EXPECT_EQ(error, "The file \"logs\" couldn't be opened because it is not a regular file.");
+}
+
+TEST_F(SimArchiveTest, AFailedWriteLeavesNoFileBehind) {
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    const std::string log = write("a.log", "text");
+    ASSERT_TRUE(archive->addFile(log, error));
+
+    EXPECT_FALSE(archive->writeTempFile("logs", files.path() + "/no-such-dir", ".tar.gz", error));
+    EXPECT_TRUE(error.starts_with("The archive couldn't be created in \"" + files.path() + "/no-such-dir\": "))
+        << error;
+    EXPECT_FALSE(archive->writeTempFile("logs", log, ".tar.gz", error));  // a file, not a folder
+    EXPECT_FALSE(archive->writeTempFile("../logs", tmp, ".tar.gz", error));
+    EXPECT_EQ(error, "The archive name \"../logs.tar.gz\" is not a plain file name.");
+
+    // The file vanishes between adding and writing: the partial archive goes too.
+    fs::remove(log);
+    EXPECT_FALSE(archive->writeTempFile("logs", tmp, ".tar.gz", error));
+    EXPECT_EQ(error, "The file \"a.log\" couldn't be archived: No such file or directory.");
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(SimArchiveTest, InjectedFaultsFailWithADescription) {
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    device.faults().failAt = device.faults().calls + 1;
+    EXPECT_FALSE(archive->addFile(write("a.log", "x"), error));
+    EXPECT_FALSE(error.empty());
+    device.faults().failAt = device.faults().calls + 1;
+    EXPECT_FALSE(archive->writeTempFile("logs", tmp, ".tar.gz", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "support/sim_fixture.hpp"
+
+#include "platform/sim/profile_files.hpp"
+
+void expectNoLeftoverHandles(const sim::Device& device) {
+    const sim::LiveHandles live = device.registry().live();
+    if (live.total() == 0) return;
+    std::string list;
+    for (const std::string& line : device.registry().describeLive()) list += "  " + line + "\n";
+    ADD_FAILURE() << live.total() << " registry handle(s) left live (" << live.entries << " entries, "
+                  << live.iterators << " iterators, " << live.connections << " connections):\n"
+                  << list;
+}
+
+std::string describeLogs(const sim::LogRecorder& logs) {
+    std::string out;
+    for (const sim::LogLine& line : logs.lines()) {
+        out += "  " + line.channel;
+        if (line.category >= 0) out += "[" + std::to_string(line.category) + "]";
+        if (!line.level.empty()) out += " " + line.level;
+        out += ": " + line.text;
+        if (out.empty() || out.back() != '\n') out += '\n';
+    }
+    return out.empty() ? "  (nothing)\n" : out;
+}
+
+std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std::string& directory,
+                                               const sim::DeviceOptions& options) {
+    sim::FileReader reader = directory.empty() ? sim::FileReader() : sim::directoryFileReader(directory);
+    sim::ProfileResult result = sim::loadProfileText(json, "test profile", std::move(reader), options);
+    if (!result.ok()) ADD_FAILURE() << result.error;
+    return std::move(result.device);
+}
+
+void SimTest::SetUp() { device.install(); }
+
+void SimTest::TearDown() {
+    expectNoLeftoverHandles(device);
+    platform::setCurrent(nullptr);
+}
