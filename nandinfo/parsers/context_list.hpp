@@ -32,10 +32,11 @@ inline void freeNode(ContextNode* node) noexcept { std::free(node); }
 
 // Writes `first` followed by `second` into a node's text, cut to 98 characters.
 inline void writeNodeText(ContextNode& node, std::string_view first, std::string_view second) noexcept {
+    // An empty view may carry a null pointer, which memcpy must never see.
     const std::size_t a = std::min(first.size(), kNodeTextMax);
-    std::memcpy(node.text, first.data(), a);
+    if (a != 0) std::memcpy(node.text, first.data(), a);
     const std::size_t b = std::min(second.size(), kNodeTextMax - a);
-    std::memcpy(node.text + a, second.data(), b);
+    if (b != 0) std::memcpy(node.text + a, second.data(), b);
     node.text[a + b] = '\0';
     node.text[sizeof(node.text) - 1] = '\0';
 }

@@ -1,0 +1,160 @@
+#include "nandinfo/parsers/parser_context.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "nandinfo/parsers/context_pairs.hpp"
+
+namespace nandinfo {
+namespace {
+
+using test::Pairs;
+using test::pairsOf;
+using test::ScopedGenericContext;
+
+TEST(ParserContext, SingleValueMakesOnePair) {
+    ScopedGenericContext cxt;
+    ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "", "version", 5), 1);
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"version", 5}}));
+    EXPECT_STREQ(cxt.valueHead->text, "5");
+    EXPECT_EQ(cxt.keyHead->value, 0u);
+    EXPECT_EQ(cxt.keyHead->next, nullptr);
+
+    ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "per_", "boots", UINT64_MAX), 1);
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"version", 5}, {"per_boots", UINT64_MAX}}));
+    EXPECT_STREQ(cxt.valueTail->text, "18446744073709551615");
+}
+
+TEST(ParserContext, TextsAreCutTo98Characters) {
+    struct Case {
+        std::string prefix;
+        std::string name;
+        std::string expected;
+    };
+    const std::string a(120, 'a');
+    const std::string b(60, 'b');
+    const std::string c(60, 'c');
+    const Case cases[] = {
+        {"", a, std::string(98, 'a')},
+        {b, c, b + std::string(38, 'c')},
+        {std::string(98, 'b'), "tail", std::string(98, 'b')},
+        {"", std::string(98, 'x'), std::string(98, 'x')},
+        {"", std::string(97, 'x'), std::string(97, 'x')},
+    };
+    for (const Case& k : cases) {
+        ScopedGenericContext cxt;
+        ASSERT_EQ(AddSingleValueToGenericContext(&cxt, k.prefix.c_str(), k.name.c_str(), 1), 1);
+        EXPECT_EQ(pairsOf(cxt), (Pairs{{k.expected, 1}})) << k.prefix << "+" << k.name;
+        EXPECT_EQ(cxt.keyHead->text[98], '\0');
+        EXPECT_EQ(cxt.keyHead->text[99], '\0');
+    }
+}
+
+TEST(ParserContext, RunsOfElements) {
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t elementSize;
+        std::uint32_t count;
+        int result;
+        Pairs pairs;
+    };
+    const std::vector<std::uint8_t> eight{1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> zeros(32, 0);
+    const Case cases[] = {
+        {"one element keeps the bare name", "ECBins_", eight, 8, 1, 1, {{"ECBins_", 1}}},
+        {"16-bit little-endian", "w", {0x34, 0x12}, 2, 1, 1, {{"w", 4660}}},
+        {"16-bit run", "w", {0x34, 0x12, 0xcd, 0xab}, 2, 2, 1, {{"w0", 0x1234}, {"w1", 0xabcd}}},
+        {"odd width zero-extends", "t", {1, 2, 3, 0xff}, 3, 1, 1, {{"t", 0x030201}}},
+        {"full width", "m", {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 8, 1, 1, {{"m", UINT64_MAX}}},
+        {"element size 9, one", "x", zeros, 9, 1, 0, {}},
+        {"element size 9, three", "x", zeros, 9, 3, 0, {}},
+        {"count 0", "x", zeros, 8, 0, 1, {}},
+        {"element size 0", "x", zeros, 0, 3, 1, {}},
+    };
+    for (const Case& k : cases) {
+        ScopedGenericContext cxt;
+        EXPECT_EQ(AddMultipleFieldsToGenericContext(&cxt, k.name, k.bytes.data(), k.elementSize, k.count), k.result)
+            << k.label;
+        EXPECT_EQ(pairsOf(cxt), k.pairs) << k.label;
+    }
+}
+
+TEST(ParserContext, HundredElementRunIsIndexedInOrder) {
+    std::vector<std::uint64_t> values(100);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1000 + i;
+    ScopedGenericContext cxt;
+    ASSERT_EQ(AddMultipleFieldsToGenericContext(&cxt, "ECBins_", values.data(), 8, 100), 1);
+    const Pairs pairs = pairsOf(cxt);
+    ASSERT_EQ(pairs.size(), 100u);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        EXPECT_EQ(pairs[i], (std::pair<std::string, std::uint64_t>("ECBins_" + std::to_string(i), 1000 + i)));
+}
+
+TEST(ParserContext, RunLongerThan16BitIndexEnds) {
+    const std::vector<std::uint8_t> bytes(70000, 7);
+    ScopedGenericContext cxt;
+    ASSERT_EQ(AddMultipleFieldsToGenericContext(&cxt, "n", bytes.data(), 1, 70000), 1);
+    const Pairs pairs = pairsOf(cxt);
+    ASSERT_EQ(pairs.size(), 70000u);
+    EXPECT_EQ(pairs[65536].first, "n65536");
+    EXPECT_EQ(pairs.back(), (std::pair<std::string, std::uint64_t>("n69999", 7)));
+}
+
+TEST(ParserContext, NullArgumentsFailQuietly) {
+    const std::uint64_t value = 1;
+    EXPECT_EQ(AddSingleValueToGenericContext(nullptr, "", "x", 1), 0);
+    EXPECT_EQ(AddMultipleFieldsToGenericContext(nullptr, "x", &value, 8, 1), 0);
+    ScopedGenericContext cxt;
+    EXPECT_EQ(AddMultipleFieldsToGenericContext(&cxt, "x", nullptr, 8, 2), 0);
+    EXPECT_EQ(AddSingleValueToGenericContext(&cxt, nullptr, nullptr, 3), 1);
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"", 3}}));
+    ReleaseGenericParserCxt(nullptr);
+    EXPECT_EQ(CreateDictFromCxt(nullptr).count(), 0u);
+}
+
+TEST(ParserContext, DictionaryKeepsLastValueAsU64) {
+    ScopedGenericContext cxt;
+    AddSingleValueToGenericContext(&cxt, "", "boots", 1);
+    AddSingleValueToGenericContext(&cxt, "", "version", 9);
+    AddSingleValueToGenericContext(&cxt, "", "boots", 2);
+    const pv::Value dict = CreateDictFromCxt(&cxt);
+    ASSERT_TRUE(dict.isDictionary());
+    EXPECT_EQ(dict.keys(), (std::vector<std::string>{"boots", "version"}));
+    EXPECT_EQ(dict.get("boots"), pv::U64(2));
+    EXPECT_EQ(dict.get("version"), pv::U64(9));
+    // The context is left as it was.
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"boots", 1}, {"version", 9}, {"boots", 2}}));
+}
+
+TEST(ParserContext, FilterKeepsOnlyListedKeys) {
+    ScopedGenericContext cxt;
+    for (const char* name : {"boots", "version", "shutdowns"}) AddSingleValueToGenericContext(&cxt, "", name, 4);
+    const pv::Value only = CreateDictFromCxt(&cxt, [](std::string_view key) { return key == "boots"; });
+    EXPECT_EQ(only.keys(), (std::vector<std::string>{"boots"}));
+    const pv::Value none = CreateDictFromCxt(&cxt, [](std::string_view key) { return key == "absent"; });
+    EXPECT_EQ(none.count(), 0u);
+}
+
+TEST(ParserContext, ReleaseEmptiesAndAllowsReuse) {
+    ScopedGenericContext cxt;
+    EXPECT_EQ(CreateDictFromCxt(&cxt).count(), 0u);
+    AddSingleValueToGenericContext(&cxt, "", "boots", 1);
+    AddSingleValueToGenericContext(&cxt, "", "version", 2);
+    ReleaseGenericParserCxt(&cxt);
+    EXPECT_EQ(cxt.keyHead, nullptr);
+    EXPECT_EQ(cxt.keyTail, nullptr);
+    EXPECT_EQ(cxt.valueHead, nullptr);
+    EXPECT_EQ(cxt.valueTail, nullptr);
+    EXPECT_EQ(CreateDictFromCxt(&cxt).count(), 0u);
+
+    AddSingleValueToGenericContext(&cxt, "", "uncleanBoots", 3);
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"uncleanBoots", 3}}));
+}
+
+}  // namespace
+}  // namespace nandinfo
