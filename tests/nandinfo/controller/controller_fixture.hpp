@@ -1,0 +1,82 @@
+// A simulated device with flash controllers and firmware image services built
+// in code, so that tests can reach the driver objects behind the entries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nandinfo/controller/nand_exporter.hpp"
+#include "platform/platform.hpp"
+#include "platform/sim/drivers/ean_driver.hpp"
+#include "platform/sim/drivers/nand_controller_driver.hpp"
+#include "support/sim_fixture.hpp"
+
+namespace controller_test {
+
+// A tunnel request as the driver received it.
+struct SeenRequest {
+    std::uint32_t command = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t index = 0;
+    std::uint32_t length = 0;
+    std::uint64_t address = 0;
+};
+
+inline SeenRequest decodeRequest(const std::vector<std::uint8_t>& in) {
+    auto le = [&](std::size_t at, std::size_t width) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(in.at(at + i)) << (8 * i);
+        return v;
+    };
+    return {static_cast<std::uint32_t>(le(0, 4)), static_cast<std::uint32_t>(le(4, 4)),
+            static_cast<std::uint32_t>(le(8, 4)), static_cast<std::uint32_t>(le(12, 4)), le(16, 8)};
+}
+
+// A connection closed when the test body ends, before the fixture looks for
+// leftover handles.
+class ScopedConnection {
+public:
+    explicit ScopedConnection(platform::Handle connection) : connection_(connection) {}
+    ~ScopedConnection() {
+        if (connection_ != 0) platform::registry().close(connection_);
+    }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+    platform::Handle get() const { return connection_; }
+
+private:
+    platform::Handle connection_;
+};
+
+class ControllerTest : public SimTest {
+protected:
+    // An "IOService" entry of that class; without a driver, opening it fails.
+    void addEntry(const std::string& id, const std::string& className, std::shared_ptr<sim::Driver> driver) {
+        sim::EntrySpec spec;
+        spec.id = id;
+        spec.className = className;
+        spec.driver = std::move(driver);
+        std::string error;
+        ASSERT_TRUE(device.registry().addEntry(std::move(spec), &error)) << error;
+    }
+
+    std::shared_ptr<sim::NandControllerDriver> addController(const std::string& className,
+                                                             const std::string& id = "nand") {
+        auto driver = std::make_shared<sim::NandControllerDriver>();
+        addEntry(id, className, driver);
+        return driver;
+    }
+
+    std::shared_ptr<sim::EanDriver> addEan() {
+        auto driver = std::make_shared<sim::EanDriver>();
+        addEntry("ean", "ZorvaNVMeEAN", driver);
+        return driver;
+    }
+
+    std::string stdoutText() const { return device.logs().joined("stdout"); }
+    std::string stderrText() const { return device.logs().joined("stderr"); }
+};
+
+}  // namespace controller_test
