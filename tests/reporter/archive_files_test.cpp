@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reporter_test_fixture.hpp"
+#include "support/sim_fixture.hpp"
 
 namespace {
 
@@ -55,19 +55,19 @@ std::size_t filesIn(const std::string& directory) {
     return n;
 }
 
-class ArchiveFilesTest : public ReporterTest {
+class ArchiveFilesTest : public SimTest {
 protected:
     std::string writeLog(const std::string& name, const std::string& content) {
-        const fs::path dir = fs::path(device().stateDir()) / "logs";
+        const fs::path dir = fs::path(device.stateDir()) / "logs";
         fs::create_directories(dir);
         const fs::path path = dir / name;
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
     }
 
-    std::vector<std::string> diagLines() const {
+    std::vector<std::string> diagLines() {
         std::vector<std::string> texts;
-        for (const sim::LogLine& line : device().logs().lines()) {
+        for (const sim::LogLine& line : device.logs().lines()) {
             if (line.channel == "diag") texts.push_back(line.text);
         }
         return texts;
@@ -75,7 +75,7 @@ protected:
 
     // Replaces one service of the device's platform.
     template <typename Setter> void installWith(Setter replace) {
-        auto changed = std::make_shared<platform::Platform>(*device().platform());
+        auto changed = std::make_shared<platform::Platform>(*device.platform());
         replace(*changed);
         platform::setCurrent(std::move(changed));
     }
@@ -87,7 +87,7 @@ TEST_F(ArchiveFilesTest, PacksTheFilesInOrderIntoAFreshTarGzInTheHostTemporaryDi
 
     const std::optional<std::string> path = diag::archiveFiles({first, second}, "storage-logs", "");
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(fs::path(*path).parent_path(), fs::path(device().tmpDir()));
+    EXPECT_EQ(fs::path(*path).parent_path(), fs::path(device.tmpDir()));
     EXPECT_TRUE(path->ends_with(".tar.gz")) << *path;
 
     const auto members = readTarGz(*path);
@@ -117,7 +117,7 @@ TEST_F(ArchiveFilesTest, AnEmptyListStillGivesAValidArchive) {
 
 TEST_F(ArchiveFilesTest, AMissingFileLogsOnceAndLeavesNoArchive) {
     const std::string present = writeLog("present.log", "here\n");
-    const std::string missing = (fs::path(device().stateDir()) / "logs" / "missing.log").string();
+    const std::string missing = (fs::path(device.stateDir()) / "logs" / "missing.log").string();
 
     EXPECT_EQ(diag::archiveFiles({present, missing, present}, "storage-logs", "unset"), std::nullopt);
 
@@ -126,8 +126,8 @@ TEST_F(ArchiveFilesTest, AMissingFileLogsOnceAndLeavesNoArchive) {
     EXPECT_TRUE(lines[0].starts_with("ERROR finding log(s): ")) << lines[0];
     // The description is the one the failing addition left, not the starting text.
     EXPECT_NE(lines[0].find("missing.log"), std::string::npos) << lines[0];
-    EXPECT_EQ(device().logs().count("diag", 0, "error", lines[0]), 1u);
-    EXPECT_EQ(filesIn(device().tmpDir()), 0u);
+    EXPECT_LOG_COUNT(device, "diag", 0, "error", lines[0], 1);
+    EXPECT_EQ(filesIn(device.tmpDir()), 0u);
 }
 
 TEST_F(ArchiveFilesTest, AFailingWriteLogsAndGivesNone) {
@@ -148,7 +148,7 @@ TEST_F(ArchiveFilesTest, AFailingWriteLogsAndGivesNone) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("ERROR archiving logs: ")) << lines[0];
     EXPECT_NE(lines[0], "ERROR archiving logs: unset");
-    EXPECT_EQ(device().logs().count("diag", 0, "error", lines[0]), 1u);
+    EXPECT_LOG_COUNT(device, "diag", 0, "error", lines[0], 1);
 }
 
 // A builder whose failures leave the error slot as they found it, and that
@@ -202,7 +202,7 @@ TEST_F(ArchiveFilesTest, FailuresLogWhateverTheErrorSlotHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        device().logs().clear();
+        device.logs().clear();
         auto builder = std::make_shared<ScriptedBuilder>();
         builder->noArchive = c.noArchive;
         builder->failWrite = c.failWrite;
@@ -211,7 +211,7 @@ TEST_F(ArchiveFilesTest, FailuresLogWhateverTheErrorSlotHolds) {
         EXPECT_EQ(diag::archiveFiles(c.files, "tpl", "initial text"), std::nullopt);
         EXPECT_EQ(builder->added, c.added);
         EXPECT_EQ(diagLines(), std::vector<std::string>{c.line});
-        EXPECT_EQ(device().logs().count("diag", 0, "error", c.line), 1u);
+        EXPECT_LOG_COUNT(device, "diag", 0, "error", c.line, 1);
     }
 }
 
@@ -220,8 +220,8 @@ TEST_F(ArchiveFilesTest, WritesWithTheCallersTemplateAndTheTarGzSuffix) {
     installWith([&](platform::Platform& p) { p.archiveBuilder = builder; });
 
     const auto path = diag::archiveFiles({"a", "b"}, "nand-logs-XXXX", "");
-    EXPECT_EQ(builder->writes, std::vector<std::string>{"nand-logs-XXXX|" + device().tmpDir() + "|.tar.gz"});
-    EXPECT_EQ(path, device().tmpDir() + "/nand-logs-XXXX.tar.gz");
+    EXPECT_EQ(builder->writes, std::vector<std::string>{"nand-logs-XXXX|" + device.tmpDir() + "|.tar.gz"});
+    EXPECT_EQ(path, device.tmpDir() + "/nand-logs-XXXX.tar.gz");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/log_format.hpp"
 #include "reporter/class_registry.hpp"
 #include "reporter/component_base.hpp"
-#include "reporter_test_fixture.hpp"
+#include "support/sim_fixture.hpp"
 
 namespace {
 
@@ -61,10 +61,10 @@ void registerRecorder(const std::string& name, bool present) {
     ASSERT_TRUE(diag::ClassRegistry::shared().add(std::move(entry))) << name;
 }
 
-class ReportControllerTest : public ReporterTest {
+class ReportControllerTest : public SimTest {
 protected:
     void SetUp() override {
-        ReporterTest::SetUp();
+        SimTest::SetUp();
         registerRecorder("ComponentFan", false);
         registerRecorder("ComponentSensorTemperature", true);
         registerRecorder("ComponentSystem", true);
@@ -77,9 +77,9 @@ protected:
         return std::dynamic_pointer_cast<RecordingReporter>(controller.component());
     }
 
-    std::vector<std::string> runningLines() const {
+    std::vector<std::string> runningLines() {
         std::vector<std::string> texts;
-        for (const sim::LogLine& line : device().logs().lines()) {
+        for (const sim::LogLine& line : device.logs().lines()) {
             if (line.text.starts_with("Running")) texts.push_back(line.text);
         }
         return texts;
@@ -116,7 +116,7 @@ TEST_F(ReportControllerTest, IdentityNamesTheReporterClass) {
                                                    c.identity->identifier.value_or("<no identifier>")
                                              : "<no identity>";
         SCOPED_TRACE(label);
-        device().logs().clear();
+        device.logs().clear();
         diag::ReportController controller;
         setUp(controller, c.identity);
 
@@ -132,7 +132,7 @@ TEST_F(ReportControllerTest, IdentityNamesTheReporterClass) {
             ASSERT_NE(recorder(controller), nullptr);
             EXPECT_EQ(recorder(controller)->name, c.chosen);
         }
-        EXPECT_EQ(device().logs().count("diag", 6, "default", std::string("Running [") + c.chosen + "]"), 1u);
+        EXPECT_LOG_COUNT(device, "diag", 6, "default", std::string("Running [") + c.chosen + "]", 1);
         EXPECT_EQ(runningLines().size(), 1u);
     }
 }
@@ -148,7 +148,7 @@ TEST_F(ReportControllerTest, SetupForwardsTheContextThenLogsRunning) {
     EXPECT_EQ(reporter->setups, 1);
     EXPECT_TRUE(reporter->lastContext.sameObject(context));
 
-    const auto& lines = device().logs().lines();
+    const auto& lines = device.logs().lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "setup ComponentSensorTemperature");
     EXPECT_EQ(lines[1].channel, "diag");
