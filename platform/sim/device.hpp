@@ -188,7 +188,8 @@ public:
     const DeviceOptions& options() const;
     std::string name;  // profile "name"
 
-    // The platform whose services are this device's. install() makes it current.
+    // The platform whose services are this device's. install() makes it current;
+    // a device destroyed while current uninstalls itself.
     std::shared_ptr<platform::Platform> platform();
     void install();
 
