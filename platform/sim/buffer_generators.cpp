@@ -1,8 +1,30 @@
 #include "platform/sim/buffer_generators.hpp"
 
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace sim {
+namespace {
+
+struct RegisteredGenerator {
+    std::string name;  // owns what row.name views
+    BufferGenerator row;
+};
+
+// Rows are only ever added, never moved or freed, so a pointer handed out by
+// findBufferGenerator stays good while another thread registers.
+struct Registrations {
+    std::mutex mutex;
+    std::deque<RegisteredGenerator> rows;
+};
+
+Registrations& registrations() {
+    static Registrations r;
+    return r;
+}
+
+}  // namespace
 
 // One row per generator: {"name", &function}, the function declared in the
 // generator's own header.
@@ -12,8 +34,29 @@ std::span<const BufferGenerator> bufferGenerators() {
     return rows;
 }
 
+void registerBufferGenerator(BufferGenerator generator) {
+    Registrations& r = registrations();
+    const std::lock_guard lock(r.mutex);
+    for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {
+        if (it->name != generator.name) continue;
+        // Registering the same function again changes nothing; keep the rows few.
+        if (it->row.generate == generator.generate) return;
+        break;
+    }
+    RegisteredGenerator& added = r.rows.emplace_back();
+    added.name = std::string(generator.name);
+    added.row = BufferGenerator{added.name, generator.generate};
+}
+
 // A handful of rows, asked once per generated buffer of a profile.
 const BufferGenerator* findBufferGenerator(std::string_view name) {
+    {
+        Registrations& r = registrations();
+        const std::lock_guard lock(r.mutex);
+        for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {
+            if (it->name == name) return &it->row;
+        }
+    }
     for (const BufferGenerator& generator : bufferGenerators()) {
         if (generator.name == name) return &generator;
     }
