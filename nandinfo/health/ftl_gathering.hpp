@@ -1,0 +1,31 @@
+// The library's source of FTL counters and of the fields derived from them and
+// from the device. The FTL counter dictionary is fetched from the controller
+// once per process and then shared; the derived fields are computed afresh on
+// every call, because the space figures and the swap-out writes change.
+#pragma once
+
+#include <cstdint>
+
+#include "pv/value.hpp"
+
+namespace nandinfo {
+
+// The FTL counter dictionary (counter name to unsigned 64-bit number), or none.
+// Shared with the process-wide cache: callers do not copy it, and what they add
+// to it stays there. A failure leaves the cache empty, so the next call asks the
+// controller again.
+pv::Value gatherASPFTLData();
+
+// A new dictionary of the derived fields. `ftlDict` may be none: then only the
+// device-level fields are present. Never none.
+pv::Value gatherASPFTLOtherData(const pv::Value& ftlDict);
+
+// A new dictionary with at most six derived fields (format weeks, capacity,
+// average P/E cycles, host writes, disk fullness). Never none.
+pv::Value gatherASPOtherData();
+
+// The user capacity in gigabytes of a capacity in MiB: the next power of two,
+// with the 1536 GB size class as the one exception; 0 for no capacity.
+std::int32_t GetUserCapacityInGB(std::uint32_t capacityMiB);
+
+}  // namespace nandinfo
