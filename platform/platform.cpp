@@ -55,5 +55,7 @@ Console& console() { return pinned(&Platform::console, &standin::console); }
 Clock& clock() { return pinned(&Platform::clock, &standin::clock); }
 ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder, &standin::archiveBuilder); }
 Host& host() { return pinned(&Platform::host, &standin::host); }
+PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace, &standin::purgeableSpace); }
+StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot, &standin::stackSnapshot); }
 
 }  // namespace platform

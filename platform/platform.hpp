@@ -16,7 +16,9 @@
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/preferences.hpp"
+#include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
+#include "platform/stack_snapshot.hpp"
 
 namespace platform {
 
@@ -30,6 +32,8 @@ struct Platform {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<ArchiveBuilder> archiveBuilder;
     std::shared_ptr<Host> host;
+    std::shared_ptr<PurgeableSpace> purgeableSpace;
+    std::shared_ptr<StackSnapshot> stackSnapshot;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -46,5 +50,7 @@ Console& console();
 Clock& clock();
 ArchiveBuilder& archiveBuilder();
 Host& host();
+PurgeableSpace& purgeableSpace();
+StackSnapshot& stackSnapshot();
 
 }  // namespace platform

@@ -11,7 +11,9 @@
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/preferences.hpp"
+#include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
+#include "platform/stack_snapshot.hpp"
 
 namespace platform::standin {
 
@@ -24,5 +26,7 @@ Console& console();
 Clock& clock();
 ArchiveBuilder& archiveBuilder();
 Host& host();
+PurgeableSpace& purgeableSpace();
+StackSnapshot& stackSnapshot();
 
 }  // namespace platform::standin
