@@ -1,6 +1,16 @@
 #include "support/sim_fixture.hpp"
 
 #include "platform/sim/profile_files.hpp"
+#include "tools/common/synthetic_buffers.hpp"
+
+namespace {
+
+// The default device's controller answers with synthetic buffers, and plain
+// TESTs load profiles as well as SimTest ones: install the generators as soon
+// as a test program that uses this support starts.
+[[maybe_unused]] const bool kSyntheticBuffersInstalled = (tools::installSyntheticBufferGenerators(), true);
+
+}  // namespace
 
 void expectNoLeftoverHandles(const sim::Device& device) {
     const sim::LiveHandles live = device.registry().live();
@@ -32,7 +42,10 @@ std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std:
     return std::move(result.device);
 }
 
-void SimTest::SetUp() { device.install(); }
+void SimTest::SetUp() {
+    tools::installSyntheticBufferGenerators();
+    device.install();
+}
 
 void SimTest::TearDown() {
     expectNoLeftoverHandles(device);

@@ -1,0 +1,177 @@
+// The synthetic controller's buffers, and the default device that answers
+// with them.
+#include "tools/common/synthetic_buffers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "nandinfo/controller/asp_connection.hpp"
+#include "nandinfo/controller/tunnel.hpp"
+#include "nandinfo/encoders/plausible_values.hpp"
+#include "nandinfo/parsers/ftl_keys.hpp"
+#include "nandinfo/parsers/ftl_parser.hpp"
+#include "nandinfo/parsers/legacy_parser.hpp"
+#include "nandinfo/parsers/msp_keys.hpp"
+#include "nandinfo/parsers/msp_parser.hpp"
+#include "platform/platform.hpp"
+#include "platform/sim/buffer.hpp"
+#include "pv/json.hpp"
+#include "support/sim_fixture.hpp"
+#include "tools/nandinfo/parser_contexts.hpp"
+
+namespace {
+
+constexpr std::size_t kEveryFTLValue = 2164;
+constexpr const char* kAt = "/registry/0/driver/tunnel/13";
+
+std::size_t everyMSPValue() {
+    std::size_t n = 0;
+    for (const nandinfo::MSPStatsKey& key : nandinfo::mspStatsKeys()) n += key.count;
+    return n;
+}
+
+std::string generate(std::string_view json) {
+    tools::installSyntheticBufferGenerators();
+    std::string bytes, error;
+    EXPECT_TRUE(sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json << ": " << error;
+    return bytes;
+}
+
+struct Decoded {
+    std::uint32_t count = 0;
+    pv::Value dict;
+};
+
+Decoded decodeFTL(const std::string& bytes) {
+    tools::ScopedGenericContext cxt;
+    Decoded d;
+    d.count = nandinfo::ASPFTLParseBufferToCxt(cxt.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    d.dict = nandinfo::CreateDictFromCxt(cxt.get());
+    return d;
+}
+
+Decoded decodeMSP(const void* data, std::size_t size) {
+    tools::ScopedGenericContext cxt;
+    Decoded d;
+    d.count = nandinfo::ASPMSPParseBufferToCxt(cxt.get(), data, static_cast<std::int32_t>(size));
+    d.dict = nandinfo::CreateDictFromCxt(cxt.get());
+    return d;
+}
+
+TEST(SyntheticBuffers, FTLHoldsEveryKeyWithTheSeedsPlausibleValues) {
+    const std::string bytes = generate(R"({"generate": "ftl", "seed": 7})");
+    const Decoded d = decodeFTL(bytes);
+    EXPECT_EQ(d.count, kEveryFTLValue);
+    ASSERT_EQ(d.dict.count(), kEveryFTLValue);
+    const nandinfo::StatsBufferKey& hostWrites = *nandinfo::findStatsBufferKey(4);
+    const nandinfo::StatsBufferKey& ecBins = *nandinfo::findStatsBufferKey(54);
+    EXPECT_EQ(d.dict.get("hostWrites"), pv::U64(nandinfo::plausibleFTLValue(hostWrites, 0, 7)));
+    EXPECT_EQ(d.dict.get("ECBins_99"), pv::U64(nandinfo::plausibleFTLValue(ecBins, 99, 7)));
+    // It ends on the end marker, which the legacy decoder steps over to the exact end.
+    tools::ScopedLegacyContext legacy;
+    EXPECT_EQ(nandinfo::ASPParseBufferToCxt(legacy.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+
+    EXPECT_EQ(generate(R"({"generate": "ftl", "seed": 7})"), bytes);
+    EXPECT_NE(generate(R"({"generate": "ftl", "seed": 8})"), bytes);
+    EXPECT_EQ(generate(R"({"generate": "ftl"})"), generate(R"({"generate": "ftl", "seed": 1})"));
+}
+
+TEST(SyntheticBuffers, FTLRecordsRepeatTheKeySetAndOmitLeavesKeysOut) {
+    const std::string once = generate(R"({"generate": "ftl"})");
+    const std::string thrice = generate(R"({"generate": "ftl", "records": 3})");
+    EXPECT_EQ(thrice.size(), 3 * (once.size() - 16) + 16);
+    const Decoded d = decodeFTL(thrice);
+    EXPECT_EQ(d.count, 3 * kEveryFTLValue);
+    EXPECT_EQ(d.dict.count(), kEveryFTLValue);
+
+    const Decoded omitted = decodeFTL(generate(R"({"generate": "ftl", "omit": ["hostWrites", "ECBins"]})"));
+    EXPECT_EQ(omitted.dict.count(), kEveryFTLValue - 1 - 100);
+    EXPECT_FALSE(omitted.dict.contains("hostWrites"));
+    EXPECT_FALSE(omitted.dict.contains("ECBins_0"));
+    EXPECT_TRUE(omitted.dict.contains("RCBins_0"));
+}
+
+TEST(SyntheticBuffers, MSPHoldsEveryKeyAndDiffersBetweenMSPs) {
+    const std::string msp0 = generate(R"({"generate": "msp", "msp": 0})");
+    const std::string msp1 = generate(R"({"generate": "msp", "msp": 1})");
+    const Decoded d = decodeMSP(msp0.data(), msp0.size());
+    EXPECT_EQ(d.count, everyMSPValue());
+    EXPECT_EQ(d.dict.count(), everyMSPValue());
+    EXPECT_TRUE(d.dict.contains("lower_die_temperature15"));
+    EXPECT_NE(msp0, msp1);
+    EXPECT_EQ(generate(R"({"generate": "msp", "msp": 1})"), msp1);
+    EXPECT_NE(generate(R"({"generate": "msp", "msp": 1, "seed": 2})"), msp1);
+}
+
+TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
+    tools::installSyntheticBufferGenerators();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"generate": "ftl", "sead": 1})", R"(/sead: unknown member "sead")"},
+        {R"({"generate": "ftl", "seed": "1"})", "/seed: expected an integer, found a string"},
+        {R"({"generate": "ftl", "seed": -1})", "/seed: expected a non-negative integer, found -1"},
+        {R"({"generate": "ftl", "records": 0})", "/records: expected at least 1"},
+        {R"({"generate": "ftl", "records": 1000000})",
+         "/records: at most 12273 (a generated buffer stays within 256 MiB)"},
+        {R"({"generate": "ftl", "omit": ["hostWrites", "ECBins_"]})", R"(/omit/1: unknown FTL key "ECBins_")"},
+        {R"({"generate": "ftl", "omit": "hostWrites"})", "/omit: expected an array, found a string"},
+        {R"({"generate": "msp"})", R"(: missing member "msp")"},
+        {R"({"generate": "msp", "msp": 0, "records": 2})", R"(/records: unknown member "records")"},
+        {R"({"generate": "msp", "msp": 4294967296})", "/msp: an MSP number fits in 32 bits"},
+    };
+    for (const auto& [json, expected] : cases) {
+        std::string bytes = "untouched", error;
+        EXPECT_FALSE(sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json;
+        EXPECT_EQ(error, std::string(kAt) + expected) << json;
+        EXPECT_EQ(bytes, "untouched") << json;
+    }
+}
+
+// A tunnel command as the library sends it, against the current device.
+struct Fetched {
+    int ok = 0;
+    nandinfo::TunnelBuffer buffer;
+    std::uint64_t size = 0;
+};
+
+Fetched fetch(const nandinfo::ASPConnection& connection, const nandinfo::SelectorPair* pair, std::uint32_t index) {
+    nandinfo::TunnelRequest request{};
+    request.index = index;
+    Fetched f;
+    f.ok = nandinfo::executeTunnelCommand(connection.connection, connection.exporter, pair, &request, f.buffer,
+                                          f.size);
+    return f;
+}
+
+TEST(DefaultDevice, ControllerAnswersTheStatisticsAndThreeMSPs) {
+    sim::ProfileResult loaded = sim::loadDefaultProfile();
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    sim::Device& device = *loaded.device;
+    device.install();
+    {
+        nandinfo::ASPConnection connection{};
+        ASSERT_EQ(nandinfo::openASPConnection(&connection), 1);
+
+        const Fetched stats = fetch(connection, nandinfo::ASPGetStatsSelectors(), 0);
+        ASSERT_EQ(stats.ok, 1);
+        const Decoded ftl = decodeFTL(std::string(reinterpret_cast<const char*>(stats.buffer.get()), stats.size));
+        EXPECT_EQ(ftl.count, kEveryFTLValue);
+        EXPECT_EQ(ftl.dict.count(), kEveryFTLValue);
+
+        std::vector<std::string> msps;
+        for (std::uint32_t index = 0; index < 3; ++index) {
+            const Fetched msp = fetch(connection, nandinfo::ASPMSPGetStatsSelectors(), index);
+            ASSERT_EQ(msp.ok, 1) << index;
+            EXPECT_EQ(decodeMSP(msp.buffer.get(), msp.size).dict.count(), everyMSPValue()) << index;
+            msps.emplace_back(reinterpret_cast<const char*>(msp.buffer.get()), msp.size);
+        }
+        EXPECT_NE(msps[0], msps[1]);
+        EXPECT_NE(msps[1], msps[2]);
+        EXPECT_EQ(fetch(connection, nandinfo::ASPMSPGetStatsSelectors(), 3).ok, 0);
+        nandinfo::closeASPConnection(&connection);
+    }
+    expectNoLeftoverHandles(device);
+    platform::setCurrent(nullptr);
+}
+
+}  // namespace
