@@ -166,6 +166,7 @@ Outcome CommandSet::run(Session& session) const {
     const CommandResult result = command->run(*args, session);
     outcome.result = result.result;
     outcome.success = result.success;
+    outcome.usageProblem = result.usageProblem;
     return outcome;
 }
 

@@ -56,6 +56,7 @@ private:
 struct CommandResult {
     pv::Value result;  // none: the output has no "result" member
     bool success = true;
+    std::string usageProblem;  // non-empty: exit 2 with this line (Outcome::usageProblem)
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);

@@ -20,6 +20,10 @@ struct Outcome {
     pv::Value result;                  // none: the member is left out
     std::string error;                 // empty: no "error" member
     bool success = true;
+    // Bad usage that only the work could see (a file named on the command line
+    // that cannot be read): one line on standard error, nothing on standard
+    // output, exit 2. Empty: none.
+    std::string usageProblem;
 };
 
 }  // namespace tools

@@ -14,6 +14,7 @@
 #include "tools/common/json_output.hpp"
 #include "tools/common/log_sink.hpp"
 #include "tools/common/state_dir.hpp"
+#include "tools/common/synthetic_buffers.hpp"
 #include "tools/common/text_output.hpp"
 
 namespace tools {
@@ -124,6 +125,8 @@ int ToolRunner::execute(const Run& run) {
     deviceOptions.stateDir = stateDir;
     deviceOptions.tmpDir = options_.tmpDir;
     deviceOptions.processName = std::string(tool_.name);
+    // Profiles, the default device's among them, may name synthetic buffers.
+    installSyntheticBufferGenerators();
     sim::ProfileResult loaded = options_.device.empty() ? sim::loadDefaultProfile(deviceOptions)
                                                         : sim::loadProfileFile(options_.device, deviceOptions);
     if (!loaded.ok()) {
@@ -142,14 +145,19 @@ int ToolRunner::execute(const Run& run) {
         const InstalledPlatform installed(device);
         Session session{device, options_};
         const Outcome outcome = run(session);
-        const OutputFormat format = resolveFormat(options_.format, ::isatty(STDOUT_FILENO) == 1);
-        const std::string text = format == OutputFormat::text
-                                     ? renderTextOutput(outcome)
-                                     : renderJsonOutput(tool_, outcome,
-                                                        format == OutputFormat::typed ? pv::JsonForm::typed
-                                                                                      : pv::JsonForm::json);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        code = outcome.success ? kExitSuccess : kExitFailure;
+        if (!outcome.usageProblem.empty()) {
+            printError(usageLine(outcome.usageProblem));
+            code = kExitUsage;
+        } else {
+            const OutputFormat format = resolveFormat(options_.format, ::isatty(STDOUT_FILENO) == 1);
+            const std::string text = format == OutputFormat::text
+                                         ? renderTextOutput(outcome)
+                                         : renderJsonOutput(tool_, outcome,
+                                                            format == OutputFormat::typed ? pv::JsonForm::typed
+                                                                                          : pv::JsonForm::json);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            code = outcome.success ? kExitSuccess : kExitFailure;
+        }
     } catch (const std::exception& e) {
         printError(usageLine(std::string("internal error: ") + e.what()));
         code = kExitFailure;
