@@ -57,5 +57,6 @@ ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder, &sta
 Host& host() { return pinned(&Platform::host, &standin::host); }
 PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace, &standin::purgeableSpace); }
 StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot, &standin::stackSnapshot); }
+FileSystem& fileSystem() { return pinned(&Platform::fileSystem, &standin::fileSystem); }
 
 }  // namespace platform

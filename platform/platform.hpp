@@ -13,6 +13,7 @@
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_system.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/preferences.hpp"
@@ -34,6 +35,7 @@ struct Platform {
     std::shared_ptr<Host> host;
     std::shared_ptr<PurgeableSpace> purgeableSpace;
     std::shared_ptr<StackSnapshot> stackSnapshot;
+    std::shared_ptr<FileSystem> fileSystem;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -52,5 +54,6 @@ ArchiveBuilder& archiveBuilder();
 Host& host();
 PurgeableSpace& purgeableSpace();
 StackSnapshot& stackSnapshot();
+FileSystem& fileSystem();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
 #include "platform/clock.hpp"
+#include "platform/file_system.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/preferences.hpp"
@@ -28,5 +29,6 @@ ArchiveBuilder& archiveBuilder();
 Host& host();
 PurgeableSpace& purgeableSpace();
 StackSnapshot& stackSnapshot();
+FileSystem& fileSystem();
 
 }  // namespace platform::standin

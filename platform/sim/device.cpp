@@ -8,6 +8,7 @@
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/sim_answers.hpp"
 #include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_file_system.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_logs.hpp"
 #include "platform/sim/sim_preferences.hpp"
@@ -55,7 +56,8 @@ struct DeviceCore {
           systemLog(logs),
           console(logs),
           archiveBuilder(faults),
-          host(options.tmpDir) {
+          host(options.tmpDir),
+          fileSystem(faults, [this] { return member("fileSystem"); }) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -75,6 +77,12 @@ struct DeviceCore {
     SimClock clock;
     SimArchiveBuilder archiveBuilder;
     SimHost host;
+    SimFileSystem fileSystem;
+
+    pv::Value member(std::string_view name) const {
+        std::lock_guard lock(mutex);
+        return lookup(members, name);
+    }
 
     mutable std::mutex mutex;  // guards the two maps below
     ValueMap kernel;
@@ -99,6 +107,7 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->clock = std::shared_ptr<platform::Clock>(core, &core->clock);
     p->archiveBuilder = std::shared_ptr<platform::ArchiveBuilder>(core, &core->archiveBuilder);
     p->host = std::shared_ptr<platform::Host>(core, &core->host);
+    p->fileSystem = std::shared_ptr<platform::FileSystem>(core, &core->fileSystem);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
@@ -147,9 +156,6 @@ void Device::setMember(std::string_view name, pv::Value value) {
     store(impl_->core->members, name, std::move(value));
 }
 
-pv::Value Device::member(std::string_view name) const {
-    std::lock_guard lock(impl_->core->mutex);
-    return lookup(impl_->core->members, name);
-}
+pv::Value Device::member(std::string_view name) const { return impl_->core->member(name); }
 
 }  // namespace sim

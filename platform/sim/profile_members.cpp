@@ -1,6 +1,7 @@
 #include "platform/sim/profile_members.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/sim/plain_name.hpp"
 #include "platform/sim/profile_check.hpp"
@@ -221,6 +222,35 @@ bool loadCrashReporter(const pv::Value& v, const std::string& path, ProfileConte
     return true;
 }
 
+// {PATH: {"blocks": N, "blockSize": N} or null}: null is a volume whose
+// statistics cannot be read.
+bool loadFileSystem(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
+    if (!checkDictionary(v, path, error)) return false;
+    for (const auto& [volumePath, volume] : v.entries()) {
+        const std::string at = pointerTo(path, volumePath);
+        if (volumePath.empty() || volumePath.front() != '/') {
+            return failAt(error, at, "\"" + volumePath + "\" is not an absolute path");
+        }
+        if (volume.isNull()) continue;
+        if (!checkObject(volume, at, {"blocks", "blockSize"}, error)) return false;
+        for (std::string_view key : {"blocks", "blockSize"}) {
+            const std::string keyAt = pointerTo(at, key);
+            if (!checkRequired(volume, at, key, error) || !checkInteger(volume.get(key), keyAt, error)) return false;
+            const pv::Value count = volume.get(key);
+            if (pv::isSignedType(count.numberType()) && count.asI64() < 0) {
+                return failAt(error, keyAt, "a count cannot be negative");
+            }
+        }
+        // The volume's size is their product, a 64-bit byte count.
+        std::uint64_t bytes = 0;
+        if (__builtin_mul_overflow(volume.get("blocks").asU64(), volume.get("blockSize").asU64(), &bytes)) {
+            return failAt(error, at, "blocks x blockSize does not fit in 64 bits");
+        }
+    }
+    context.device.setMember("fileSystem", v);
+    return true;
+}
+
 // Every top-level member a profile may have; devices/README.md documents each.
 constexpr ProfileMember kProfileMembers[] = {
     {"name", loadName},
@@ -236,6 +266,7 @@ constexpr ProfileMember kProfileMembers[] = {
     {"purgeable", loadPurgeable},
     {"analytics", loadAnalytics},
     {"crashReporter", loadCrashReporter},
+    {"fileSystem", loadFileSystem},
 };
 
 }  // namespace
