@@ -1,0 +1,133 @@
+#include "nandinfo/health/msp_gathering.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nandinfo/controller/api_error.hpp"
+#include "nandinfo/controller/exporter_search.hpp"
+#include "nandinfo/controller/tunnel.hpp"
+#include "nandinfo/parsers/parser_context.hpp"
+
+namespace nandinfo {
+namespace {
+
+// Gives the controller's connection and service back, from a copy of the row
+// as findNandExporterNew left it, whichever way the walk ends.
+class IOInterfacesGuard {
+public:
+    explicit IOInterfacesGuard(const nand_exporter_t* row) {
+        if (row != nullptr) row_ = *row;
+    }
+    ~IOInterfacesGuard() { ReleaseIOInterfaces(row_); }
+    IOInterfacesGuard(const IOInterfacesGuard&) = delete;
+    IOInterfacesGuard& operator=(const IOInterfacesGuard&) = delete;
+
+private:
+    nand_exporter_t row_{};
+};
+
+// One zero-filled context per MSP, each emptied on the way out (emptying one
+// twice is harmless: a release nulls its lists).
+class MSPContexts {
+public:
+    MSPContexts(std::size_t count, GenericReleaseFunction release) : contexts_(count), release_(release) {}
+    ~MSPContexts() {
+        for (GenericParserContext& cxt : contexts_) releaseOne(&cxt);
+    }
+    MSPContexts(const MSPContexts&) = delete;
+    MSPContexts& operator=(const MSPContexts&) = delete;
+
+    GenericParserContext* at(std::size_t index) { return &contexts_.at(index); }
+    void releaseOne(GenericParserContext* cxt) const {
+        if (release_ != nullptr) release_(cxt);
+        // Whatever the row offers, no node may outlive the walk.
+        ReleaseGenericParserCxt(cxt);
+    }
+
+private:
+    std::vector<GenericParserContext> contexts_;
+    GenericReleaseFunction release_;
+};
+
+bool fetchMSPBuffer(const nand_exporter_t& row, const SelectorPair* pair, std::uint32_t index, TunnelBuffer& buffer,
+                    std::uint64_t& size) {
+    TunnelRequest request{};
+    request.index = index;
+    size = 0;
+    return executeTunnelCommand(row.connection, &row, pair, &request, buffer, size) != 0;
+}
+
+// The MSPs answer from index 0 up; the first index that fails is the count.
+unsigned countMSPs(const nand_exporter_t& row, const SelectorPair* pair) {
+    unsigned count = 0;
+    for (; count < kMaxMSPCount; ++count) {
+        TunnelBuffer buffer;
+        std::uint64_t size = 0;
+        if (!fetchMSPBuffer(row, pair, count, buffer, size)) break;
+    }
+    return count;
+}
+
+}  // namespace
+
+MSPGathering gatherASPMSPData() {
+    MSPGathering result;
+    nand_exporter_t* row = nullptr;
+    if (!findNandExporterNew(&row) || row == nullptr) {
+        SetAPIErrorMessage("gatherASPMSPData: Could not get nand_exporter_t");
+        return result;
+    }
+    const IOInterfacesGuard releaseOnReturn(row);
+
+    const SelectorPair* pair = row->getMSPStatsSelectors != nullptr ? row->getMSPStatsSelectors() : nullptr;
+    if (pair == nullptr || row->parseMSP == nullptr) {
+        SetAPIErrorMessage("gatherASPMSPData: Controller does not support MSP data");
+        return result;
+    }
+    if (row->connection == 0) {
+        SetAPIErrorMessage("gatherASPMSPData: No io_connection exist");
+        return result;
+    }
+    result.controllerReached = true;
+
+    const unsigned count = countMSPs(*row, pair);
+    if (count == 0) {
+        SetAPIErrorMessage("CopyWhitelistedNANDMSPInfo: Unable to gather any NAND MSP fields");
+        return result;
+    }
+
+    std::optional<MSPContexts> contexts;
+    try {
+        contexts.emplace(count, row->releaseGenericContext);
+    } catch (const std::bad_alloc&) {
+        SetAPIErrorMessage("gatherASPMSPData: Could not allocate memory for genericPCxt");
+        return result;
+    }
+
+    for (unsigned index = 0; index < count; ++index) {
+        TunnelBuffer buffer;
+        std::uint64_t size = 0;
+        if (!fetchMSPBuffer(*row, pair, index, buffer, size)) {
+            SetAPIErrorMessage("gatherASPMSPData: getNANDMSPBuffer tunnel command failed !");
+            break;
+        }
+        GenericParserContext* cxt = contexts->at(index);
+        // The parser takes a signed 32-bit length; a larger buffer cannot be
+        // handed over whole, and a cut one would not decode as the driver meant.
+        const bool parsed = size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) &&
+                            row->parseMSP(cxt, buffer.get(), static_cast<std::int32_t>(size)) != 0;
+        if (!parsed) {
+            SetAPIErrorMessage("gatherASPMSPData: parseMSP failed !");
+            break;
+        }
+        result.msps.set(std::to_string(index), CreateDictFromCxt(cxt));
+        contexts->releaseOne(cxt);
+    }
+    return result;
+}
+
+}  // namespace nandinfo
