@@ -1,6 +1,6 @@
 // The clock of the simulated device. Each part answers from the profile when
-// it was set there, so that runs repeat exactly; otherwise from the machine:
-// the real time, the kernel's boot time, the local time zone.
+// it was set there, so that runs repeat exactly; otherwise from the machine
+// (platform/machine_clock.hpp).
 #pragma once
 
 #include <mutex>
@@ -27,10 +27,5 @@ private:
     std::optional<double> boot_;
     std::optional<std::string> zone_;
 };
-
-// The machine's own answers, used where the profile says nothing.
-double realNow();
-double realBootTime();      // "btime" of /proc/stat, else now minus the boot clock
-std::string realTimeZone();  // $TZ, /etc/timezone, the /etc/localtime link, else "UTC"
 
 }  // namespace sim

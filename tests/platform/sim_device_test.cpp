@@ -7,7 +7,7 @@
 
 #include "platform/log_format.hpp"
 #include "platform/sim/private_directory.hpp"
-#include "platform/sim/sim_clock.hpp"
+#include "platform/machine_clock.hpp"
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
 
@@ -161,10 +161,10 @@ TEST_F(SimTest, LogLinesCarryTheirChannelCategoryAndLevel) {
 
 TEST_F(SimTest, ClockPartsAreFixedOnlyWhenSet) {
     auto& clock = platform::clock();
-    const double before = sim::realNow();
+    const double before = platform::machineNow();
     const double now = clock.now();
     EXPECT_GE(now, before);
-    EXPECT_LE(now, sim::realNow());
+    EXPECT_LE(now, platform::machineNow());
     EXPECT_GT(clock.bootTime(), 0.0);
     EXPECT_LE(clock.bootTime(), now);
     EXPECT_FALSE(clock.timeZone().empty());
@@ -178,11 +178,11 @@ TEST_F(SimTest, ClockPartsAreFixedOnlyWhenSet) {
     EXPECT_EQ(clock.timeZone(), "Europe/Berlin");
 }
 
-TEST(SimClock, ZoneComesFromTZ) {
+TEST(MachineClock, ZoneComesFromTZ) {
     ASSERT_EQ(setenv("TZ", ":/usr/share/zoneinfo/America/Denver", 1), 0);
-    EXPECT_EQ(sim::realTimeZone(), "America/Denver");
+    EXPECT_EQ(platform::machineTimeZone(), "America/Denver");
     ASSERT_EQ(setenv("TZ", "Pacific/Auckland", 1), 0);
-    EXPECT_EQ(sim::realTimeZone(), "Pacific/Auckland");
+    EXPECT_EQ(platform::machineTimeZone(), "Pacific/Auckland");
 }
 
 TEST(SimDevice, PrivateStateDirectoryGoesWithTheDevice) {
