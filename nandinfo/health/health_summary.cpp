@@ -1,0 +1,109 @@
+#include "nandinfo/health/health_summary.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "nandinfo/controller/api_error.hpp"
+#include "nandinfo/health/esr_keys.hpp"
+#include "nandinfo/health/ftl_gathering.hpp"
+
+namespace nandinfo {
+namespace {
+
+// Each group is reported as its largest member.
+constexpr std::string_view kE2ECounters[] = {
+    "E2EDPErrorCounters_0", "E2EDPErrorCounters_1", "E2EDPErrorCounters_2",  "E2EDPErrorCounters_3",
+    "E2EDPErrorCounters_4", "E2EDPErrorCounters_5", "E2EDPErrorCounters_6",  "E2EDPErrorCounters_7",
+    "E2EDPErrorCounters_8", "E2EDPErrorCounters_9", "E2EDPErrorCounters_10", "E2EDPErrorCounters_11",
+};
+constexpr std::string_view kPercentUsedCounters[] = {"fwUpdatesPercentUsed", "slcPercentUsed", "percentUsed"};
+constexpr std::string_view kHostReadErrorCounters[] = {"ueccReads", "raidSmartErrors"};
+
+// The largest of the counters present, each read as a signed 32-bit value,
+// starting from 0 so that neither a missing group nor a negative value goes
+// below it.
+std::int64_t groupMaximum(const pv::Value& ftl, std::span<const std::string_view> counters) {
+    std::int32_t maximum = 0;
+    for (std::string_view name : counters) {
+        const pv::Value value = ftl.get(name);
+        if (!value.isNone()) maximum = std::max(maximum, value.asI32());
+    }
+    return maximum;
+}
+
+void copyIfPresent(const pv::Value& from, std::string_view fromKey, const pv::Value& to, std::string_view toKey) {
+    if (const pv::Value value = from.get(fromKey); !value.isNone()) to.set(toKey, value);
+}
+
+pv::Value keyList(std::initializer_list<std::string_view> keys) {
+    pv::Value list = pv::Array();
+    for (std::string_view key : keys) list.append(pv::String(key));
+    return list;
+}
+
+// The four figures every audience sees.
+pv::Value commonKeys() {
+    return keyList({kNANDHealthInfoMaxPercentUsed, kNANDHealthInfoHostReadErrors, kNANDHealthInfoMaxE2EErrors,
+                    kNANDHealthInfoNumGrownBadBlocks});
+}
+
+void setAPIErrorMessage(const pv::Value& dictionary) {
+    dictionary.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage()));
+}
+
+// The health dictionary, or none after recording why: the one failure
+// message names the service query for every audience.
+pv::Value healthDictionary() {
+    pv::Value health = gatherNANDHealthInfo();
+    if (health.isNone()) SetAPIErrorMessage("CopyDravonNANDInfo: Unable to get health API fields");
+    return health;
+}
+
+}  // namespace
+
+pv::Value gatherNANDHealthInfo() {
+    pv::Value health = pv::Dictionary();
+    const pv::Value ftl = gatherASPFTLData();
+    if (ftl.isNone()) {
+        SetAPIErrorMessage("gatherNANDHealthInfo: Unable to get FTL fields");
+        return health;
+    }
+    health.set(kNANDHealthInfoMaxPercentUsed, pv::I64(groupMaximum(ftl, kPercentUsedCounters)));
+    health.set(kNANDHealthInfoMaxE2EErrors, pv::I64(groupMaximum(ftl, kE2ECounters)));
+    health.set(kNANDHealthInfoHostReadErrors, pv::I64(groupMaximum(ftl, kHostReadErrorCounters)));
+    copyIfPresent(ftl, "numGrownBad", health, kNANDHealthInfoNumGrownBadBlocks);
+    copyIfPresent(ftl, "spareAvailablePercent", health, kNANDHealthInfoSpareAvailablePercent);
+    return health;
+}
+
+pv::Value CopyDravonNANDInfo() {
+    const pv::Value health = healthDictionary();
+    if (health.isNone()) return {};
+    pv::Value info = CreateFilteredDict(health, commonKeys());
+    info.set(kNANDHealthInfoIsNANDRefurbishable, pv::I32(1));
+    setAPIErrorMessage(info);
+    return info;
+}
+
+pv::Value CopyInternalLabNANDInfo() {
+    const pv::Value health = healthDictionary();
+    if (health.isNone()) return {};
+    pv::Value info =
+        CreateFilteredDict(health, keyList({kNANDHealthInfoMaxPercentUsed, kNANDHealthInfoHostReadErrors,
+                                            kNANDHealthInfoMaxE2EErrors, kNANDHealthInfoSpareAvailablePercent,
+                                            kNANDHealthInfoNumGrownBadBlocks}));
+    const pv::Value spare = info.get(kNANDHealthInfoSpareAvailablePercent);
+    info.set(kNANDHealthInfoIsNANDRetirable, pv::I32(!spare.isNone() && spare.asI32() > 3 ? 1 : 0));
+    setAPIErrorMessage(info);
+    return info;
+}
+
+pv::Value CopyOTANANDInfo() {
+    const pv::Value health = healthDictionary();
+    if (health.isNone()) return {};
+    return CreateFilteredDict(health, commonKeys());
+}
+
+}  // namespace nandinfo
