@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "components/component_storage.hpp"
 #include "reporter/class_registry.hpp"
 
 namespace diag {
@@ -11,7 +12,7 @@ void registerComponentClasses() {
     std::call_once(once, [] {
         [[maybe_unused]] ClassRegistry& registry = ClassRegistry::shared();
         // One line per component class, in the order `diagreport --list` shows them:
-        // registry.registerClass<ComponentStorage>("ComponentStorage");
+        registry.registerClass<ComponentStorage>("ComponentStorage");
     });
 }
 
