@@ -58,5 +58,10 @@ Host& host() { return pinned(&Platform::host, &standin::host); }
 PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace, &standin::purgeableSpace); }
 StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot, &standin::stackSnapshot); }
 FileSystem& fileSystem() { return pinned(&Platform::fileSystem, &standin::fileSystem); }
+DisplayService& displayService() { return pinned(&Platform::displayService, &standin::displayService); }
+AudioSessionService& audioSession() { return pinned(&Platform::audioSession, &standin::audioSession); }
+PlaybackSettings& playbackSettings() { return pinned(&Platform::playbackSettings, &standin::playbackSettings); }
+AVOutput& avOutput() { return pinned(&Platform::avOutput, &standin::avOutput); }
+Framebuffer& framebuffer() { return pinned(&Platform::framebuffer, &standin::framebuffer); }
 
 }  // namespace platform

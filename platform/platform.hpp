@@ -12,10 +12,15 @@
 
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
+#include "platform/audio_session.hpp"
+#include "platform/av_output.hpp"
 #include "platform/clock.hpp"
+#include "platform/display_service.hpp"
 #include "platform/file_system.hpp"
+#include "platform/framebuffer.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
+#include "platform/playback_settings.hpp"
 #include "platform/preferences.hpp"
 #include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
@@ -36,6 +41,11 @@ struct Platform {
     std::shared_ptr<PurgeableSpace> purgeableSpace;
     std::shared_ptr<StackSnapshot> stackSnapshot;
     std::shared_ptr<FileSystem> fileSystem;
+    std::shared_ptr<DisplayService> displayService;
+    std::shared_ptr<AudioSessionService> audioSession;
+    std::shared_ptr<PlaybackSettings> playbackSettings;
+    std::shared_ptr<AVOutput> avOutput;
+    std::shared_ptr<Framebuffer> framebuffer;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -55,5 +65,10 @@ Host& host();
 PurgeableSpace& purgeableSpace();
 StackSnapshot& stackSnapshot();
 FileSystem& fileSystem();
+DisplayService& displayService();
+AudioSessionService& audioSession();
+PlaybackSettings& playbackSettings();
+AVOutput& avOutput();
+Framebuffer& framebuffer();
 
 }  // namespace platform

@@ -7,10 +7,15 @@
 
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
+#include "platform/audio_session.hpp"
+#include "platform/av_output.hpp"
 #include "platform/clock.hpp"
+#include "platform/display_service.hpp"
 #include "platform/file_system.hpp"
+#include "platform/framebuffer.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
+#include "platform/playback_settings.hpp"
 #include "platform/preferences.hpp"
 #include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
@@ -30,5 +35,10 @@ Host& host();
 PurgeableSpace& purgeableSpace();
 StackSnapshot& stackSnapshot();
 FileSystem& fileSystem();
+DisplayService& displayService();
+AudioSessionService& audioSession();
+PlaybackSettings& playbackSettings();
+AVOutput& avOutput();
+Framebuffer& framebuffer();
 
 }  // namespace platform::standin
