@@ -53,7 +53,8 @@ struct KCDataPosition {
 // Searches the first top-level container from `item` (and the containers nested
 // in it) for a thread named `name`. 1 when found, with `*stats` pointing at the
 // I/O statistics payload of that thread's container (null when it had none);
-// 0 otherwise, `*stats` untouched. Null `name` or `stats` gives 0.
+// 0 otherwise, `*stats` untouched. A null `name` gives 0; a null `stats` is
+// not written.
 std::int32_t getIOStatsWithThreadnameFromKCData(const void* item, const void* end, const char* name,
                                                 const void** stats);
 
