@@ -6,6 +6,7 @@
 #include "platform/sim/driver.hpp"
 #include "platform/sim/drivers/ean_driver.hpp"
 #include "platform/sim/drivers/nand_controller_driver.hpp"
+#include "platform/sim/drivers/thermal_driver.hpp"
 
 namespace sim {
 
@@ -13,6 +14,7 @@ std::span<const DriverKind> driverKinds() {
     static const std::vector<DriverKind> rows{
         {"nand-controller", makeNandControllerDriver},
         {"ean", makeEanDriver},
+        {"thermal", makeThermalDriver},
     };
     return rows;
 }
