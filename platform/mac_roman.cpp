@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "pv/utf8.hpp"
+
 namespace platform {
 namespace {
 
@@ -54,51 +56,6 @@ constexpr bool uniqueCodePoints() {
 }
 static_assert(uniqueCodePoints(), "each high byte must have its own non-ASCII code point");
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        // Every code point of the table lies in the basic plane.
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Decodes one UTF-8 character at `pos`; nothing for a malformed, overlong or
-// surrogate sequence. Advances `pos` past it on success.
-std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& pos) noexcept {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = byte(pos);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - pos <= extra) return std::nullopt;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const std::uint8_t b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    pos += extra + 1;
-    return cp;
-}
-
 }  // namespace
 
 char32_t macRomanToUnicode(std::uint8_t byte) noexcept {
@@ -116,7 +73,7 @@ std::optional<std::uint8_t> macRomanFromUnicode(char32_t codePoint) noexcept {
 std::string macRomanToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) appendUtf8(out, macRomanToUnicode(static_cast<std::uint8_t>(c)));
+    for (const char c : text) pv::appendUtf8(out, macRomanToUnicode(static_cast<std::uint8_t>(c)));
     return out;
 }
 
@@ -124,9 +81,9 @@ std::size_t macRomanFromUtf8(std::string_view utf8, std::span<std::uint8_t> out)
     std::size_t written = 0;
     std::size_t pos = 0;
     while (pos < utf8.size() && written < out.size()) {
-        const auto cp = nextCodePoint(utf8, pos);
-        if (!cp) break;
-        const auto byte = macRomanFromUnicode(*cp);
+        const char32_t cp = pv::decodeUtf8(utf8, pos);
+        if (cp == pv::kInvalidUtf8) break;
+        const auto byte = macRomanFromUnicode(cp);
         if (!byte) break;
         out[written++] = *byte;
     }

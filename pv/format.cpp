@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdio>
 
-#include "pv/detail/utf8.hpp"
+#include "pv/utf8.hpp"
 
 namespace pv {
 
@@ -225,7 +225,7 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
             const std::uint64_t code = integerArg(args.next(), NumberType::u64).asU64();
             std::string text;
             if (spec.length == Length::l && code > 0x7F && code <= 0x10FFFF) {
-                detail::appendUtf8(text, static_cast<char32_t>(code));
+                appendUtf8(text, static_cast<char32_t>(code));
             } else {
                 text += static_cast<char>(code);
             }

@@ -5,8 +5,8 @@
 
 #include "pv/detail/float_text.hpp"
 #include "pv/detail/object.hpp"
-#include "pv/detail/utf8.hpp"
 #include "pv/json.hpp"
+#include "pv/utf8.hpp"
 
 namespace pv {
 
@@ -24,7 +24,7 @@ void appendString(std::string& out, std::string_view s) {
         const auto c = static_cast<unsigned char>(s[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
-            if (detail::decodeUtf8(s, pos) == detail::kInvalidUtf8) {
+            if (decodeUtf8(s, pos) == kInvalidUtf8) {
                 out += "\xEF\xBF\xBD";  // U+FFFD for each byte that is not UTF-8
             } else {
                 out.append(s.substr(start, pos - start));

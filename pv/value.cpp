@@ -5,8 +5,8 @@
 
 #include "pv/detail/float_text.hpp"
 #include "pv/detail/object.hpp"
-#include "pv/detail/utf8.hpp"
 #include "pv/json.hpp"
+#include "pv/utf8.hpp"
 
 namespace pv {
 
@@ -131,8 +131,8 @@ std::size_t Value::utf16Length() const noexcept {
     if (!s) return 0;
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < s->size();) {
-        const char32_t cp = detail::decodeUtf8(*s, pos);
-        units += (cp != detail::kInvalidUtf8 && cp > 0xFFFF) ? 2 : 1;
+        const char32_t cp = decodeUtf8(*s, pos);
+        units += (cp != kInvalidUtf8 && cp > 0xFFFF) ? 2 : 1;
     }
     return units;
 }

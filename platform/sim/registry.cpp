@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/sim/device.hpp"
+#include "pv/utf8.hpp"
 
 namespace sim {
 namespace {
@@ -29,42 +30,8 @@ using platform::kSuccess;
 constexpr Handle kFirstHandle = 0x1001;
 constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
-bool isUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // A name a matching description can be made from: present and valid UTF-8.
-bool usableName(std::string_view name) { return !name.empty() && isUtf8(name); }
+bool usableName(std::string_view name) { return !name.empty() && pv::isValidUtf8(name); }
 
 bool nameMatches(const std::string& nodeName, const pv::Value& criterion) {
     if (nodeName.empty()) return false;

@@ -1,6 +1,6 @@
 #include "pv/detail/json_document.hpp"
 
-#include "pv/detail/utf8.hpp"
+#include "pv/utf8.hpp"
 
 namespace pv::detail {
 

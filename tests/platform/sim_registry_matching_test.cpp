@@ -28,6 +28,12 @@ TEST_F(MatchingTest, ByClassNameTakesServicesInInsertionOrder) {
     EXPECT_EQ(reg.nodeName(first), "bluetooth");
     EXPECT_EQ(reg.release(first), platform::kSuccess);
     EXPECT_EQ(service("Missing"), 0u);
+
+    // A description is made only from a name that is there and is UTF-8.
+    for (const char* bad : {"", "Radio\xFF", "Radio\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
+        EXPECT_TRUE(reg.serviceMatching(bad).isNone()) << bad;
+        EXPECT_TRUE(reg.serviceNameMatching(bad).isNone()) << bad;
+    }
 }
 
 TEST_F(MatchingTest, NameMatchAcceptsStringArrayOrDictionaryKeys) {

@@ -1,6 +1,6 @@
-#include "pv/detail/utf8.hpp"
+#include "pv/utf8.hpp"
 
-namespace pv::detail {
+namespace pv {
 
 char32_t decodeUtf8(std::string_view text, std::size_t& pos) noexcept {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -42,6 +42,13 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) noexcept {
     return cp;
 }
 
+bool isValidUtf8(std::string_view text) noexcept {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (decodeUtf8(text, pos) == kInvalidUtf8) return false;
+    }
+    return true;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -60,4 +67,4 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace pv::detail
+}  // namespace pv
