@@ -12,6 +12,8 @@
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_logs.hpp"
 #include "platform/sim/sim_preferences.hpp"
+#include "platform/sim/sim_purgeable.hpp"
+#include "platform/sim/sim_stack_snapshot.hpp"
 
 namespace sim {
 
@@ -57,7 +59,9 @@ struct DeviceCore {
           console(logs),
           archiveBuilder(faults),
           host(options.tmpDir),
-          fileSystem(faults, [this] { return member("fileSystem"); }) {
+          fileSystem(faults, [this] { return member("fileSystem"); }),
+          purgeableSpace(faults, [this] { return member("purgeable"); }),
+          stackSnapshot(faults, [this] { return member("stackshot"); }) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -78,6 +82,8 @@ struct DeviceCore {
     SimArchiveBuilder archiveBuilder;
     SimHost host;
     SimFileSystem fileSystem;
+    SimPurgeableSpace purgeableSpace;
+    SimStackSnapshot stackSnapshot;
 
     pv::Value member(std::string_view name) const {
         std::lock_guard lock(mutex);
@@ -108,6 +114,8 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->archiveBuilder = std::shared_ptr<platform::ArchiveBuilder>(core, &core->archiveBuilder);
     p->host = std::shared_ptr<platform::Host>(core, &core->host);
     p->fileSystem = std::shared_ptr<platform::FileSystem>(core, &core->fileSystem);
+    p->purgeableSpace = std::shared_ptr<platform::PurgeableSpace>(core, &core->purgeableSpace);
+    p->stackSnapshot = std::shared_ptr<platform::StackSnapshot>(core, &core->stackSnapshot);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
