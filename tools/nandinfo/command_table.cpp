@@ -1,19 +1,29 @@
 #include "tools/nandinfo/commands.hpp"
 
 namespace tools {
+namespace {
 
-// Rows go into a constant array here, for example:
-//
-//   constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
-//   constexpr OptionSpec kHealthOptions[] = {
-//       {"--audience", "Who the summary is for", OptionKind::value, kAudiences, "service"},
-//   };
-//   constexpr Command kCommands[] = {
-//       {"health", "Health summary of the flash storage", "nandinfo health --audience lab",
-//        kHealthOptions, runHealth},
-//   };
-//
-// and nandinfoCommands() returns kCommands.
-std::span<const Command> nandinfoCommands() { return {}; }
+constexpr std::string_view kDecodeKinds[] = {"ftl", "msp", "legacy"};
+constexpr OptionSpec kDecodeOptions[] = {
+    {"KIND", "The buffer's format: ftl (statistics), msp (MSP statistics) or legacy (statistics, legacy decoder)",
+     OptionKind::positional, kDecodeKinds},
+    {"FILE", "The buffer's bytes", OptionKind::positional},
+};
+
+constexpr std::string_view kEanCounters[] = {"image-size", "update-count"};
+constexpr OptionSpec kEanOptions[] = {
+    {"COUNTER", "Which counter of the image: image-size or update-count", OptionKind::positional, kEanCounters},
+    {"CODE", "The image's four-character code (dBIC, dLTH, ifw1, dCfg, fCfg, nefw, LPEM)", OptionKind::positional},
+};
+
+constexpr Command kCommands[] = {
+    {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",
+     kDecodeOptions, runDecode},
+    {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},
+};
+
+}  // namespace
+
+std::span<const Command> nandinfoCommands() { return kCommands; }
 
 }  // namespace tools

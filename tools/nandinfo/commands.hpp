@@ -11,4 +11,9 @@ namespace tools {
 
 std::span<const Command> nandinfoCommands();
 
+// decode ftl|msp|legacy FILE (decode.cpp)
+CommandResult runDecode(const CommandArgs& args, Session& session);
+// ean image-size|update-count CODE (ean.cpp)
+CommandResult runEan(const CommandArgs& args, Session& session);
+
 }  // namespace tools

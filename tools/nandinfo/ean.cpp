@@ -1,0 +1,44 @@
+// nandinfo ean image-size|update-count CODE: one counter of the firmware image
+// service, for the image named by its four-character code.
+#include <string>
+
+#include "nandinfo/controller/ean.hpp"
+#include "tools/nandinfo/commands.hpp"
+
+namespace tools {
+namespace {
+
+// The code goes into log lines character by character, so only printable
+// ASCII makes a code.
+bool isFourCharCode(const std::string& code) {
+    if (code.size() != 4) return false;
+    for (const char c : code) {
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandResult runEan(const CommandArgs& args, Session&) {
+    const std::string counter = args.text("COUNTER");
+    const std::string code = args.text("CODE");
+    CommandResult out;
+    if (!isFourCharCode(code)) {
+        out.usageProblem = "ean " + counter + ": CODE must be exactly four characters, such as dBIC (got \"" + code +
+                           "\")";
+        return out;
+    }
+    const std::uint32_t imageCode = static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+    // A failed read gives 0, which the service's callers cannot tell from a
+    // genuine 0 either; the system log says what went wrong.
+    const std::uint64_t value =
+        counter == "image-size" ? nandinfo::GetEANImageSize(imageCode) : nandinfo::GetEANUpdateCount(imageCode);
+    out.result = pv::U64(value);
+    return out;
+}
+
+}  // namespace tools
