@@ -86,59 +86,50 @@ private:
         return true;
     }
 
-    bool array(JsonNode& node, int depth) {
-        node.type = JsonNode::Type::Array;
+    // Takes c when it stands next.
+    bool take(char c) noexcept {
+        if (pos_ >= text_.size() || text_[pos_] != c) return false;
+        ++pos_;
+        return true;
+    }
+
+    // The items of an array or an object up to `close`, each read by `item`
+    // and followed by ',' or the close.
+    template <typename Item> bool items(int depth, char close, std::string_view expected, Item item) {
         if (!enter(depth)) return false;
-        if (pos_ < text_.size() && text_[pos_] == ']') {
-            ++pos_;
-            return true;
-        }
+        if (take(close)) return true;
         for (;;) {
-            node.items.emplace_back();
-            if (!value(node.items.back(), depth)) return false;
+            if (!item()) return false;
             skipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
+            if (take(',')) {
                 skipSpace();
                 continue;
             }
-            if (pos_ < text_.size() && text_[pos_] == ']') {
-                ++pos_;
-                return true;
-            }
-            return failHere(", expected ',' or ']'");
+            if (take(close)) return true;
+            return failHere(expected);
         }
+    }
+
+    bool array(JsonNode& node, int depth) {
+        node.type = JsonNode::Type::Array;
+        return items(depth, ']', ", expected ',' or ']'", [&] {
+            node.items.emplace_back();
+            return value(node.items.back(), depth);
+        });
     }
 
     bool object(JsonNode& node, int depth) {
         node.type = JsonNode::Type::Object;
-        if (!enter(depth)) return false;
-        if (pos_ < text_.size() && text_[pos_] == '}') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
+        return items(depth, '}', ", expected ',' or '}'", [&] {
             if (pos_ >= text_.size() || text_[pos_] != '"') return failHere(", expected a member name");
             node.names.emplace_back();
             if (!string(node.names.back())) return false;
             skipSpace();
-            if (pos_ >= text_.size() || text_[pos_] != ':') return failHere(", expected ':'");
-            ++pos_;
+            if (!take(':')) return failHere(", expected ':'");
             skipSpace();
             node.items.emplace_back();
-            if (!value(node.items.back(), depth)) return false;
-            skipSpace();
-            if (pos_ < text_.size() && text_[pos_] == ',') {
-                ++pos_;
-                skipSpace();
-                continue;
-            }
-            if (pos_ < text_.size() && text_[pos_] == '}') {
-                ++pos_;
-                return true;
-            }
-            return failHere(", expected ',' or '}'");
-        }
+            return value(node.items.back(), depth);
+        });
     }
 
     bool digits() noexcept {

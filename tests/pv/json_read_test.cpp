@@ -137,6 +137,8 @@ TEST(JsonRead, SyntaxErrorsNameLineAndColumn) {
         {"[1.]", "line 1, column 4: unexpected character ']' in a number"},
         {"-", "line 1, column 2: unexpected end of input"},
         {"{\"a\":1,}", "line 1, column 8: unexpected character '}', expected a member name"},
+        {"[1 2]", "line 1, column 4: unexpected character '2', expected ',' or ']'"},
+        {"{\"a\":1 \"b\"}", "line 1, column 8: unexpected character '\"', expected ',' or '}'"},
         {"\"ab", "line 1, column 4: unterminated string"},
         {"\"a\x01\"", "line 1, column 3: unexpected byte 0x01 in a string"},
         {"\"\\x\"", "line 1, column 3: unexpected character 'x' in an escape sequence"},
