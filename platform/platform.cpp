@@ -63,5 +63,9 @@ AudioSessionService& audioSession() { return pinned(&Platform::audioSession, &st
 PlaybackSettings& playbackSettings() { return pinned(&Platform::playbackSettings, &standin::playbackSettings); }
 AVOutput& avOutput() { return pinned(&Platform::avOutput, &standin::avOutput); }
 Framebuffer& framebuffer() { return pinned(&Platform::framebuffer, &standin::framebuffer); }
+HIDEventSystem& hidEventSystem() { return pinned(&Platform::hidEventSystem, &standin::hidEventSystem); }
+DynamicLibraryLoader& dynamicLibraryLoader() {
+    return pinned(&Platform::dynamicLibraryLoader, &standin::dynamicLibraryLoader);
+}
 
 }  // namespace platform

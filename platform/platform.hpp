@@ -16,8 +16,10 @@
 #include "platform/av_output.hpp"
 #include "platform/clock.hpp"
 #include "platform/display_service.hpp"
+#include "platform/dynamic_library.hpp"
 #include "platform/file_system.hpp"
 #include "platform/framebuffer.hpp"
+#include "platform/hid_event_system.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/playback_settings.hpp"
@@ -46,6 +48,8 @@ struct Platform {
     std::shared_ptr<PlaybackSettings> playbackSettings;
     std::shared_ptr<AVOutput> avOutput;
     std::shared_ptr<Framebuffer> framebuffer;
+    std::shared_ptr<HIDEventSystem> hidEventSystem;
+    std::shared_ptr<DynamicLibraryLoader> dynamicLibraryLoader;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -70,5 +74,7 @@ AudioSessionService& audioSession();
 PlaybackSettings& playbackSettings();
 AVOutput& avOutput();
 Framebuffer& framebuffer();
+HIDEventSystem& hidEventSystem();
+DynamicLibraryLoader& dynamicLibraryLoader();
 
 }  // namespace platform

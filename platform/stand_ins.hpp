@@ -11,8 +11,10 @@
 #include "platform/av_output.hpp"
 #include "platform/clock.hpp"
 #include "platform/display_service.hpp"
+#include "platform/dynamic_library.hpp"
 #include "platform/file_system.hpp"
 #include "platform/framebuffer.hpp"
+#include "platform/hid_event_system.hpp"
 #include "platform/host.hpp"
 #include "platform/logs.hpp"
 #include "platform/playback_settings.hpp"
@@ -40,5 +42,7 @@ AudioSessionService& audioSession();
 PlaybackSettings& playbackSettings();
 AVOutput& avOutput();
 Framebuffer& framebuffer();
+HIDEventSystem& hidEventSystem();
+DynamicLibraryLoader& dynamicLibraryLoader();
 
 }  // namespace platform::standin
