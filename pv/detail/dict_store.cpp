@@ -58,7 +58,11 @@ void DictStore::remove(std::string_view key) noexcept {
 
 void DictStore::rebuildIndex(std::size_t slotCount) {
     slots_.assign(slotCount, kEmpty);
-    const std::size_t mask = slotCount - 1;
+    indexEntries();
+}
+
+void DictStore::indexEntries() const noexcept {
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t e = 0; e < entries_.size(); ++e) {
         if (entries_[e].second.isNone()) continue;
         std::size_t i = hashes_[e] & mask;
@@ -83,12 +87,7 @@ void DictStore::compact() const noexcept {
     holes_ = 0;
     // Same slot count, so this reuses the index's memory and cannot fail.
     std::fill(slots_.begin(), slots_.end(), kEmpty);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t e = 0; e < entries_.size(); ++e) {
-        std::size_t i = hashes_[e] & mask;
-        while (slots_[i] != kEmpty) i = (i + 1) & mask;
-        slots_[i] = e;
-    }
+    indexEntries();
 }
 
 const std::vector<DictStore::Entry>& DictStore::entries() const noexcept {

@@ -34,6 +34,8 @@ private:
     // Slot of key in the index: the one holding it, or the empty one that ends its probe.
     std::size_t probe(std::string_view key, std::size_t hash) const noexcept;
     void rebuildIndex(std::size_t slotCount);
+    // Puts every entry that is not a hole into the index, whose slots are all empty.
+    void indexEntries() const noexcept;
     void compact() const noexcept;
 
     // Mutable so that entries() can close holes on a const dictionary.
