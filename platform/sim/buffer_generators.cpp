@@ -35,6 +35,8 @@ std::span<const BufferGenerator> bufferGenerators() {
 }
 
 void registerBufferGenerator(BufferGenerator generator) {
+    // A row without a function would be found and then called.
+    if (generator.generate == nullptr) return;
     Registrations& r = registrations();
     const std::lock_guard lock(r.mutex);
     for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {

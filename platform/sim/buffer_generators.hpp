@@ -27,7 +27,8 @@ std::span<const BufferGenerator> bufferGenerators();
 // Adds a generator from a layer above the simulated device (which must not
 // know the formats it writes). The name is copied. A later registration of
 // the same name replaces an earlier one, and a registered generator is found
-// before a built-in one of the same name. Safe from any thread.
+// before a built-in one of the same name. A row without a function is
+// ignored. Safe from any thread.
 void registerBufferGenerator(BufferGenerator generator);
 
 // The registered generator of that name, else the built-in one, else null.

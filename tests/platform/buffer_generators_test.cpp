@@ -48,6 +48,9 @@ TEST(BufferGenerators, ARegisteredGeneratorIsFoundAndALaterOneOfItsNameReplacesI
     EXPECT_EQ(first->name, "gen-under-test");
     EXPECT_EQ(first->generate, writeOld);
     EXPECT_EQ(sim::findBufferGenerator("overwritten"), nullptr);
+    // A row without a function replaces nothing.
+    sim::registerBufferGenerator({"gen-under-test", nullptr});
+    EXPECT_EQ(generated(R"({"generate": "gen-under-test"})", error), "new") << error;
 }
 
 TEST(BufferGenerators, RegisteringAndFindingFromManyThreads) {
