@@ -8,6 +8,7 @@
 //   "IONameMatch":     a node name, an array of names, or a dictionary whose
 //                      keys are the names
 //   "IOPropertyMatch": a dictionary of properties that must all be equal
+//   any other key:     a property that must be equal to its value
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,9 @@
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/sim_answers.hpp"
 #include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_dynamic_library.hpp"
 #include "platform/sim/sim_file_system.hpp"
+#include "platform/sim/sim_hid_event_system.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_logs.hpp"
 #include "platform/sim/sim_preferences.hpp"
@@ -61,7 +63,9 @@ struct DeviceCore {
           host(options.tmpDir),
           fileSystem(faults, [this] { return member("fileSystem"); }),
           purgeableSpace(faults, [this] { return member("purgeable"); }),
-          stackSnapshot(faults, [this] { return member("stackshot"); }) {
+          stackSnapshot(faults, [this] { return member("stackshot"); }),
+          hidEventSystem(faults, [this] { return member("hid"); }),
+          dynamicLibraryLoader(faults, [this] { return member("wifi"); }) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -84,6 +88,8 @@ struct DeviceCore {
     SimFileSystem fileSystem;
     SimPurgeableSpace purgeableSpace;
     SimStackSnapshot stackSnapshot;
+    SimHIDEventSystem hidEventSystem;
+    SimDynamicLibraryLoader dynamicLibraryLoader;
 
     pv::Value member(std::string_view name) const {
         std::lock_guard lock(mutex);
@@ -116,6 +122,8 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->fileSystem = std::shared_ptr<platform::FileSystem>(core, &core->fileSystem);
     p->purgeableSpace = std::shared_ptr<platform::PurgeableSpace>(core, &core->purgeableSpace);
     p->stackSnapshot = std::shared_ptr<platform::StackSnapshot>(core, &core->stackSnapshot);
+    p->hidEventSystem = std::shared_ptr<platform::HIDEventSystem>(core, &core->hidEventSystem);
+    p->dynamicLibraryLoader = std::shared_ptr<platform::DynamicLibraryLoader>(core, &core->dynamicLibraryLoader);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
@@ -131,6 +139,8 @@ const SimRegistry& Device::registry() const { return impl_->core->registry; }
 LogRecorder& Device::logs() { return impl_->core->logs; }
 const LogRecorder& Device::logs() const { return impl_->core->logs; }
 FaultInjector& Device::faults() { return impl_->core->faults; }
+SimHIDEventSystem& Device::hidEventSystem() { return impl_->core->hidEventSystem; }
+SimDynamicLibraryLoader& Device::dynamicLibraryLoader() { return impl_->core->dynamicLibraryLoader; }
 
 void Device::setAnswer(std::string_view key, pv::Value value) { impl_->core->answers.set(key, std::move(value)); }
 

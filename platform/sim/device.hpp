@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ struct FaultInjector {
     bool shouldFail(std::string_view what);
     std::vector<std::string> trace;  // names of the calls counted, in order (when tracing)
     bool tracing = false;
+    // Calls that fail by name every time, with `status`, whatever the count
+    // ("registry.open", "registry.close", "registry.release"). A release is
+    // failed only this way: it is not counted, so naming it shifts no count.
+    std::set<std::string, std::less<>> failing;
+    // For the calls that are not counted: true when `what` is in `failing`.
+    bool shouldFailByName(std::string_view what);
 };
 
 // ---------------------------------------------------------------------------
@@ -157,6 +164,9 @@ struct DeviceOptions {
     int processId = 0;  // 0: the real one
 };
 
+class SimHIDEventSystem;
+class SimDynamicLibraryLoader;
+
 class Device {
 public:
     explicit Device(DeviceOptions options = {});
@@ -169,6 +179,8 @@ public:
     LogRecorder& logs();
     const LogRecorder& logs() const;
     FaultInjector& faults();
+    SimHIDEventSystem& hidEventSystem();
+    SimDynamicLibraryLoader& dynamicLibraryLoader();
 
     // Device answers by key (none removes).
     void setAnswer(std::string_view key, pv::Value value);

@@ -158,6 +158,14 @@ struct SimRegistry::Impl {
                 if (!(e.properties.get(key) == wanted)) return false;
             }
         }
+        // Any other criterion is a property the entry must carry with that value.
+        for (const auto& [key, wanted] : matching.entries()) {
+            if (key == platform::kProviderClassKey || key == platform::kNameMatchKey ||
+                key == platform::kPropertyMatchKey) {
+                continue;
+            }
+            if (!(e.properties.get(key) == wanted)) return false;
+        }
         return true;
     }
 
@@ -426,12 +434,14 @@ std::string SimRegistry::nodeName(platform::Handle entry) {
 }
 
 // Connections are given back with close(), not here.
+// A failure injected by name is reported, but the handle goes all the same,
+// as with close().
 Status SimRegistry::release(platform::Handle object) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->handles.find(object);
     if (it == impl_->handles.end() || it->second.kind == Impl::Kind::Connection) return kErrorBadArgument;
     impl_->handles.erase(it);
-    return kSuccess;
+    return impl_->faults.shouldFailByName("registry.release") ? impl_->faults.status : kSuccess;
 }
 
 Status SimRegistry::open(platform::Handle service, std::uint32_t type, platform::Handle& connection) {
