@@ -8,6 +8,8 @@
 //   "IONameMatch":     a node name, an array of names, or a dictionary whose
 //                      keys are the names
 //   "IOPropertyMatch": a dictionary of properties that must all be equal
+//   "Location":        an AV service's location string, equal to its
+//                      "Location" property
 //   any other key:     a property that must be equal to its value
 #pragma once
 
@@ -26,6 +28,7 @@ inline constexpr std::string_view kDeviceTreePlane = "IODeviceTree";
 inline constexpr std::string_view kProviderClassKey = "IOProviderClass";
 inline constexpr std::string_view kNameMatchKey = "IONameMatch";
 inline constexpr std::string_view kPropertyMatchKey = "IOPropertyMatch";
+inline constexpr std::string_view kLocationMatchKey = "Location";
 
 class Registry {
 public:

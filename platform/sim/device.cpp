@@ -7,12 +7,17 @@
 #include "platform/sim/archive_builder.hpp"
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/sim_answers.hpp"
+#include "platform/sim/sim_audio_session.hpp"
+#include "platform/sim/sim_av_output.hpp"
 #include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_display.hpp"
 #include "platform/sim/sim_dynamic_library.hpp"
 #include "platform/sim/sim_file_system.hpp"
+#include "platform/sim/sim_framebuffer.hpp"
 #include "platform/sim/sim_hid_event_system.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_logs.hpp"
+#include "platform/sim/sim_playback_settings.hpp"
 #include "platform/sim/sim_preferences.hpp"
 #include "platform/sim/sim_purgeable.hpp"
 #include "platform/sim/sim_stack_snapshot.hpp"
@@ -62,6 +67,11 @@ struct DeviceCore {
           archiveBuilder(faults),
           host(options.tmpDir),
           fileSystem(faults, [this] { return member("fileSystem"); }),
+          displayService(faults, [this] { return member("display"); }),
+          audioSession(faults, [this] { return member("audioSession"); }),
+          playbackSettings(faults, [this] { return member("playback"); }),
+          avOutput(faults, registry),
+          framebuffer(faults, [this] { return member("framebuffer"); }),
           purgeableSpace(faults, [this] { return member("purgeable"); }),
           stackSnapshot(faults, [this] { return member("stackshot"); }),
           hidEventSystem(faults, [this] { return member("hid"); }),
@@ -86,6 +96,11 @@ struct DeviceCore {
     SimArchiveBuilder archiveBuilder;
     SimHost host;
     SimFileSystem fileSystem;
+    SimDisplayService displayService;
+    SimAudioSessionService audioSession;
+    SimPlaybackSettings playbackSettings;
+    SimAVOutput avOutput;
+    SimFramebuffer framebuffer;
     SimPurgeableSpace purgeableSpace;
     SimStackSnapshot stackSnapshot;
     SimHIDEventSystem hidEventSystem;
@@ -120,6 +135,11 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->archiveBuilder = std::shared_ptr<platform::ArchiveBuilder>(core, &core->archiveBuilder);
     p->host = std::shared_ptr<platform::Host>(core, &core->host);
     p->fileSystem = std::shared_ptr<platform::FileSystem>(core, &core->fileSystem);
+    p->displayService = std::shared_ptr<platform::DisplayService>(core, &core->displayService);
+    p->audioSession = std::shared_ptr<platform::AudioSessionService>(core, &core->audioSession);
+    p->playbackSettings = std::shared_ptr<platform::PlaybackSettings>(core, &core->playbackSettings);
+    p->avOutput = std::shared_ptr<platform::AVOutput>(core, &core->avOutput);
+    p->framebuffer = std::shared_ptr<platform::Framebuffer>(core, &core->framebuffer);
     p->purgeableSpace = std::shared_ptr<platform::PurgeableSpace>(core, &core->purgeableSpace);
     p->stackSnapshot = std::shared_ptr<platform::StackSnapshot>(core, &core->stackSnapshot);
     p->hidEventSystem = std::shared_ptr<platform::HIDEventSystem>(core, &core->hidEventSystem);

@@ -113,6 +113,11 @@ public:
     // until it is reset.
     void markChanged();
 
+    // A second handle to the same entry, released on its own; 0 for a handle
+    // that is not an entry. For services that hold on to an entry beyond the
+    // caller's handle (AV service references).
+    platform::Handle retain(platform::Handle entry);
+
     LiveHandles live() const;
     // One line per live handle ("entry 7 (ZorvaANS3NVMeController)"), for test failures.
     std::vector<std::string> describeLive() const;

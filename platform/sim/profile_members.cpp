@@ -267,6 +267,10 @@ constexpr ProfileMember kProfileMembers[] = {
     {"analytics", loadAnalytics},
     {"crashReporter", loadCrashReporter},
     {"fileSystem", loadFileSystem},
+    {"display", loadDisplayMember},
+    {"audioSession", loadAudioSessionMember},
+    {"playback", loadPlaybackMember},
+    {"framebuffer", loadFramebufferMember},
 };
 
 }  // namespace

@@ -32,4 +32,14 @@ const ProfileMember* findProfileMember(std::string_view name);
 bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                         std::string& error);
 
+// "display", "audioSession", "playback", "framebuffer" (display_profile.cpp).
+bool loadDisplayMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                       std::string& error);
+bool loadAudioSessionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                            std::string& error);
+bool loadPlaybackMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                        std::string& error);
+bool loadFramebufferMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                           std::string& error);
+
 }  // namespace sim

@@ -158,6 +158,9 @@ struct SimRegistry::Impl {
                 if (!(e.properties.get(key) == wanted)) return false;
             }
         }
+        if (pv::Value l = matching.get(platform::kLocationMatchKey)) {
+            if (!(e.properties.get(platform::kLocationMatchKey) == l)) return false;
+        }
         // Any other criterion is a property the entry must carry with that value.
         for (const auto& [key, wanted] : matching.entries()) {
             if (key == platform::kProviderClassKey || key == platform::kNameMatchKey ||
@@ -436,6 +439,12 @@ std::string SimRegistry::nodeName(platform::Handle entry) {
 // Connections are given back with close(), not here.
 // A failure injected by name is reported, but the handle goes all the same,
 // as with close().
+platform::Handle SimRegistry::retain(platform::Handle entry) {
+    std::lock_guard lock(impl_->mutex);
+    const Impl::Record* r = impl_->find(entry, Impl::Kind::Entry);
+    return r != nullptr ? impl_->allocateEntry(r->entry) : 0;
+}
+
 Status SimRegistry::release(platform::Handle object) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->handles.find(object);
