@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #include "platform/log_format.hpp"
 #include "platform/registry_ref.hpp"
@@ -43,26 +43,32 @@ bool accepts(const DAComponentUtil::Validator& validator, Handle entry) noexcept
     }
 }
 
-pv::Value byteForm(const pv::Value& property) {
-    if (property.isData()) {
-        auto result = pv::Data(property.bytes());
-        diagLog(kLogCategory, DiagLevel::Debug, "   Got PVData");
-        return result;
-    }
-    if (property.isString()) {
-        auto result = bytesOf(property.str());
-        diagLog(kLogCategory, DiagLevel::Debug, "   Got PVString");
-        return result;
-    }
-    if (property.isBool()) {
-        const std::array<std::uint8_t, 1> byte{static_cast<std::uint8_t>(property.asBool() ? 1 : 0)};
-        auto result = pv::Data(byte);
-        diagLog(kLogCategory, DiagLevel::Debug, "   Got Boolean");
-        return result;
-    }
-    if (property.isNumber() && !pv::isFloatType(property.numberType())) return littleEndian64(property.asI64());
+// The byte forms every query gives, each saying which kind it got.
+pv::Value dataForm(std::span<const std::uint8_t> bytes) {
+    diagLog(kLogCategory, DiagLevel::Debug, "   Got PVData");
+    return pv::Data(bytes);
+}
+
+pv::Value stringForm(std::string_view text) {
+    diagLog(kLogCategory, DiagLevel::Debug, "   Got PVString");
+    return bytesOf(text);
+}
+
+pv::Value unsupportedForm() {
     diagLog(kLogCategory, DiagLevel::Error, "Unsupported type from ioreg");
     return {};
+}
+
+pv::Value byteForm(const pv::Value& property) {
+    if (property.isData()) return dataForm(property.bytes());
+    if (property.isString()) return stringForm(property.str());
+    if (property.isBool()) {
+        const std::array<std::uint8_t, 1> byte{static_cast<std::uint8_t>(property.asBool() ? 1 : 0)};
+        diagLog(kLogCategory, DiagLevel::Debug, "   Got Boolean");
+        return pv::Data(byte);
+    }
+    if (property.isNumber() && !pv::isFloatType(property.numberType())) return littleEndian64(property.asI64());
+    return unsupportedForm();
 }
 
 }  // namespace
@@ -73,29 +79,15 @@ DAComponentUtil& DAComponentUtil::sharedInstance() {
 }
 
 pv::Value DAComponentUtil::getIORegistryClass(std::string_view className, std::string_view property,
-                                              const pv::Value& optionalKey) {
-    return getIORegistryClass(className, property, optionalKey, Validator{});
-}
-
-pv::Value DAComponentUtil::getIORegistryClass(std::string_view className, std::string_view property,
                                               const pv::Value& optionalKey, const Validator& classValidator) {
     const pv::Value matching = registry().serviceMatching(className);
     return getMatchingDict(matching, property, optionalKey, classValidator);
 }
 
 pv::Value DAComponentUtil::getIORegistryName(std::string_view nodeName, std::string_view property,
-                                             const pv::Value& optionalKey) {
-    return getIORegistryName(nodeName, property, optionalKey, Validator{});
-}
-
-pv::Value DAComponentUtil::getIORegistryName(std::string_view nodeName, std::string_view property,
                                              const pv::Value& optionalKey, const Validator& classValidator) {
     const pv::Value matching = registry().serviceNameMatching(nodeName);
     return getMatchingDict(matching, property, optionalKey, classValidator);
-}
-
-bool DAComponentUtil::IORegistryNameExists(std::string_view nodeName, const pv::Value& optionalKey) {
-    return IORegistryNameExists(nodeName, optionalKey, Validator{});
 }
 
 bool DAComponentUtil::IORegistryNameExists(std::string_view nodeName, const pv::Value& optionalKey,
@@ -167,16 +159,10 @@ pv::Value DAComponentUtil::getIOregData(const char* className, std::string_view 
     if (value.isData()) {
         const auto bytes = value.bytes();
         const std::size_t take = length < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), bytes.size());
-        auto result = pv::Data(bytes.first(take));
-        diagLog(kLogCategory, DiagLevel::Debug, "   Got PVData");
-        return result;
+        return dataForm(bytes.first(take));
     }
-    if (value.isString()) {
-        diagLog(kLogCategory, DiagLevel::Debug, "   Got PVString");
-        return bytesOf(value.str());
-    }
-    diagLog(kLogCategory, DiagLevel::Error, "Unsupported type from ioreg");
-    return {};
+    if (value.isString()) return stringForm(value.str());
+    return unsupportedForm();
 }
 
 }  // namespace platform

@@ -30,18 +30,13 @@ public:
     static DAComponentUtil& sharedInstance();
 
     static pv::Value getIORegistryClass(std::string_view className, std::string_view property,
-                                        const pv::Value& optionalKey);
-    static pv::Value getIORegistryClass(std::string_view className, std::string_view property,
-                                        const pv::Value& optionalKey, const Validator& classValidator);
+                                        const pv::Value& optionalKey, const Validator& classValidator = {});
 
     static pv::Value getIORegistryName(std::string_view nodeName, std::string_view property,
-                                       const pv::Value& optionalKey);
-    static pv::Value getIORegistryName(std::string_view nodeName, std::string_view property,
-                                       const pv::Value& optionalKey, const Validator& classValidator);
+                                       const pv::Value& optionalKey, const Validator& classValidator = {});
 
-    static bool IORegistryNameExists(std::string_view nodeName, const pv::Value& optionalKey);
     static bool IORegistryNameExists(std::string_view nodeName, const pv::Value& optionalKey,
-                                     const Validator& passingValidator);
+                                     const Validator& passingValidator = {});
 
     // The first matching service the validator accepts, or 0. The entry
     // belongs to the caller; the description is left as it was.
