@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "components/component_display.hpp"
 #include "components/component_storage.hpp"
 #include "reporter/class_registry.hpp"
 
@@ -13,6 +14,7 @@ void registerComponentClasses() {
         [[maybe_unused]] ClassRegistry& registry = ClassRegistry::shared();
         // One line per component class, in the order `diagreport --list` shows them:
         registry.registerClass<ComponentStorage>("ComponentStorage");
+        registry.registerClass<ComponentDisplay>("ComponentDisplay");
     });
 }
 
