@@ -436,15 +436,14 @@ std::string SimRegistry::nodeName(platform::Handle entry) {
     return e != nullptr ? e->name : std::string();
 }
 
-// Connections are given back with close(), not here.
-// A failure injected by name is reported, but the handle goes all the same,
-// as with close().
 platform::Handle SimRegistry::retain(platform::Handle entry) {
     std::lock_guard lock(impl_->mutex);
     const Impl::Record* r = impl_->find(entry, Impl::Kind::Entry);
     return r != nullptr ? impl_->allocateEntry(r->entry) : 0;
 }
 
+// Connections are given back with close(), not here. A failure injected by
+// name is reported, but the handle goes all the same, as with close().
 Status SimRegistry::release(platform::Handle object) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->handles.find(object);
