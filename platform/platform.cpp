@@ -67,5 +67,18 @@ HIDEventSystem& hidEventSystem() { return pinned(&Platform::hidEventSystem, &sta
 DynamicLibraryLoader& dynamicLibraryLoader() {
     return pinned(&Platform::dynamicLibraryLoader, &standin::dynamicLibraryLoader);
 }
+Activation& activation() { return pinned(&Platform::activation, &standin::activation); }
+KeyAttestation& keyAttestation() { return pinned(&Platform::keyAttestation, &standin::keyAttestation); }
+Accessibility& accessibility() { return pinned(&Platform::accessibility, &standin::accessibility); }
+PersistentIdentifiers& persistentIdentifiers() { return pinned(&Platform::persistentIdentifiers, &standin::persistentIdentifiers); }
+DeviceInformation& deviceInformation() { return pinned(&Platform::deviceInformation, &standin::deviceInformation); }
+MainQueue& mainQueue() { return pinned(&Platform::mainQueue, &standin::mainQueue); }
+InstalledVersion& installedVersion() { return pinned(&Platform::installedVersion, &standin::installedVersion); }
+BundleInformation& bundleInformation() { return pinned(&Platform::bundleInformation, &standin::bundleInformation); }
+GeneralLogCollector& generalLogCollector() { return pinned(&Platform::generalLogCollector, &standin::generalLogCollector); }
+SharedDateFormatter& sharedDateFormatter() { return pinned(&Platform::sharedDateFormatter, &standin::sharedDateFormatter); }
+FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes, &standin::fileAttributes); }
+SystemInformation& systemInformation() { return pinned(&Platform::systemInformation, &standin::systemInformation); }
+CrashReporter& crashReporter() { return pinned(&Platform::crashReporter, &standin::crashReporter); }
 
 }  // namespace platform

@@ -10,23 +10,36 @@
 
 #include <memory>
 
+#include "platform/accessibility.hpp"
+#include "platform/activation.hpp"
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
 #include "platform/audio_session.hpp"
 #include "platform/av_output.hpp"
+#include "platform/bundle_information.hpp"
 #include "platform/clock.hpp"
+#include "platform/crash_reporter.hpp"
+#include "platform/date_formatter.hpp"
+#include "platform/device_information.hpp"
 #include "platform/display_service.hpp"
 #include "platform/dynamic_library.hpp"
+#include "platform/file_attributes.hpp"
 #include "platform/file_system.hpp"
 #include "platform/framebuffer.hpp"
+#include "platform/general_log_collector.hpp"
 #include "platform/hid_event_system.hpp"
 #include "platform/host.hpp"
+#include "platform/installed_version.hpp"
+#include "platform/key_attestation.hpp"
 #include "platform/logs.hpp"
+#include "platform/main_queue.hpp"
+#include "platform/persistent_identifiers.hpp"
 #include "platform/playback_settings.hpp"
 #include "platform/preferences.hpp"
 #include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
 #include "platform/stack_snapshot.hpp"
+#include "platform/system_information.hpp"
 
 namespace platform {
 
@@ -50,6 +63,19 @@ struct Platform {
     std::shared_ptr<Framebuffer> framebuffer;
     std::shared_ptr<HIDEventSystem> hidEventSystem;
     std::shared_ptr<DynamicLibraryLoader> dynamicLibraryLoader;
+    std::shared_ptr<Activation> activation;
+    std::shared_ptr<KeyAttestation> keyAttestation;
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<PersistentIdentifiers> persistentIdentifiers;
+    std::shared_ptr<DeviceInformation> deviceInformation;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<InstalledVersion> installedVersion;
+    std::shared_ptr<BundleInformation> bundleInformation;
+    std::shared_ptr<GeneralLogCollector> generalLogCollector;
+    std::shared_ptr<SharedDateFormatter> sharedDateFormatter;
+    std::shared_ptr<FileAttributes> fileAttributes;
+    std::shared_ptr<SystemInformation> systemInformation;
+    std::shared_ptr<CrashReporter> crashReporter;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -76,5 +102,18 @@ AVOutput& avOutput();
 Framebuffer& framebuffer();
 HIDEventSystem& hidEventSystem();
 DynamicLibraryLoader& dynamicLibraryLoader();
+Activation& activation();
+KeyAttestation& keyAttestation();
+Accessibility& accessibility();
+PersistentIdentifiers& persistentIdentifiers();
+DeviceInformation& deviceInformation();
+MainQueue& mainQueue();
+InstalledVersion& installedVersion();
+BundleInformation& bundleInformation();
+GeneralLogCollector& generalLogCollector();
+SharedDateFormatter& sharedDateFormatter();
+FileAttributes& fileAttributes();
+SystemInformation& systemInformation();
+CrashReporter& crashReporter();
 
 }  // namespace platform

@@ -1,0 +1,13 @@
+// The crash-report support service.
+#pragma once
+
+namespace platform {
+
+class CrashReporter {
+public:
+    virtual ~CrashReporter() = default;
+    // Whether the user allows diagnostic logs to be submitted.
+    virtual bool isDiagnosticSubmissionAllowed() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The device-information service. It may only be asked on the main queue
+// (platform/main_queue.hpp); asked elsewhere it need not answer.
+#pragma once
+
+#include "pv/value.hpp"
+
+namespace platform {
+
+class DeviceInformation {
+public:
+    virtual ~DeviceInformation() = default;
+    // The operating-system version (a string), or none.
+    virtual pv::Value copyOperatingSystemVersion() = 0;
+};
+
+}  // namespace platform

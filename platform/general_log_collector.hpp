@@ -1,0 +1,21 @@
+// The diagnostics support library's record of the latest user log: when the
+// device was last restored and last updated.
+#pragma once
+
+#include <optional>
+
+namespace platform {
+
+struct UserLogRecord {
+    std::optional<double> restoreDate;  // seconds since 1970
+    std::optional<double> updateDate;
+};
+
+class GeneralLogCollector {
+public:
+    virtual ~GeneralLogCollector() = default;
+    // Nothing when there is no such record.
+    virtual std::optional<UserLogRecord> latestUserLog() = 0;
+};
+
+}  // namespace platform

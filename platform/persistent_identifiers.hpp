@@ -1,0 +1,16 @@
+// The persistent-identifier provider: stable identifiers of the device, one
+// per kind (0 and 1 are the two media identifiers).
+#pragma once
+
+#include "pv/value.hpp"
+
+namespace platform {
+
+class PersistentIdentifiers {
+public:
+    virtual ~PersistentIdentifiers() = default;
+    // The identifier of `kind` (a string), owned by the caller, or none.
+    virtual pv::Value copyIdentifier(int kind) = 0;
+};
+
+}  // namespace platform
