@@ -125,7 +125,10 @@ bool loadAttestation(const pv::Value& v, const std::string& path, ProfileContext
 }
 
 bool loadHid(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"temperatureSensors"}, error)) return false;
+    if (!checkObject(v, path, {"temperatureSensors", "clientFails", "servicesFail"}, error)) return false;
+    for (std::string_view flag : {"clientFails", "servicesFail"}) {
+        if (v.contains(flag) && !checkBool(v.get(flag), pointerTo(path, flag), error)) return false;
+    }
     if (v.contains("temperatureSensors")) {
         const std::string listPath = pointerTo(path, "temperatureSensors");
         const pv::Value list = v.get("temperatureSensors");
@@ -271,6 +274,7 @@ constexpr ProfileMember kProfileMembers[] = {
     {"audioSession", loadAudioSessionMember},
     {"playback", loadPlaybackMember},
     {"framebuffer", loadFramebufferMember},
+    {"wifi", loadWiFiMember},
 };
 
 }  // namespace

@@ -42,4 +42,7 @@ bool loadPlaybackMember(const pv::Value& value, const std::string& path, Profile
 bool loadFramebufferMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                            std::string& error);
 
+// "wifi": the Wi-Fi manager library (wifi_profile.cpp).
+bool loadWiFiMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
+
 }  // namespace sim
