@@ -16,10 +16,19 @@ constexpr OptionSpec kEanOptions[] = {
     {"CODE", "The image's four-character code (dBIC, dLTH, ifw1, dCfg, fCfg, nefw, LPEM)", OptionKind::positional},
 };
 
+constexpr std::string_view kWhitelistedKinds[] = {"ftl", "msp", "stats"};
+constexpr OptionSpec kWhitelistedOptions[] = {
+    {"KIND", "Which counters: ftl (FTL counters and derived fields), msp (per MSP) or stats (storage statistics)",
+     OptionKind::positional, kWhitelistedKinds},
+    {"--round", "Round each value to its whitelisted number of significant digits", OptionKind::flag},
+};
+
 constexpr Command kCommands[] = {
     {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",
      kDecodeOptions, runDecode},
     {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},
+    {"whitelisted", "Whitelisted counters, optionally rounded to significant digits",
+     "nandinfo whitelisted msp --round", kWhitelistedOptions, runWhitelisted},
 };
 
 }  // namespace

@@ -15,5 +15,7 @@ std::span<const Command> nandinfoCommands();
 CommandResult runDecode(const CommandArgs& args, Session& session);
 // ean image-size|update-count CODE (ean.cpp)
 CommandResult runEan(const CommandArgs& args, Session& session);
+// whitelisted ftl|msp|stats [--round] (whitelisted.cpp)
+CommandResult runWhitelisted(const CommandArgs& args, Session& session);
 
 }  // namespace tools
