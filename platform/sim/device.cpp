@@ -6,21 +6,34 @@
 
 #include "platform/sim/archive_builder.hpp"
 #include "platform/sim/private_directory.hpp"
+#include "platform/sim/sim_accessibility.hpp"
+#include "platform/sim/sim_activation.hpp"
 #include "platform/sim/sim_answers.hpp"
 #include "platform/sim/sim_audio_session.hpp"
 #include "platform/sim/sim_av_output.hpp"
+#include "platform/sim/sim_bundle_information.hpp"
 #include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_crash_reporter.hpp"
+#include "platform/sim/sim_date_formatter.hpp"
+#include "platform/sim/sim_device_information.hpp"
 #include "platform/sim/sim_display.hpp"
 #include "platform/sim/sim_dynamic_library.hpp"
+#include "platform/sim/sim_file_attributes.hpp"
 #include "platform/sim/sim_file_system.hpp"
 #include "platform/sim/sim_framebuffer.hpp"
+#include "platform/sim/sim_general_log_collector.hpp"
 #include "platform/sim/sim_hid_event_system.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "platform/sim/sim_installed_version.hpp"
+#include "platform/sim/sim_key_attestation.hpp"
 #include "platform/sim/sim_logs.hpp"
+#include "platform/sim/sim_main_queue.hpp"
+#include "platform/sim/sim_persistent_identifiers.hpp"
 #include "platform/sim/sim_playback_settings.hpp"
 #include "platform/sim/sim_preferences.hpp"
 #include "platform/sim/sim_purgeable.hpp"
 #include "platform/sim/sim_stack_snapshot.hpp"
+#include "platform/sim/sim_system_information.hpp"
 
 namespace sim {
 
@@ -75,7 +88,19 @@ struct DeviceCore {
           purgeableSpace(faults, [this] { return member("purgeable"); }),
           stackSnapshot(faults, [this] { return member("stackshot"); }),
           hidEventSystem(faults, [this] { return member("hid"); }),
-          dynamicLibraryLoader(faults, [this] { return member("wifi"); }) {
+          dynamicLibraryLoader(faults, [this] { return member("wifi"); }),
+          activation(faults, [this] { return member("activation"); }),
+          keyAttestation(faults, [this] { return member("attestation"); }),
+          accessibility([this] { return member("accessibility"); }),
+          persistentIdentifiers(faults, [this] { return member("persistentIds"); }),
+          deviceInformation(faults, mainQueue, [this] { return member("deviceInfo"); }),
+          installedVersion(faults, [this] { return member("installedVersion"); }),
+          bundleInformation(faults, [this] { return member("bundle"); }),
+          generalLogCollector(faults, [this] { return member("userLog"); }),
+          sharedDateFormatter(clock),
+          fileAttributes(faults, [this] { return member("fileAttributes"); }),
+          systemInformation(faults, clock, [this] { return member("systemInformation"); }),
+          crashReporter([this] { return member("crashReporter"); }) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -105,6 +130,19 @@ struct DeviceCore {
     SimStackSnapshot stackSnapshot;
     SimHIDEventSystem hidEventSystem;
     SimDynamicLibraryLoader dynamicLibraryLoader;
+    SimActivation activation;
+    SimKeyAttestation keyAttestation;
+    SimAccessibility accessibility;
+    SimPersistentIdentifiers persistentIdentifiers;
+    SimMainQueue mainQueue;  // before the services that need it
+    SimDeviceInformation deviceInformation;
+    SimInstalledVersion installedVersion;
+    SimBundleInformation bundleInformation;
+    SimGeneralLogCollector generalLogCollector;
+    SimSharedDateFormatter sharedDateFormatter;
+    SimFileAttributes fileAttributes;
+    SimSystemInformation systemInformation;
+    SimCrashReporter crashReporter;
 
     pv::Value member(std::string_view name) const {
         std::lock_guard lock(mutex);
@@ -144,11 +182,27 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->stackSnapshot = std::shared_ptr<platform::StackSnapshot>(core, &core->stackSnapshot);
     p->hidEventSystem = std::shared_ptr<platform::HIDEventSystem>(core, &core->hidEventSystem);
     p->dynamicLibraryLoader = std::shared_ptr<platform::DynamicLibraryLoader>(core, &core->dynamicLibraryLoader);
+    p->activation = std::shared_ptr<platform::Activation>(core, &core->activation);
+    p->keyAttestation = std::shared_ptr<platform::KeyAttestation>(core, &core->keyAttestation);
+    p->accessibility = std::shared_ptr<platform::Accessibility>(core, &core->accessibility);
+    p->persistentIdentifiers = std::shared_ptr<platform::PersistentIdentifiers>(core, &core->persistentIdentifiers);
+    p->mainQueue = std::shared_ptr<platform::MainQueue>(core, &core->mainQueue);
+    p->deviceInformation = std::shared_ptr<platform::DeviceInformation>(core, &core->deviceInformation);
+    p->installedVersion = std::shared_ptr<platform::InstalledVersion>(core, &core->installedVersion);
+    p->bundleInformation = std::shared_ptr<platform::BundleInformation>(core, &core->bundleInformation);
+    p->generalLogCollector = std::shared_ptr<platform::GeneralLogCollector>(core, &core->generalLogCollector);
+    p->sharedDateFormatter = std::shared_ptr<platform::SharedDateFormatter>(core, &core->sharedDateFormatter);
+    p->fileAttributes = std::shared_ptr<platform::FileAttributes>(core, &core->fileAttributes);
+    p->systemInformation = std::shared_ptr<platform::SystemInformation>(core, &core->systemInformation);
+    p->crashReporter = std::shared_ptr<platform::CrashReporter>(core, &core->crashReporter);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
 
 Device::~Device() {
+    // The main queue's thread ends with the device, not with the services'
+    // shared core: work run on that thread may keep the core alive.
+    impl_->core->mainQueue.stop();
     // A device going away stops being the current platform, so later calls
     // reach the stand-in services instead of a device nobody owns.
     if (platform::current() == impl_->platform) platform::setCurrent(nullptr);
@@ -181,6 +235,7 @@ pv::Value Device::kernelSetting(std::string_view name) const {
 void Device::setNow(double secondsSince1970) { impl_->core->clock.setNow(secondsSince1970); }
 void Device::setBootTime(double secondsSince1970) { impl_->core->clock.setBootTime(secondsSince1970); }
 void Device::setTimeZone(std::string zone) { impl_->core->clock.setTimeZone(std::move(zone)); }
+void Device::setNoCurrentDate() { impl_->core->clock.setNoCurrentDate(); }
 
 const std::string& Device::stateDir() const { return impl_->core->options.stateDir; }
 const std::string& Device::tmpDir() const { return impl_->core->options.tmpDir; }

@@ -199,6 +199,8 @@ public:
     void setNow(double secondsSince1970);
     void setBootTime(double secondsSince1970);
     void setTimeZone(std::string zone);
+    // The clock has no current date (until setNow); the time of day still runs.
+    void setNoCurrentDate();
 
     const std::string& stateDir() const;
     const std::string& tmpDir() const;

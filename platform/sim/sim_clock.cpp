@@ -7,6 +7,13 @@ namespace sim {
 void SimClock::setNow(double secondsSince1970) {
     std::lock_guard lock(mutex_);
     now_ = secondsSince1970;
+    noCurrentDate_ = false;
+}
+
+void SimClock::setNoCurrentDate() {
+    std::lock_guard lock(mutex_);
+    now_.reset();
+    noCurrentDate_ = true;
 }
 
 void SimClock::setBootTime(double secondsSince1970) {
@@ -21,6 +28,12 @@ void SimClock::setTimeZone(std::string zone) {
 
 double SimClock::now() {
     std::lock_guard lock(mutex_);
+    return now_ ? *now_ : platform::machineNow();
+}
+
+std::optional<double> SimClock::currentDate() {
+    std::lock_guard lock(mutex_);
+    if (noCurrentDate_) return std::nullopt;
     return now_ ? *now_ : platform::machineNow();
 }
 

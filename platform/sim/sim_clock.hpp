@@ -16,8 +16,12 @@ public:
     void setNow(double secondsSince1970);
     void setBootTime(double secondsSince1970);
     void setTimeZone(std::string zone);
+    // A clock that has no current date (until setNow): currentDate() answers
+    // nothing while now() goes on answering the machine's time.
+    void setNoCurrentDate();
 
     double now() override;
+    std::optional<double> currentDate() override;
     double bootTime() override;
     std::string timeZone() override;
 
@@ -26,6 +30,7 @@ private:
     std::optional<double> now_;
     std::optional<double> boot_;
     std::optional<std::string> zone_;
+    bool noCurrentDate_ = false;
 };
 
 }  // namespace sim

@@ -1,0 +1,57 @@
+#include "platform/sim/sim_date_formatter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/sim/zone_rules.hpp"
+
+namespace sim {
+namespace {
+
+class Type0Formatter final : public platform::DateFormatter {
+public:
+    explicit Type0Formatter(std::string zone) : zone_(std::move(zone)) {}
+    std::string stringFromDate(double secondsSince1970) override { return formatDateType0(secondsSince1970, zone_); }
+
+private:
+    std::string zone_;
+};
+
+}  // namespace
+
+std::string formatDateType0(double secondsSince1970, std::string_view zone) {
+    if (!std::isfinite(secondsSince1970) || std::fabs(secondsSince1970) > 3.2e13) return {};
+    const auto utc = static_cast<std::int64_t>(std::floor(secondsSince1970));
+    const std::int32_t offset = utcOffsetOfZone(zone, utc);
+    const std::int64_t local = utc + offset;
+    std::int64_t days = local / 86400;
+    std::int64_t secondOfDay = local % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        days -= 1;
+    }
+    std::int64_t year = 0;
+    unsigned month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+
+    const std::int32_t magnitude = std::abs(offset);
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "%s%04lld-%02u-%02u %02d:%02d:%02d %c%02d%02d", year < 0 ? "-" : "",
+                          static_cast<long long>(std::llabs(year)), month, day, static_cast<int>(secondOfDay / 3600),
+                          static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60),
+                          offset < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
+    if (n > 0 && magnitude % 60 != 0 && static_cast<std::size_t>(n) + 2 < sizeof text) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02d", magnitude % 60);
+    }
+    return n > 0 ? std::string(text, static_cast<std::size_t>(std::min<int>(n, sizeof text - 1))) : std::string();
+}
+
+std::shared_ptr<platform::DateFormatter> SimSharedDateFormatter::formatterWithType(int type) {
+    if (type != 0) return nullptr;
+    return std::make_shared<Type0Formatter>(clock_.timeZone());
+}
+
+}  // namespace sim
