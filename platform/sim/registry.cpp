@@ -44,16 +44,32 @@ bool nameMatches(const std::string& nodeName, const pv::Value& criterion) {
     return false;
 }
 
-template <typename Size> void clear(Size* size) {
-    if (size != nullptr) *size = 0;
-}
-
 // A buffer with room but no memory behind it would have a driver write
 // through a null pointer.
 template <typename Size> bool unusableOutput(const void* output, const Size* size) {
     if (output != nullptr) return size == nullptr;
     return size != nullptr && *size != 0;
 }
+
+// An output size or count that the caller passes in. The driver is handed a
+// copy, and the caller gets back at most the room it offered, whatever the
+// driver claims.
+template <typename Size> class CappedOutput {
+public:
+    explicit CappedOutput(Size* size) : size_(size), capacity_(size != nullptr ? *size : 0), written_(capacity_) {}
+    Size* forDriver() noexcept { return size_ != nullptr ? &written_ : nullptr; }
+    void finish() noexcept {
+        if (size_ != nullptr) *size_ = std::min(written_, capacity_);
+    }
+    void clear() noexcept {
+        if (size_ != nullptr) *size_ = 0;
+    }
+
+private:
+    Size* size_;
+    Size capacity_;
+    Size written_;
+};
 
 // Drivers are simulations written in C++; one that throws must not take the
 // caller down with it.
@@ -228,10 +244,22 @@ struct SimRegistry::Impl {
         }
     }
 
-    std::shared_ptr<Driver> connectionDriver(Handle connection) {
+    // The driver a method call goes to, after the checks every call makes
+    // first; null with `refused` set when the call goes no further.
+    std::shared_ptr<Driver> callee(std::string_view what, Handle connection, bool unusable, Status& refused) {
+        if (faults.shouldFail(what)) {
+            refused = faults.status;
+            return nullptr;
+        }
+        if (unusable) {
+            refused = kErrorBadArgument;
+            return nullptr;
+        }
         std::lock_guard lock(mutex);
         const Record* r = find(connection, Kind::Connection);
-        return r != nullptr ? r->driver : nullptr;
+        std::shared_ptr<Driver> driver = r != nullptr ? r->driver : nullptr;
+        if (!driver) refused = kErrorNotOpen;
+        return driver;
     }
 };
 
@@ -505,48 +533,32 @@ Status SimRegistry::close(platform::Handle connection) {
 
 Status SimRegistry::callStructMethod(platform::Handle connection, std::uint32_t selector,
                                      std::span<const std::uint8_t> input, void* output, std::size_t* outputSize) {
-    if (impl_->faults.shouldFail("registry.callStructMethod")) {
-        clear(outputSize);
-        return impl_->faults.status;
-    }
-    if (unusableOutput(output, outputSize)) {
-        clear(outputSize);
-        return kErrorBadArgument;
-    }
-    std::shared_ptr<Driver> driver = impl_->connectionDriver(connection);
+    CappedOutput size(outputSize);
+    Status refused = kSuccess;
+    const std::shared_ptr<Driver> driver =
+        impl_->callee("registry.callStructMethod", connection, unusableOutput(output, outputSize), refused);
     if (!driver) {
-        clear(outputSize);
-        return kErrorNotOpen;
+        size.clear();
+        return refused;
     }
-    const std::size_t capacity = outputSize != nullptr ? *outputSize : 0;
-    std::size_t written = capacity;
-    const Status s = guarded(
-        [&] { return driver->callStruct(selector, input, output, outputSize != nullptr ? &written : nullptr); });
-    if (outputSize != nullptr) *outputSize = std::min(written, capacity);
+    const Status s = guarded([&] { return driver->callStruct(selector, input, output, size.forDriver()); });
+    size.finish();
     return s;
 }
 
 Status SimRegistry::callScalarMethod(platform::Handle connection, std::uint32_t selector,
                                      std::span<const std::uint64_t> input, std::uint64_t* output,
                                      std::uint32_t* outputCount) {
-    if (impl_->faults.shouldFail("registry.callScalarMethod")) {
-        clear(outputCount);
-        return impl_->faults.status;
-    }
-    if (unusableOutput(output, outputCount)) {
-        clear(outputCount);
-        return kErrorBadArgument;
-    }
-    std::shared_ptr<Driver> driver = impl_->connectionDriver(connection);
+    CappedOutput count(outputCount);
+    Status refused = kSuccess;
+    const std::shared_ptr<Driver> driver =
+        impl_->callee("registry.callScalarMethod", connection, unusableOutput(output, outputCount), refused);
     if (!driver) {
-        clear(outputCount);
-        return kErrorNotOpen;
+        count.clear();
+        return refused;
     }
-    const std::uint32_t capacity = outputCount != nullptr ? *outputCount : 0;
-    std::uint32_t written = capacity;
-    const Status s = guarded(
-        [&] { return driver->callScalar(selector, input, output, outputCount != nullptr ? &written : nullptr); });
-    if (outputCount != nullptr) *outputCount = std::min(written, capacity);
+    const Status s = guarded([&] { return driver->callScalar(selector, input, output, count.forDriver()); });
+    count.finish();
     return s;
 }
 
@@ -554,34 +566,23 @@ Status SimRegistry::callMethod(platform::Handle connection, std::uint32_t select
                                std::span<const std::uint64_t> scalarInput, std::span<const std::uint8_t> structInput,
                                std::uint64_t* scalarOutput, std::uint32_t* scalarOutputCount, void* structOutput,
                                std::size_t* structOutputSize) {
-    auto clearBoth = [&] {
-        clear(scalarOutputCount);
-        clear(structOutputSize);
-    };
-    if (impl_->faults.shouldFail("registry.callMethod")) {
-        clearBoth();
-        return impl_->faults.status;
-    }
-    if (unusableOutput(scalarOutput, scalarOutputCount) || unusableOutput(structOutput, structOutputSize)) {
-        clearBoth();
-        return kErrorBadArgument;
-    }
-    std::shared_ptr<Driver> driver = impl_->connectionDriver(connection);
+    CappedOutput count(scalarOutputCount);
+    CappedOutput size(structOutputSize);
+    const bool unusable =
+        unusableOutput(scalarOutput, scalarOutputCount) || unusableOutput(structOutput, structOutputSize);
+    Status refused = kSuccess;
+    const std::shared_ptr<Driver> driver = impl_->callee("registry.callMethod", connection, unusable, refused);
     if (!driver) {
-        clearBoth();
-        return kErrorNotOpen;
+        count.clear();
+        size.clear();
+        return refused;
     }
-    const std::uint32_t scalarCapacity = scalarOutputCount != nullptr ? *scalarOutputCount : 0;
-    const std::size_t structCapacity = structOutputSize != nullptr ? *structOutputSize : 0;
-    std::uint32_t scalarsWritten = scalarCapacity;
-    std::size_t bytesWritten = structCapacity;
     const Status s = guarded([&] {
-        return driver->callMethod(selector, scalarInput, structInput, scalarOutput,
-                                  scalarOutputCount != nullptr ? &scalarsWritten : nullptr, structOutput,
-                                  structOutputSize != nullptr ? &bytesWritten : nullptr);
+        return driver->callMethod(selector, scalarInput, structInput, scalarOutput, count.forDriver(), structOutput,
+                                  size.forDriver());
     });
-    if (scalarOutputCount != nullptr) *scalarOutputCount = std::min(scalarsWritten, scalarCapacity);
-    if (structOutputSize != nullptr) *structOutputSize = std::min(bytesWritten, structCapacity);
+    count.finish();
+    size.finish();
     return s;
 }
 
