@@ -19,7 +19,10 @@ bool loadName(const pv::Value& v, const std::string& path, ProfileContext& conte
 bool loadClock(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"now", "boot", "timeZone"}, error)) return false;
     double seconds = 0;
-    if (v.contains("now")) {
+    if (v.contains("now") && v.get("now").isNull()) {
+        // A clock that was never set: it has no current date.
+        context.device.setNoCurrentDate();
+    } else if (v.contains("now")) {
         if (!checkDate(v.get("now"), pointerTo(path, "now"), seconds, error)) return false;
         context.device.setNow(seconds);
     }
@@ -275,6 +278,14 @@ constexpr ProfileMember kProfileMembers[] = {
     {"playback", loadPlaybackMember},
     {"framebuffer", loadFramebufferMember},
     {"wifi", loadWiFiMember},
+    {"accessibility", loadAccessibilityMember},
+    {"persistentIds", loadPersistentIdsMember},
+    {"deviceInfo", loadDeviceInfoMember},
+    {"installedVersion", loadInstalledVersionMember},
+    {"bundle", loadBundleMember},
+    {"userLog", loadUserLogMember},
+    {"fileAttributes", loadFileAttributesMember},
+    {"systemInformation", loadSystemInformationMember},
 };
 
 }  // namespace

@@ -45,4 +45,24 @@ bool loadFramebufferMember(const pv::Value& value, const std::string& path, Prof
 // "wifi": the Wi-Fi manager library (wifi_profile.cpp).
 bool loadWiFiMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 
+// "accessibility", "persistentIds", "deviceInfo", "installedVersion",
+// "bundle", "userLog", "fileAttributes", "systemInformation"
+// (system_profile.cpp).
+bool loadAccessibilityMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                             std::string& error);
+bool loadPersistentIdsMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                             std::string& error);
+bool loadDeviceInfoMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                          std::string& error);
+bool loadInstalledVersionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                                std::string& error);
+bool loadBundleMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                      std::string& error);
+bool loadUserLogMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                       std::string& error);
+bool loadFileAttributesMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                              std::string& error);
+bool loadSystemInformationMember(const pv::Value& value, const std::string& path, ProfileContext& context,
+                                 std::string& error);
+
 }  // namespace sim
