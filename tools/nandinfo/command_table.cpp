@@ -23,7 +23,14 @@ constexpr OptionSpec kWhitelistedOptions[] = {
     {"--round", "Round each value to its whitelisted number of significant digits", OptionKind::flag},
 };
 
+constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
+constexpr OptionSpec kHealthOptions[] = {
+    {"--audience", "Who the summary is for: service (the storage reporter's), lab or ota (software update)",
+     OptionKind::value, kAudiences, "service"},
+};
+
 constexpr Command kCommands[] = {
+    {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
     {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",
      kDecodeOptions, runDecode},
     {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},

@@ -11,6 +11,9 @@ namespace tools {
 
 std::span<const Command> nandinfoCommands();
 
+// health [--audience service|lab|ota] (health.cpp)
+CommandResult runHealth(const CommandArgs& args, Session& session);
+
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);
 // ean image-size|update-count CODE (ean.cpp)
