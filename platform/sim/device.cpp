@@ -1,7 +1,6 @@
 #include "platform/sim/device.hpp"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "platform/sim/archive_builder.hpp"
@@ -34,6 +33,7 @@
 #include "platform/sim/sim_purgeable.hpp"
 #include "platform/sim/sim_stack_snapshot.hpp"
 #include "platform/sim/sim_system_information.hpp"
+#include "platform/sim/value_table.hpp"
 
 namespace sim {
 
@@ -44,21 +44,6 @@ DeviceOptions resolved(DeviceOptions options, const PrivateDirectory& owned) {
     if (options.stateDir.empty()) options.stateDir = owned.path();
     if (options.tmpDir.empty() && !options.stateDir.empty()) options.tmpDir = options.stateDir + "/tmp";
     return options;
-}
-
-using ValueMap = std::map<std::string, pv::Value, std::less<>>;
-
-void store(ValueMap& map, std::string_view key, pv::Value value) {
-    if (value.isNone()) {
-        if (auto it = map.find(key); it != map.end()) map.erase(it);
-    } else {
-        map.insert_or_assign(std::string(key), std::move(value));
-    }
-}
-
-pv::Value lookup(const ValueMap& map, std::string_view key) {
-    auto it = map.find(key);
-    return it == map.end() ? pv::Value() : it->second;
 }
 
 }  // namespace
@@ -144,14 +129,10 @@ struct DeviceCore {
     SimSystemInformation systemInformation;
     SimCrashReporter crashReporter;
 
-    pv::Value member(std::string_view name) const {
-        std::lock_guard lock(mutex);
-        return lookup(members, name);
-    }
+    pv::Value member(std::string_view name) const { return members.get(name); }
 
-    mutable std::mutex mutex;  // guards the two maps below
-    ValueMap kernel;
-    ValueMap members;
+    ValueTable kernel;
+    ValueTable members;
 };
 
 struct Device::Impl {
@@ -223,14 +204,10 @@ void Device::setInitialPreference(std::string_view domain, std::string_view key,
 }
 
 void Device::setKernelSetting(std::string_view name, pv::Value value) {
-    std::lock_guard lock(impl_->core->mutex);
-    store(impl_->core->kernel, name, std::move(value));
+    impl_->core->kernel.set(name, std::move(value));
 }
 
-pv::Value Device::kernelSetting(std::string_view name) const {
-    std::lock_guard lock(impl_->core->mutex);
-    return lookup(impl_->core->kernel, name);
-}
+pv::Value Device::kernelSetting(std::string_view name) const { return impl_->core->kernel.get(name); }
 
 void Device::setNow(double secondsSince1970) { impl_->core->clock.setNow(secondsSince1970); }
 void Device::setBootTime(double secondsSince1970) { impl_->core->clock.setBootTime(secondsSince1970); }
@@ -244,10 +221,7 @@ const DeviceOptions& Device::options() const { return impl_->core->options; }
 std::shared_ptr<platform::Platform> Device::platform() { return impl_->platform; }
 void Device::install() { platform::setCurrent(impl_->platform); }
 
-void Device::setMember(std::string_view name, pv::Value value) {
-    std::lock_guard lock(impl_->core->mutex);
-    store(impl_->core->members, name, std::move(value));
-}
+void Device::setMember(std::string_view name, pv::Value value) { impl_->core->members.set(name, std::move(value)); }
 
 pv::Value Device::member(std::string_view name) const { return impl_->core->member(name); }
 
