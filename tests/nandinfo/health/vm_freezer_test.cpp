@@ -57,7 +57,7 @@ struct Search {
 // the end is a read past an allocation.
 Search search(const Bytes& bytes, const char* name, std::vector<std::uint8_t>* keep = nullptr) {
     auto copy = std::make_unique<std::uint8_t[]>(bytes.size() + (bytes.empty() ? 1 : 0));
-    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
     const std::uint8_t* begin = copy.get();
     Search s{0, nullptr, {nullptr, nullptr}};
     s.found = getIOStatsWithThreadnameFromKCDataHelper(begin, begin + bytes.size(), name, &s.stats, &s.position);
