@@ -31,11 +31,15 @@ constexpr OptionSpec kHealthOptions[] = {
 
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
+    {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
+     runInfo},
     {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",
      kDecodeOptions, runDecode},
     {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},
     {"whitelisted", "Whitelisted counters, optionally rounded to significant digits",
      "nandinfo whitelisted msp --round", kWhitelistedOptions, runWhitelisted},
+    {"content-deletion", "Whether the controller recommends deleting content to free flash space",
+     "nandinfo content-deletion", {}, runContentDeletion},
 };
 
 }  // namespace

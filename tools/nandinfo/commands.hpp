@@ -13,6 +13,10 @@ std::span<const Command> nandinfoCommands();
 
 // health [--audience service|lab|ota] (health.cpp)
 CommandResult runHealth(const CommandArgs& args, Session& session);
+// info (info.cpp)
+CommandResult runInfo(const CommandArgs& args, Session& session);
+// content-deletion (content_deletion.cpp)
+CommandResult runContentDeletion(const CommandArgs& args, Session& session);
 
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);

@@ -1,0 +1,144 @@
+// createNANDInfoDictionary: the fixed entries from the context's slots, then
+// every keyMap counter of its pairs, then the figures folded from the
+// partition and maintenance counters.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "nandinfo/health/key_map.hpp"
+#include "nandinfo/health/legacy_counter_roles.hpp"
+#include "nandinfo/health/legacy_info.hpp"
+#include "nandinfo/health/round_sig.hpp"
+#include "platform/platform.hpp"
+
+namespace nandinfo {
+namespace {
+
+constexpr std::uint64_t kSecondsAt2000 = 946684800;  // 2000-01-01 00:00:00 UTC
+constexpr std::uint64_t kSecondsPerWeek = 604800;
+// The controller reports a partition it does not have with this start.
+constexpr std::uint64_t kNoPartitionStart = 0xFFFFFFFF;
+constexpr std::uint64_t kRoundedDurationDigits = 3;
+
+// The slots are unsigned; the dictionary has always carried them signed.
+pv::Value signed32(std::uint32_t slot) { return pv::I32(static_cast<std::int32_t>(slot)); }
+pv::Value signed64(std::uint64_t value) { return pv::I64(static_cast<std::int64_t>(value)); }
+
+bool storeDemoModeEnabled() {
+    const pv::Value demo = platform::preferences().copyValue("StoreDemoMode", "com.zorva.demo-settings");
+    return demo.isBool() && demo.asBool();
+}
+
+std::uint64_t formatWeeksSince2000(std::uint64_t formatTime) {
+    if (formatTime <= kSecondsAt2000) return 0;
+    return (formatTime - kSecondsAt2000) / kSecondsPerWeek;
+}
+
+// The memory-pressure durations are reported coarsely, like the whitelisted
+// counters, so that the exact figure does not single out a device.
+bool isRoundedDuration(std::string_view name) {
+    return name == "maxMemLowDuration" || name == "maxMemChokeDuration";
+}
+
+struct FoldedCounters {
+    std::uint64_t userStart = 0;
+    std::uint64_t intermediateStart = 0;
+    bool userStartSeen = false;
+    bool intermediateStartSeen = false;
+    std::uint64_t maintenanceRequests = 0;
+    std::uint64_t failedReads = 0;
+    std::uint64_t failedProgs = 0;
+    std::uint64_t failedErases = 0;
+
+    void fold(LegacyCounterRole role, std::uint64_t v) {
+        switch (role) {
+            case LegacyCounterRole::userPartitionStart:
+                userStart = v;
+                userStartSeen = v != kNoPartitionStart;
+                break;
+            case LegacyCounterRole::intermediatePartitionStart:
+                intermediateStart = v;
+                intermediateStartSeen = v != kNoPartitionStart;
+                break;
+            case LegacyCounterRole::maintenanceRequest:
+                maintenanceRequests += v;
+                break;
+            case LegacyCounterRole::failedRead:
+                if (v != 0) ++failedReads;
+                break;
+            case LegacyCounterRole::failedProg:
+                if (v != 0) ++failedProgs;
+                break;
+            case LegacyCounterRole::failedErase:
+                if (v != 0) ++failedErases;
+                break;
+        }
+    }
+};
+
+void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, const pv::Value& out) {
+    if (!forStructuredLog) {
+        out.set(kNANDInfoExportVersionKey, signed32(cxt.exportVersion));
+        out.set(kNANDInfoDriverVersionKey, pv::I32(cxt.driverVersion));
+        out.set(kNANDInfoDemoModeKey, pv::I64(storeDemoModeEnabled() ? 1 : 0));
+    }
+    out.set(kNANDInfoNumVirtualBlocksKey, signed32(cxt.numVirtualBlocks));
+    out.set(kNANDInfoPagesPerVirtualBlockKey, signed32(cxt.pagesPerVirtualBlock));
+    out.set(kNANDInfoBytesPerPageKey, signed32(cxt.bytesPerPage));
+    out.set(kNANDInfoNumLogicalReadsKey, signed64(cxt.hostReads));
+    out.set(kNANDInfoNumLogicalWritesKey, signed64(cxt.hostWrites));
+    out.set(kNANDInfoNumFreeVirtualBlocksKey, signed64(cxt.numFreeVirtualBlocks));
+    out.set(kNANDInfoNumWearLevelOpsKey, signed64(cxt.wearLevMoves));
+    out.set(kNANDInfoNumPhysicalReadsKey, signed64(cxt.nandReads));
+    out.set(kNANDInfoNumPhysicalWritesKey, signed64(cxt.nandWrites));
+    out.set(kNANDInfoNumPhysicalErasesKey, signed64(cxt.bandErases));
+    out.set(kNANDInfoNumNodesFreeKey, signed64(cxt.IND_pool_free));
+    out.set(kNANDInfoNumNodesTotalKey, signed64(cxt.IND_pool_count));
+    out.set(kNANDInfoFormatWeeksSince2000Key, signed64(formatWeeksSince2000(cxt.utilFormatTime)));
+    out.set(kNANDInfoNumSleepOpsKey, signed64(cxt.numSleepOps));
+    out.set(kNANDInfoHighEnduranceBlockEraseCountKey, signed64(cxt.maxHighEnduranceBlockErases));
+    out.set(kNANDInfoBlocksPerVirtualBlock, signed32(cxt.blocksPerVirtualBlock));
+    for (std::size_t i = 0; i < kNANDInfoReadsBeforeErasureKeys.size(); ++i) {
+        out.set(kNANDInfoReadsBeforeErasureKeys[i], signed64(cxt.readCountHisto[i]));
+    }
+}
+
+// Node texts are always terminated inside the node, but the length is still
+// bounded by the field rather than trusted.
+std::string_view nodeText(const ContextNode& node) {
+    return {node.text, strnlen(node.text, sizeof(node.text))};
+}
+
+}  // namespace
+
+pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStructuredLog) {
+    pv::Value out = pv::Dictionary();
+    addSlotEntries(cxt, forStructuredLog, out);
+
+    FoldedCounters folded;
+    const ContextNode* key = cxt.keyHead;
+    const ContextNode* value = cxt.valueHead;
+    for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
+        const std::string_view name = nodeText(*key);
+        std::uint64_t v = value->value;
+        if (const std::optional<LegacyCounterRole> role = legacyCounterRole(name)) {
+            folded.fold(*role, v);
+            continue;
+        }
+        const KeyMapRow* row = findKeyMapRow(name);
+        if (row == nullptr) continue;
+        if (isRoundedDuration(name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
+        out.set(row->key, signed64(v));
+    }
+
+    if (folded.userStartSeen && folded.intermediateStartSeen) {
+        out.set(kNANDInfoIntermediatePartitionSizeKey, signed64(folded.userStart - folded.intermediateStart));
+    }
+    out.set(kNANDInfoNumMaintenanceRequestsKey, signed64(folded.maintenanceRequests));
+    out.set(kNANDInfoMaintenanceFailedReadKey, signed64(folded.failedReads));
+    out.set(kNANDInfoMaintenanceFailedProgKey, signed64(folded.failedProgs));
+    out.set(kNANDInfoMaintenanceFailedEraseKey, signed64(folded.failedErases));
+    return out;
+}
+
+}  // namespace nandinfo
