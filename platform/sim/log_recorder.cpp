@@ -3,9 +3,18 @@
 namespace sim {
 namespace {
 
-bool sameLine(const LogLine& line, std::string_view channel, int category, std::string_view level) {
-    return line.channel == channel && (category == -1 || line.category == category) &&
-           (level.empty() || line.level == level);
+// Lines of that channel, category and level whose text `matches`.
+template <typename Matches>
+std::size_t countLines(const std::vector<LogLine>& lines, std::string_view channel, int category,
+                       std::string_view level, Matches matches) {
+    std::size_t n = 0;
+    for (const LogLine& line : lines) {
+        if (line.channel == channel && (category == -1 || line.category == category) &&
+            (level.empty() || line.level == level) && matches(line.text)) {
+            ++n;
+        }
+    }
+    return n;
 }
 
 }  // namespace
@@ -22,20 +31,13 @@ void LogRecorder::add(LogLine line) {
 
 std::size_t LogRecorder::count(std::string_view channel, int category, std::string_view level,
                                std::string_view text) const {
-    std::size_t n = 0;
-    for (const LogLine& line : lines_) {
-        if (sameLine(line, channel, category, level) && line.text == text) ++n;
-    }
-    return n;
+    return countLines(lines_, channel, category, level, [&](const std::string& t) { return t == text; });
 }
 
 std::size_t LogRecorder::countSubstring(std::string_view channel, int category, std::string_view level,
                                         std::string_view text) const {
-    std::size_t n = 0;
-    for (const LogLine& line : lines_) {
-        if (sameLine(line, channel, category, level) && line.text.find(text) != std::string::npos) ++n;
-    }
-    return n;
+    return countLines(lines_, channel, category, level,
+                      [&](const std::string& t) { return t.find(text) != std::string::npos; });
 }
 
 std::string LogRecorder::joined(std::string_view channel) const {
