@@ -40,6 +40,8 @@ constexpr Command kCommands[] = {
      "nandinfo whitelisted msp --round", kWhitelistedOptions, runWhitelisted},
     {"content-deletion", "Whether the controller recommends deleting content to free flash space",
      "nandinfo content-deletion", {}, runContentDeletion},
+    {"vm-freezer", "Bytes the kernel's swap-out thread has written, from a stack snapshot", "nandinfo vm-freezer",
+     {}, runVMFreezer},
 };
 
 }  // namespace

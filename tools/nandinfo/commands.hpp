@@ -17,6 +17,8 @@ CommandResult runHealth(const CommandArgs& args, Session& session);
 CommandResult runInfo(const CommandArgs& args, Session& session);
 // content-deletion (content_deletion.cpp)
 CommandResult runContentDeletion(const CommandArgs& args, Session& session);
+// vm-freezer (vm_freezer.cpp)
+CommandResult runVMFreezer(const CommandArgs& args, Session& session);
 
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);

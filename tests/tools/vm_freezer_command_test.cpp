@@ -1,0 +1,45 @@
+// nandinfo vm-freezer: the swap-out thread's bytes written on the default
+// device and on devices without a snapshot or without the thread.
+#include <gtest/gtest.h>
+
+#include "pv/json.hpp"
+#include "tool_process.hpp"
+
+namespace {
+
+using tooltest::runTool;
+using tooltest::TempDir;
+using tooltest::ToolRun;
+
+ToolRun vmFreezer(const TempDir& dir, const std::string& profile = {}) {
+    std::vector<std::string> args{"--state", dir.file("state"), "--format", "typed"};
+    if (!profile.empty()) {
+        dir.write("device.json", profile);
+        args.insert(args.end(), {"--device", dir.file("device.json")});
+    }
+    args.push_back("vm-freezer");
+    return runTool(DIAG_TOOL_NANDINFO, args);
+}
+
+TEST(VMFreezerCommand, DefaultDeviceReportsTheSwapOutThread) {
+    const TempDir dir;
+    const ToolRun r = vmFreezer(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const pv::Value result = pv::fromJson(r.out).value.get("result");
+    EXPECT_EQ(result, pv::Dictionary({{"ESR_VMFreezer_bytesWritten", pv::U64(1073741824)},
+                                      {"com.zorva.NANDInfo.VMFreezer.NumPhysicalWrites", pv::U64(1073741824)}}));
+}
+
+TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
+    for (const char* profile : {R"({"name": "no snapshots"})",
+                                R"({"stackshot": {"status": "0xe00002bc"}})",
+                                R"({"stackshot": {"threads": [{"name": "kernel_task", "bytesWritten": 1}]}})"}) {
+        SCOPED_TRACE(profile);
+        const TempDir dir;
+        const ToolRun r = vmFreezer(dir, profile);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::Dictionary());
+    }
+}
+
+}  // namespace
