@@ -14,12 +14,6 @@ using namespace helpers_test;
 using platform::DAComponentUtil;
 using platform::Handle;
 
-using Bytes = std::vector<std::uint8_t>;
-
-pv::Value dataOf(std::string_view s) {
-    return pv::Data(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
-}
-
 const pv::Value kNoKey;
 
 class DAComponentUtilTest : public HelpersTest {};

@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/sim/device.hpp"
+#include "support/sim_fixture.hpp"
 
 namespace helpers_test {
 
@@ -42,10 +45,7 @@ protected:
     void SetUp() override { install(sim); }
 
     void TearDown() override {
-        const auto live = sim->live();
-        std::string detail;
-        for (const auto& l : sim->describeLive()) detail += l + "\n";
-        EXPECT_EQ(live.total(), 0u) << "left over:\n" << detail;
+        expectNoLeftoverHandles(*sim);
         platform::setCurrent(nullptr);
     }
 
@@ -80,6 +80,12 @@ private:
     int nextId_ = 1;
 };
 
-inline std::vector<std::uint8_t> bytesOf(const pv::Value& v) { return {v.bytes().begin(), v.bytes().end()}; }
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes bytesOf(const pv::Value& v) { return {v.bytes().begin(), v.bytes().end()}; }
+
+inline pv::Value dataOf(std::string_view s) {
+    return pv::Data(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+}
 
 }  // namespace helpers_test

@@ -21,12 +21,6 @@ using platform::FindDevicesWithProp;
 using platform::findDeviceWithName;
 using platform::Handle;
 
-using Bytes = std::vector<std::uint8_t>;
-
-pv::Value dataOf(std::string_view s) {
-    return pv::Data(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
-}
-
 class RegistryHelpersTest : public HelpersTest {
 protected:
     // A service whose "name" property is `name`, told apart by its class.

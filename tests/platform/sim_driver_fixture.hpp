@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/sim_fixture.hpp"
@@ -25,6 +26,18 @@ inline std::string tunnelRequest(std::uint32_t command, std::uint32_t flags, std
         for (std::size_t b = 0; b < 4; ++b) out[w * 4 + b] = static_cast<char>(words[w] >> (8 * b));
     }
     return out;
+}
+
+// A profile whose only registry entry has that id and class and the driver
+// member `driver` (JSON text).
+inline std::string driverProfile(std::string_view id, std::string_view className, std::string_view driver) {
+    return R"({"registry": [{"id": ")" + std::string(id) + R"(", "class": ")" + std::string(className) +
+           R"(", "driver": )" + std::string(driver) + "}]}";
+}
+
+// The error loading that profile as "p.json" gives ("" when it loads).
+inline std::string driverProfileError(std::string_view id, std::string_view className, std::string_view driver) {
+    return sim::loadProfileText(driverProfile(id, className, driver), "p.json", nullptr).error;
 }
 
 class DriverProfileTest : public ::testing::Test {

@@ -86,10 +86,8 @@ TEST(EanDriverProfile, BadMembersNameTheProblemAndWhere) {
          "/registry/0/driver/faults/0/code: expected a string, found an integer"},
     };
     for (const Case& c : cases) {
-        const std::string profile =
-            R"({"registry": [{"id": "ean", "class": "ZorvaNVMeEAN", "driver": )" + std::string(c.driver) + "}]}";
-        sim::ProfileResult result = sim::loadProfileText(profile, "p.json", nullptr);
-        EXPECT_EQ(result.error, std::string("p.json: ") + c.error) << c.driver;
+        EXPECT_EQ(driver_test::driverProfileError("ean", "ZorvaNVMeEAN", c.driver), std::string("p.json: ") + c.error)
+            << c.driver;
     }
 }
 

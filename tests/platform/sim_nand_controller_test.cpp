@@ -23,8 +23,7 @@ std::string word(std::uint32_t v) {
 class NandControllerDriver : public driver_test::DriverProfileTest {
 protected:
     void loadDriver(const std::string& driver) {
-        load(R"({"registry": [{"id": "nand", "class": "ZorvaANS3NVMeController", "driver": )" + driver + "}]}",
-             "ZorvaANS3NVMeController");
+        load(driver_test::driverProfile("nand", "ZorvaANS3NVMeController", driver), "ZorvaANS3NVMeController");
     }
 };
 
@@ -185,11 +184,9 @@ TEST(NandControllerDriverProfile, BadMembersNameTheProblemAndWhere) {
          R"(/registry/0/driver/faults/0/call: unknown member "call")"},
     };
     for (const Case& c : cases) {
-        const std::string profile =
-            R"({"registry": [{"id": "nand", "class": "ZorvaANS3NVMeController", "driver": )" + std::string(c.driver) +
-            "}]}";
-        sim::ProfileResult result = sim::loadProfileText(profile, "p.json", nullptr);
-        EXPECT_EQ(result.error, std::string("p.json: ") + c.error) << c.driver;
+        EXPECT_EQ(driver_test::driverProfileError("nand", "ZorvaANS3NVMeController", c.driver),
+                  std::string("p.json: ") + c.error)
+            << c.driver;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sim/device.hpp"
+#include "support/sim_fixture.hpp"
 
 namespace registry_test {
 
@@ -91,11 +92,7 @@ private:
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        std::string detail;
-        for (const auto& line : reg.describeLive()) detail += line + "\n";
-        EXPECT_EQ(reg.live().total(), 0u) << "left over:\n" << detail;
-    }
+    void TearDown() override { expectNoLeftoverHandles(reg); }
 
     // Adds an entry; the id doubles as the node name unless one is given.
     void add(std::string id, std::string className, std::string parent = "",

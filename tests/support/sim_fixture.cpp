@@ -12,11 +12,13 @@ namespace {
 
 }  // namespace
 
-void expectNoLeftoverHandles(const sim::Device& device) {
-    const sim::LiveHandles live = device.registry().live();
+void expectNoLeftoverHandles(const sim::Device& device) { expectNoLeftoverHandles(device.registry()); }
+
+void expectNoLeftoverHandles(const sim::SimRegistry& registry) {
+    const sim::LiveHandles live = registry.live();
     if (live.total() == 0) return;
     std::string list;
-    for (const std::string& line : device.registry().describeLive()) list += "  " + line + "\n";
+    for (const std::string& line : registry.describeLive()) list += "  " + line + "\n";
     ADD_FAILURE() << live.total() << " registry handle(s) left live (" << live.entries << " entries, "
                   << live.iterators << " iterators, " << live.connections << " connections):\n"
                   << list;

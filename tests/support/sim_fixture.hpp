@@ -16,6 +16,7 @@
 #include "platform/sim/profile.hpp"
 
 // Fails the current test, listing them, when registry handles are still live.
+void expectNoLeftoverHandles(const sim::SimRegistry& registry);
 void expectNoLeftoverHandles(const sim::Device& device);
 
 // Every recorded line as "CHANNEL[CATEGORY] LEVEL: TEXT", one per line, for
