@@ -1,7 +1,8 @@
 #include "nandinfo/health/ftl_gathering.hpp"
 
+#include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,7 +41,7 @@ public:
     GatheringResources(const GatheringResources&) = delete;
     GatheringResources& operator=(const GatheringResources&) = delete;
 
-    TunnelBuffer buffer;  // declared after nothing it depends on: freed first
+    TunnelBuffer buffer;
     std::unique_ptr<GenericParserContext> context;
 
 private:
