@@ -4,10 +4,7 @@
 
 namespace nandinfo {
 
-LoadedLegacyStats::LoadedLegacyStats() {
-    nand_exporter_t* row = nullptr;
-    result_ = _load_nand_info(&row, &cxt_);
-}
+LoadedLegacyStats::LoadedLegacyStats() : result_(_load_nand_info(&exporter_, &cxt_)) {}
 
 // What a failed parse stored before it failed is freed here too.
 LoadedLegacyStats::~LoadedLegacyStats() { ASPReleaseContext(&cxt_); }

@@ -21,9 +21,13 @@ public:
     // True when the buffer was fetched and decoded completely.
     bool loaded() const noexcept { return result_ != 0; }
     const LegacyStatsContext& context() const noexcept { return cxt_; }
+    // The row _load_nand_info chose: the terminator row when no controller
+    // was found. Its handles are not held: the load gave them back.
+    const nand_exporter_t* exporter() const noexcept { return exporter_; }
 
 private:
     LegacyStatsContext cxt_{};
+    nand_exporter_t* exporter_ = nullptr;
     int result_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "nandinfo/controller/controller_fixture.hpp"
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
 #include "nandinfo/health/legacy_info.hpp"
+#include "nandinfo/health/loaded_legacy_stats.hpp"
 #include "nandinfo/parsers/context_list.hpp"
 #include "nandinfo/parsers/legacy_parser.hpp"
 
@@ -306,6 +307,20 @@ TEST_F(CopyInfo, AFailedCommandOrParseGivesTheErrorDictionary) {
     EXPECT_EQ(CopyNANDInfo(), errorDictionary);
     EXPECT_EQ(driver->opens(), 2u);
     EXPECT_EQ(driver->closes(), 2u);
+}
+
+TEST_F(CopyInfo, ALoadedContextNamesItsRowAndIsEmptiedOnEveryPath) {
+    {
+        const LoadedLegacyStats none;
+        EXPECT_FALSE(none.loaded());
+        EXPECT_EQ(none.exporter(), &nand_exporters[kNandExporterCount - 1]);
+    }
+    addController("ZorvaEmbeddedNVMeController")->setTunnel(13, legacyBuffer({{4, {1000}}}));
+    const LoadedLegacyStats stats;
+    EXPECT_TRUE(stats.loaded());
+    EXPECT_EQ(stats.exporter(), &nand_exporters[1]);
+    EXPECT_EQ(stats.context().hostWrites, 1000u);
+    ASSERT_NE(stats.context().keyHead, nullptr);
 }
 
 // A content-deletion answer of fewer than four bytes.
