@@ -6,7 +6,7 @@ Rerun it whenever a table file changes, from anywhere:
     python3 scripts/gen_tables.py [TABLES_DIR] [--check]
 
 TABLES_DIR is the folder of machine-readable tables (ftl_keys.json,
-msp_keys.json, whitelist_*.json, keymap.json, events.json); it defaults to
+msp_keys.json, whitelist_*.json, keymap.json, events.json, views.json); it defaults to
 ../shared/tables next to the checkout. The generated files are committed, so
 neither the build nor the tests need the tables folder. Every count the tables
 are known to have is checked before anything is written; a table that does not
@@ -20,6 +20,8 @@ Written files (each next to a hand-written header that declares its types):
     nandinfo/health/whitelists.cpp     significant-digit whitelists, hash indexes
     nandinfo/health/key_map.cpp        legacy counter name to exported key, hash index
     nandinfo/analytics/event_fields.cpp  analytics event field lists, hash indexes
+    nandinfo/analytics/view_document.cpp  the analytics view document, one JSON text
+    nandinfo/analytics/kavix_events.cpp   the analytics views' names in send order
 
 The hash indexes use FNV-1a 64 over the key's bytes, a power-of-two slot count
 at most half full, and linear probing, exactly as nandinfo/util/static_hash.hpp
@@ -441,6 +443,97 @@ bool kavixEventHasField(KavixEvent event, std::string_view field) noexcept {{
     return source(['"nandinfo/analytics/event_fields.hpp"', "<array>", '"nandinfo/util/static_hash.hpp"'], body)
 
 
+# ---------------------------------------------------------------- view document
+
+# Fields per view, in send order.
+VIEW_SIZES = (50, 50, 50, 33, 3, 10, 10, 4, 4, 22, 11, 22, 22, 4, 4, 4, 3, 4, 10, 45, 3, 16, 22, 10, 4, 4, 4,
+              64, 64, 64, 64, 4, 13, 20, 37, 285)
+VIEW_FIELDS = 1043
+NANDINFO_PREFIX = "com.zorva.NANDInfo."
+SUMD_PLACEHOLDER = "sumd.key.placeholder"
+LOG_KX_ONLY = "log.only.to.KX"
+# The second view's rule sets "ErrorMessage" as well, so the document carries
+# that field too, beyond the view's 50 listed ones.
+ERROR_MESSAGE_VIEW = "com.zorva.massstorage.NANDInfo_2"
+ERROR_MESSAGE_FIELD = ("ErrorMessage", NANDINFO_PREFIX + "ErrorMessage")
+# Every raw string of the document is closed by this delimiter.
+RAW_DELIMITER = "kavix"
+
+
+def views(folder):
+    table = load(folder, "views.json")
+    require(isinstance(table, dict) and isinstance(table.get("views"), list), "views.json: expected {views: [...]}")
+    rows = table["views"]
+    require(len(rows) == len(VIEW_SIZES), f"views: {len(rows)} instead of {len(VIEW_SIZES)}")
+    out = []
+    for position, row in enumerate(rows):
+        order, name = int(row["order"]), str(row["name"])
+        fields = [(str(f), str(k)) for f, k in row["fields"]]
+        require(order == position + 1, f"views: view {name!r} is number {order} at place {position + 1}")
+        require(name.startswith("com.zorva.massstorage."), f"views: {name!r} is not a massstorage view")
+        require(len(fields) == VIEW_SIZES[position], f"{name}: {len(fields)} fields instead of {VIEW_SIZES[position]}")
+        require(len({f for f, _ in fields}) == len(fields), f"{name}: a field name repeats")
+        for field, key in fields:
+            require(key.startswith(NANDINFO_PREFIX) or key in (SUMD_PLACEHOLDER, LOG_KX_ONLY),
+                    f"{name}: field {field!r} maps to {key!r}")
+        out.append((name, fields))
+    require(len({name for name, _ in out}) == len(out), "views: a view name repeats")
+    require(sum(len(fields) for _, fields in out) == VIEW_FIELDS, "views: not 1043 fields in all")
+    # Views 28 to 32 number their fields; the last view has no legacy keys at all.
+    for name, fields in out[27:32]:
+        require(all(re.fullmatch(r"field\d+", f) for f, _ in fields), f"{name}: a field not named fieldN")
+    require(all(k == LOG_KX_ONLY for _, k in out[35][1]), f"{out[35][0]}: a field with a legacy key")
+    placeholders = [(name, f) for name, fields in out for f, k in fields if k == SUMD_PLACEHOLDER]
+    require(len(placeholders) == 3, f"views: {len(placeholders)} placeholder fields instead of 3")
+
+    names = [name for name, _ in out]
+    require(ERROR_MESSAGE_VIEW in names, f"views: no {ERROR_MESSAGE_VIEW}")
+    second = dict(out)[ERROR_MESSAGE_VIEW]
+    require(ERROR_MESSAGE_FIELD[0] not in {f for f, _ in second}, f"{ERROR_MESSAGE_VIEW}: already has ErrorMessage")
+    second.append(ERROR_MESSAGE_FIELD)
+    require(len(second) == 51, f"{ERROR_MESSAGE_VIEW}: {len(second)} entries instead of 51")
+    return out
+
+
+def json_text(text):
+    require(SAFE_TEXT.match(text) is not None, f"non-printable text in a view: {text!r}")
+    return json.dumps(text)
+
+
+def view_document(folder):
+    table = views(folder)
+    # By name, so that the document's order is plainly not the send order.
+    ordered = sorted(table, key=lambda view: view[0])
+    require([n for n, _ in ordered] != [n for n, _ in table], "views: the send order is already sorted by name")
+    members = []
+    for name, fields in ordered:
+        lines = ",\n".join(f"    {json_text(f)}: {json_text(k)}" for f, k in fields)
+        members.append(f"  {json_text(name)}: {{\n{lines}\n  }}")
+    document = "{\n" + ",\n".join(members) + "\n}"
+    require(")" + RAW_DELIMITER + '"' not in document, "the view document holds its own raw-string delimiter")
+    require(sum(len(f) for _, f in table) == VIEW_FIELDS + 1, "view document: not 1044 entries")
+
+    body = f"""
+// Views by name; each maps field name to legacy NAND info key or marker.
+// {len(table)} views, {VIEW_FIELDS} listed fields plus "ErrorMessage" of {ERROR_MESSAGE_VIEW}.
+constexpr std::string_view kKavixRefJson = R"{RAW_DELIMITER}({document}){RAW_DELIMITER}";
+"""
+    return source(['"nandinfo/analytics/view_document.hpp"'], body)
+
+
+def kavix_events(folder):
+    table = views(folder)
+    lines = "\n".join(f"    {literal(name)}," for name, _ in table)
+    body = f"""
+constexpr std::array<std::string_view, kKavixViewCount> kKavixEvents{{{{
+{lines}
+}}}};
+
+static_assert(kKavixViewCount == {len(table)});
+"""
+    return source(['"nandinfo/analytics/view_document.hpp"'], body)
+
+
 # ---------------------------------------------------------------- main
 
 OUTPUTS = (
@@ -449,6 +542,8 @@ OUTPUTS = (
     ("nandinfo/health/whitelists.cpp", whitelists),
     ("nandinfo/health/key_map.cpp", key_map),
     ("nandinfo/analytics/event_fields.cpp", event_fields),
+    ("nandinfo/analytics/view_document.cpp", view_document),
+    ("nandinfo/analytics/kavix_events.cpp", kavix_events),
 )
 
 
