@@ -8,6 +8,8 @@ namespace platform {
 class Activation {
 public:
     virtual ~Activation() = default;
+    // What the current platform hands out when it lacks this service.
+    static Activation& standIn();
     // A copy of the activation record (a dictionary with
     // "DeviceConfigurationFlags"), owned by the caller. On failure none, with
     // `error` set to a value whose description says why; none with `error`

@@ -11,6 +11,8 @@ namespace platform {
 class Answers {
 public:
     virtual ~Answers() = default;
+    // What the current platform hands out when it lacks this service.
+    static Answers& standIn();
     // The answer, owned by the caller, or none.
     virtual pv::Value copyAnswer(std::string_view key) = 0;
     // A missing or non-boolean answer reads as false.

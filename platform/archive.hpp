@@ -26,6 +26,8 @@ public:
 class ArchiveBuilder {
 public:
     virtual ~ArchiveBuilder() = default;
+    // What the current platform hands out when it lacks this service.
+    static ArchiveBuilder& standIn();
     virtual std::unique_ptr<Archive> create() = 0;
 };
 

@@ -16,6 +16,8 @@ public:
 class AudioSessionService {
 public:
     virtual ~AudioSessionService() = default;
+    // What the current platform hands out when it lacks this service.
+    static AudioSessionService& standIn();
     // Null when the process has no audio session.
     virtual std::shared_ptr<AudioSession> sharedInstance() = 0;
 };

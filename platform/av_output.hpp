@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kAVOutputLocationEmbedded = 0;
 class AVOutput {
 public:
     virtual ~AVOutput() = default;
+    // What the current platform hands out when it lacks this service.
+    static AVOutput& standIn();
     // The registry's "Location" string of an AV output location, or none.
     virtual std::optional<std::string> locationString(std::uint32_t location) = 0;
     // A new reference to the AV service behind a registry entry, or 0.

@@ -11,6 +11,8 @@ namespace platform {
 class BundleInformation {
 public:
     virtual ~BundleInformation() = default;
+    // What the current platform hands out when it lacks this service.
+    static BundleInformation& standIn();
     // The value of `key` in the extension's own information, or none.
     virtual pv::Value copyInfoValue(std::string_view key) = 0;
 };

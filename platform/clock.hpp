@@ -9,6 +9,8 @@ namespace platform {
 class Clock {
 public:
     virtual ~Clock() = default;
+    // What the current platform hands out when it lacks this service.
+    static Clock& standIn();
     // Seconds since 1970-01-01T00:00:00Z.
     virtual double now() = 0;
     // The current date, or nothing when the clock cannot say (a device whose

@@ -16,6 +16,8 @@ public:
 class SharedDateFormatter {
 public:
     virtual ~SharedDateFormatter() = default;
+    // What the current platform hands out when it lacks this service.
+    static SharedDateFormatter& standIn();
     // The formatter of layout `type`, or null when there is no such layout.
     virtual std::shared_ptr<DateFormatter> formatterWithType(int type) = 0;
 };

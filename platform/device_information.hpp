@@ -9,6 +9,8 @@ namespace platform {
 class DeviceInformation {
 public:
     virtual ~DeviceInformation() = default;
+    // What the current platform hands out when it lacks this service.
+    static DeviceInformation& standIn();
     // The operating-system version (a string), or none.
     virtual pv::Value copyOperatingSystemVersion() = 0;
 };

@@ -26,6 +26,8 @@ public:
 class DisplayService {
 public:
     virtual ~DisplayService() = default;
+    // What the current platform hands out when it lacks this service.
+    static DisplayService& standIn();
     // Null when the device drives no display.
     virtual std::shared_ptr<Display> mainDisplay() = 0;
 };

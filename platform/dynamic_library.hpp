@@ -30,6 +30,8 @@ public:
 class DynamicLibraryLoader {
 public:
     virtual ~DynamicLibraryLoader() = default;
+    // What the current platform hands out when it lacks this service.
+    static DynamicLibraryLoader& standIn();
     // The first of the candidate paths that loads, or null.
     virtual std::shared_ptr<DynamicLibrary> load(std::span<const std::string_view> candidatePaths) = 0;
     // Why the last load or symbol lookup failed, in the loader's words.

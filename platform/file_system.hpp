@@ -15,6 +15,8 @@ struct FileSystemStatistics {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+    // What the current platform hands out when it lacks this service.
+    static FileSystem& standIn();
     // False, leaving `out` as it was, when the volume cannot be asked.
     virtual bool statistics(const std::string& path, FileSystemStatistics& out) = 0;
 };

@@ -17,6 +17,8 @@ struct CanvasSize {
 class Framebuffer {
 public:
     virtual ~Framebuffer() = default;
+    // What the current platform hands out when it lacks this service.
+    static Framebuffer& standIn();
     // The main display's framebuffer, or 0 when there is none.
     virtual FramebufferRef mainDisplay() = 0;
     // None when the size cannot be read.

@@ -14,6 +14,8 @@ struct UserLogRecord {
 class GeneralLogCollector {
 public:
     virtual ~GeneralLogCollector() = default;
+    // What the current platform hands out when it lacks this service.
+    static GeneralLogCollector& standIn();
     // Nothing when there is no such record.
     virtual std::optional<UserLogRecord> latestUserLog() = 0;
 };

@@ -25,6 +25,8 @@ inline constexpr std::uint32_t kHIDEventFieldTemperatureLevel =
 class HIDEventSystem {
 public:
     virtual ~HIDEventSystem() = default;
+    // What the current platform hands out when it lacks this service.
+    static HIDEventSystem& standIn();
 
     // A new client made with the default allocator, or 0.
     virtual Handle createClient() = 0;

@@ -8,6 +8,8 @@ namespace platform {
 class Host {
 public:
     virtual ~Host() = default;
+    // What the current platform hands out when it lacks this service.
+    static Host& standIn();
     // The host's temporary directory (exists when returned).
     virtual std::string temporaryDirectory() = 0;
 };

@@ -27,6 +27,8 @@ public:
 class KeyAttestation {
 public:
     virtual ~KeyAttestation() = default;
+    // What the current platform hands out when it lacks this service.
+    static KeyAttestation& standIn();
     // The attestation key of `type` (0 is the device's identity key), or null
     // with `error` set to a value describing the failure.
     virtual std::unique_ptr<AttestationKey> copyKey(int type, pv::Value& error) = 0;

@@ -12,6 +12,8 @@ enum class DiagLevel { Default, Debug, Error };
 class DiagnosticsLog {
 public:
     virtual ~DiagnosticsLog() = default;
+    // What the current platform hands out when it lacks this service.
+    static DiagnosticsLog& standIn();
     virtual void write(int category, DiagLevel level, std::string_view text) = 0;
 };
 
@@ -20,6 +22,8 @@ enum class SysLevel { Emergency, Alert, Critical, Error, Warning, Notice, Info, 
 class SystemLog {
 public:
     virtual ~SystemLog() = default;
+    // What the current platform hands out when it lacks this service.
+    static SystemLog& standIn();
     virtual void write(SysLevel level, std::string_view text) = 0;
 };
 
@@ -28,6 +32,8 @@ public:
 class Console {
 public:
     virtual ~Console() = default;
+    // What the current platform hands out when it lacks this service.
+    static Console& standIn();
     virtual void out(std::string_view text) = 0;
     virtual void err(std::string_view text) = 0;
 };

@@ -8,6 +8,8 @@ namespace platform {
 class MainQueue {
 public:
     virtual ~MainQueue() = default;
+    // What the current platform hands out when it lacks this service.
+    static MainQueue& standIn();
     // True when the caller already runs on the main queue.
     virtual bool isMainQueue() = 0;
     // Runs `work` on the main queue and returns once it has finished; a caller

@@ -9,6 +9,8 @@ namespace platform {
 class PersistentIdentifiers {
 public:
     virtual ~PersistentIdentifiers() = default;
+    // What the current platform hands out when it lacks this service.
+    static PersistentIdentifiers& standIn();
     // The identifier of `kind` (a string), owned by the caller, or none.
     virtual pv::Value copyIdentifier(int kind) = 0;
 };

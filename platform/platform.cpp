@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/stand_ins.hpp"
 
 namespace platform {
 namespace {
@@ -21,12 +20,11 @@ std::shared_ptr<Platform>& currentSlot() {
 // The accessors hand out references. Each thread keeps the last service it
 // was given alive, so that a reference stays usable even when another thread
 // installs a new platform while it is being used.
-template <typename Service>
-Service& pinned(std::shared_ptr<Service> Platform::*member, Service& (*standIn)()) {
+template <typename Service> Service& pinned(std::shared_ptr<Service> Platform::*member) {
     thread_local std::shared_ptr<Service> pin;
     std::shared_ptr<Platform> p = current();
     pin = p ? (*p).*member : nullptr;
-    return pin ? *pin : standIn();
+    return pin ? *pin : Service::standIn();
 }
 
 }  // namespace
@@ -46,39 +44,37 @@ std::shared_ptr<Platform> current() {
     return currentSlot();
 }
 
-Registry& registry() { return pinned(&Platform::registry, &standin::registry); }
-Answers& answers() { return pinned(&Platform::answers, &standin::answers); }
-Preferences& preferences() { return pinned(&Platform::preferences, &standin::preferences); }
-DiagnosticsLog& diagnosticsLog() { return pinned(&Platform::diagnosticsLog, &standin::diagnosticsLog); }
-SystemLog& systemLog() { return pinned(&Platform::systemLog, &standin::systemLog); }
-Console& console() { return pinned(&Platform::console, &standin::console); }
-Clock& clock() { return pinned(&Platform::clock, &standin::clock); }
-ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder, &standin::archiveBuilder); }
-Host& host() { return pinned(&Platform::host, &standin::host); }
-PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace, &standin::purgeableSpace); }
-StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot, &standin::stackSnapshot); }
-FileSystem& fileSystem() { return pinned(&Platform::fileSystem, &standin::fileSystem); }
-DisplayService& displayService() { return pinned(&Platform::displayService, &standin::displayService); }
-AudioSessionService& audioSession() { return pinned(&Platform::audioSession, &standin::audioSession); }
-PlaybackSettings& playbackSettings() { return pinned(&Platform::playbackSettings, &standin::playbackSettings); }
-AVOutput& avOutput() { return pinned(&Platform::avOutput, &standin::avOutput); }
-Framebuffer& framebuffer() { return pinned(&Platform::framebuffer, &standin::framebuffer); }
-HIDEventSystem& hidEventSystem() { return pinned(&Platform::hidEventSystem, &standin::hidEventSystem); }
-DynamicLibraryLoader& dynamicLibraryLoader() {
-    return pinned(&Platform::dynamicLibraryLoader, &standin::dynamicLibraryLoader);
-}
-Activation& activation() { return pinned(&Platform::activation, &standin::activation); }
-KeyAttestation& keyAttestation() { return pinned(&Platform::keyAttestation, &standin::keyAttestation); }
-Accessibility& accessibility() { return pinned(&Platform::accessibility, &standin::accessibility); }
-PersistentIdentifiers& persistentIdentifiers() { return pinned(&Platform::persistentIdentifiers, &standin::persistentIdentifiers); }
-DeviceInformation& deviceInformation() { return pinned(&Platform::deviceInformation, &standin::deviceInformation); }
-MainQueue& mainQueue() { return pinned(&Platform::mainQueue, &standin::mainQueue); }
-InstalledVersion& installedVersion() { return pinned(&Platform::installedVersion, &standin::installedVersion); }
-BundleInformation& bundleInformation() { return pinned(&Platform::bundleInformation, &standin::bundleInformation); }
-GeneralLogCollector& generalLogCollector() { return pinned(&Platform::generalLogCollector, &standin::generalLogCollector); }
-SharedDateFormatter& sharedDateFormatter() { return pinned(&Platform::sharedDateFormatter, &standin::sharedDateFormatter); }
-FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes, &standin::fileAttributes); }
-SystemInformation& systemInformation() { return pinned(&Platform::systemInformation, &standin::systemInformation); }
-CrashReporter& crashReporter() { return pinned(&Platform::crashReporter, &standin::crashReporter); }
+Registry& registry() { return pinned(&Platform::registry); }
+Answers& answers() { return pinned(&Platform::answers); }
+Preferences& preferences() { return pinned(&Platform::preferences); }
+DiagnosticsLog& diagnosticsLog() { return pinned(&Platform::diagnosticsLog); }
+SystemLog& systemLog() { return pinned(&Platform::systemLog); }
+Console& console() { return pinned(&Platform::console); }
+Clock& clock() { return pinned(&Platform::clock); }
+ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder); }
+Host& host() { return pinned(&Platform::host); }
+PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace); }
+StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot); }
+FileSystem& fileSystem() { return pinned(&Platform::fileSystem); }
+DisplayService& displayService() { return pinned(&Platform::displayService); }
+AudioSessionService& audioSession() { return pinned(&Platform::audioSession); }
+PlaybackSettings& playbackSettings() { return pinned(&Platform::playbackSettings); }
+AVOutput& avOutput() { return pinned(&Platform::avOutput); }
+Framebuffer& framebuffer() { return pinned(&Platform::framebuffer); }
+HIDEventSystem& hidEventSystem() { return pinned(&Platform::hidEventSystem); }
+DynamicLibraryLoader& dynamicLibraryLoader() { return pinned(&Platform::dynamicLibraryLoader); }
+Activation& activation() { return pinned(&Platform::activation); }
+KeyAttestation& keyAttestation() { return pinned(&Platform::keyAttestation); }
+Accessibility& accessibility() { return pinned(&Platform::accessibility); }
+PersistentIdentifiers& persistentIdentifiers() { return pinned(&Platform::persistentIdentifiers); }
+DeviceInformation& deviceInformation() { return pinned(&Platform::deviceInformation); }
+MainQueue& mainQueue() { return pinned(&Platform::mainQueue); }
+InstalledVersion& installedVersion() { return pinned(&Platform::installedVersion); }
+BundleInformation& bundleInformation() { return pinned(&Platform::bundleInformation); }
+GeneralLogCollector& generalLogCollector() { return pinned(&Platform::generalLogCollector); }
+SharedDateFormatter& sharedDateFormatter() { return pinned(&Platform::sharedDateFormatter); }
+FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes); }
+SystemInformation& systemInformation() { return pinned(&Platform::systemInformation); }
+CrashReporter& crashReporter() { return pinned(&Platform::crashReporter); }
 
 }  // namespace platform

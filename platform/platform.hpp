@@ -4,8 +4,11 @@
 //
 // Each service is one member. A later service is added as one more member and
 // one more accessor, leaving the others alone. A member left empty is a
-// service the device does not have: its accessor hands out a stand-in that
-// fails every call (finds nothing, answers none, stores nothing, drops lines).
+// service the device does not have: its accessor hands out the interface's
+// standIn(), defined in platform/stand_in_*.cpp, which fails every call (finds
+// nothing, answers none, stores nothing, drops lines) so that a caller takes
+// its ordinary failure path. Only the clock and the host answer from the
+// machine itself, because every device has a time and a temporary directory.
 #pragma once
 
 #include <memory>

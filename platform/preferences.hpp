@@ -11,6 +11,8 @@ namespace platform {
 class Preferences {
 public:
     virtual ~Preferences() = default;
+    // What the current platform hands out when it lacks this service.
+    static Preferences& standIn();
     // The value, or none when the domain or key has none.
     virtual pv::Value copyValue(std::string_view key, std::string_view domain) = 0;
     // Stores a value (none removes the key). False when the store failed.

@@ -9,6 +9,8 @@ namespace platform {
 class PurgeableSpace {
 public:
     virtual ~PurgeableSpace() = default;
+    // What the current platform hands out when it lacks this service.
+    static PurgeableSpace& standIn();
     // False when the device does not offer the itemizing operation.
     virtual bool itemizedPurgeableSpaceAvailable() = 0;
     // The itemized figures for the volume that `info` names

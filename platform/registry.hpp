@@ -33,6 +33,8 @@ inline constexpr std::string_view kLocationMatchKey = "Location";
 class Registry {
 public:
     virtual ~Registry() = default;
+    // What the current platform hands out when it lacks this service.
+    static Registry& standIn();
 
     // Matching descriptions. None when one cannot be made.
     virtual pv::Value serviceMatching(std::string_view className) = 0;

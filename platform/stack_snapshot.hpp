@@ -24,6 +24,8 @@ public:
 class StackSnapshot {
 public:
     virtual ~StackSnapshot() = default;
+    // What the current platform hands out when it lacks this service.
+    static StackSnapshot& standIn();
     // A new configuration, or null when snapshots cannot be taken.
     virtual std::unique_ptr<StackSnapshotConfig> createConfig() = 0;
 };

@@ -1,7 +1,7 @@
 // Accessibility settings for a platform that has none: everything off.
-#include "platform/stand_ins.hpp"
+#include "platform/accessibility.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoAccessibility final : public Accessibility {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-Accessibility& accessibility() {
+Accessibility& Accessibility::standIn() {
     static NoAccessibility instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

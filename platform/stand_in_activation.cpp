@@ -1,7 +1,7 @@
 // Activation for a platform that has no such service: no record.
-#include "platform/stand_ins.hpp"
+#include "platform/activation.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoActivation final : public Activation {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-Activation& activation() {
+Activation& Activation::standIn() {
     static NoActivation instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

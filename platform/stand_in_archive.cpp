@@ -1,8 +1,8 @@
 // An archive builder for a platform without one: every archive it makes
 // refuses every file and writes nothing, saying so in its error text.
-#include "platform/stand_ins.hpp"
+#include "platform/archive.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoArchive final : public Archive {
@@ -25,9 +25,9 @@ public:
 
 }  // namespace
 
-ArchiveBuilder& archiveBuilder() {
+ArchiveBuilder& ArchiveBuilder::standIn() {
     static NoArchiveBuilder instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

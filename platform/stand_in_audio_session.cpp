@@ -1,7 +1,7 @@
 // The audio session of a platform that has none: no shared instance.
-#include "platform/stand_ins.hpp"
+#include "platform/audio_session.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoAudioSession final : public AudioSessionService {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-AudioSessionService& audioSession() {
+AudioSessionService& AudioSessionService::standIn() {
     static NoAudioSession instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,8 +1,8 @@
 // The AV output interface of a platform that has none: no location is known
 // and no reference can be made.
-#include "platform/stand_ins.hpp"
+#include "platform/av_output.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoAVOutput final : public AVOutput {
@@ -15,9 +15,9 @@ public:
 
 }  // namespace
 
-AVOutput& avOutput() {
+AVOutput& AVOutput::standIn() {
     static NoAVOutput instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // Bundle information of a platform that has none: no values.
-#include "platform/stand_ins.hpp"
+#include "platform/bundle_information.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoBundleInformation final : public BundleInformation {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-BundleInformation& bundleInformation() {
+BundleInformation& BundleInformation::standIn() {
     static NoBundleInformation instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

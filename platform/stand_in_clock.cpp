@@ -1,13 +1,13 @@
 // The machine's own clock, boot time and time zone, for a platform without a
 // clock of its own.
+#include "platform/clock.hpp"
 #include "platform/machine_clock.hpp"
-#include "platform/stand_ins.hpp"
 
-namespace platform::standin {
+namespace platform {
 
-Clock& clock() {
+Clock& Clock::standIn() {
     static MachineClock instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // Crash-report support for a platform that has none: nothing is submitted.
-#include "platform/stand_ins.hpp"
+#include "platform/crash_reporter.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoCrashReporter final : public CrashReporter {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-CrashReporter& crashReporter() {
+CrashReporter& CrashReporter::standIn() {
     static NoCrashReporter instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The shared date formatter of a platform that has none: no layouts.
-#include "platform/stand_ins.hpp"
+#include "platform/date_formatter.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoSharedDateFormatter final : public SharedDateFormatter {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-SharedDateFormatter& sharedDateFormatter() {
+SharedDateFormatter& SharedDateFormatter::standIn() {
     static NoSharedDateFormatter instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

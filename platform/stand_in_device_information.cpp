@@ -1,7 +1,7 @@
 // Device information for a platform that has no such service: no answers.
-#include "platform/stand_ins.hpp"
+#include "platform/device_information.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoDeviceInformation final : public DeviceInformation {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-DeviceInformation& deviceInformation() {
+DeviceInformation& DeviceInformation::standIn() {
     static NoDeviceInformation instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The display service of a platform that has none: no main display.
-#include "platform/stand_ins.hpp"
+#include "platform/display_service.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoDisplayService final : public DisplayService {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-DisplayService& displayService() {
+DisplayService& DisplayService::standIn() {
     static NoDisplayService instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The dynamic library loader for a platform that has none: nothing loads.
-#include "platform/stand_ins.hpp"
+#include "platform/dynamic_library.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoDynamicLibraryLoader final : public DynamicLibraryLoader {
@@ -12,9 +12,9 @@ public:
 
 }  // namespace
 
-DynamicLibraryLoader& dynamicLibraryLoader() {
+DynamicLibraryLoader& DynamicLibraryLoader::standIn() {
     static NoDynamicLibraryLoader instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

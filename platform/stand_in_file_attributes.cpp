@@ -1,7 +1,7 @@
 // Item attributes for a platform that cannot read them.
-#include "platform/stand_ins.hpp"
+#include "platform/file_attributes.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoFileAttributes final : public FileAttributes {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-FileAttributes& fileAttributes() {
+FileAttributes& FileAttributes::standIn() {
     static NoFileAttributes instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // File-system statistics for a platform that has no such service.
-#include "platform/stand_ins.hpp"
+#include "platform/file_system.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoFileSystem final : public FileSystem {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-FileSystem& fileSystem() {
+FileSystem& FileSystem::standIn() {
     static NoFileSystem instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The framebuffer service of a platform that has none: no main display.
-#include "platform/stand_ins.hpp"
+#include "platform/framebuffer.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoFramebuffer final : public Framebuffer {
@@ -12,9 +12,9 @@ public:
 
 }  // namespace
 
-Framebuffer& framebuffer() {
+Framebuffer& Framebuffer::standIn() {
     static NoFramebuffer instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

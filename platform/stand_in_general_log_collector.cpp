@@ -1,7 +1,7 @@
 // The log collector of a platform that has none: no latest user log.
-#include "platform/stand_ins.hpp"
+#include "platform/general_log_collector.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoGeneralLogCollector final : public GeneralLogCollector {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-GeneralLogCollector& generalLogCollector() {
+GeneralLogCollector& GeneralLogCollector::standIn() {
     static NoGeneralLogCollector instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The HID event system for a platform that has none: no client can be made.
-#include "platform/stand_ins.hpp"
+#include "platform/hid_event_system.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoHIDEventSystem final : public HIDEventSystem {
@@ -19,9 +19,9 @@ public:
 
 }  // namespace
 
-HIDEventSystem& hidEventSystem() {
+HIDEventSystem& HIDEventSystem::standIn() {
     static NoHIDEventSystem instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The installed-version record of a platform that has none.
-#include "platform/stand_ins.hpp"
+#include "platform/installed_version.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoInstalledVersion final : public InstalledVersion {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-InstalledVersion& installedVersion() {
+InstalledVersion& InstalledVersion::standIn() {
     static NoInstalledVersion instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

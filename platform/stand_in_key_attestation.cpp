@@ -1,7 +1,7 @@
 // Key attestation for a platform that has no such service: no keys.
-#include "platform/stand_ins.hpp"
+#include "platform/key_attestation.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoKeyAttestation final : public KeyAttestation {
@@ -14,9 +14,9 @@ public:
 
 }  // namespace
 
-KeyAttestation& keyAttestation() {
+KeyAttestation& KeyAttestation::standIn() {
     static NoKeyAttestation instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The main queue of a platform that has none: nothing runs on it.
-#include "platform/stand_ins.hpp"
+#include "platform/main_queue.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoMainQueue final : public MainQueue {
@@ -12,9 +12,9 @@ public:
 
 }  // namespace
 
-MainQueue& mainQueue() {
+MainQueue& MainQueue::standIn() {
     static NoMainQueue instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

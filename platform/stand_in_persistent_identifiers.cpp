@@ -1,7 +1,7 @@
 // Persistent identifiers for a platform that has no provider: none.
-#include "platform/stand_ins.hpp"
+#include "platform/persistent_identifiers.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoPersistentIdentifiers final : public PersistentIdentifiers {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-PersistentIdentifiers& persistentIdentifiers() {
+PersistentIdentifiers& PersistentIdentifiers::standIn() {
     static NoPersistentIdentifiers instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

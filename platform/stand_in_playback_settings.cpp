@@ -1,7 +1,7 @@
 // Playback settings of a platform that has none: nothing can be read.
-#include "platform/stand_ins.hpp"
+#include "platform/playback_settings.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoPlaybackSettings final : public PlaybackSettings {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-PlaybackSettings& playbackSettings() {
+PlaybackSettings& PlaybackSettings::standIn() {
     static NoPlaybackSettings instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

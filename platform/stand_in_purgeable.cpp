@@ -1,7 +1,7 @@
 // Purgeable space for a platform that has no such service.
-#include "platform/stand_ins.hpp"
+#include "platform/purgeable.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoPurgeableSpace final : public PurgeableSpace {
@@ -12,9 +12,9 @@ public:
 
 }  // namespace
 
-PurgeableSpace& purgeableSpace() {
+PurgeableSpace& PurgeableSpace::standIn() {
     static NoPurgeableSpace instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -1,8 +1,8 @@
 // A device without an I/O registry: nothing is found, nothing can be opened,
 // and every call reports that the service is not supported.
-#include "platform/stand_ins.hpp"
+#include "platform/registry.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 void clear(std::size_t* size) {
@@ -60,9 +60,9 @@ public:
 
 }  // namespace
 
-Registry& registry() {
+Registry& Registry::standIn() {
     static NoRegistry instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/stand_ins.hpp"
+#include "platform/answers.hpp"
+#include "platform/host.hpp"
+#include "platform/logs.hpp"
+#include "platform/preferences.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoAnswers final : public Answers {
@@ -50,34 +53,34 @@ public:
 
 }  // namespace
 
-Answers& answers() {
+Answers& Answers::standIn() {
     static NoAnswers instance;
     return instance;
 }
 
-Preferences& preferences() {
+Preferences& Preferences::standIn() {
     static NoPreferences instance;
     return instance;
 }
 
-DiagnosticsLog& diagnosticsLog() {
+DiagnosticsLog& DiagnosticsLog::standIn() {
     static DroppedDiagnosticsLog instance;
     return instance;
 }
 
-SystemLog& systemLog() {
+SystemLog& SystemLog::standIn() {
     static DroppedSystemLog instance;
     return instance;
 }
 
-Console& console() {
+Console& Console::standIn() {
     static DroppedConsole instance;
     return instance;
 }
 
-Host& host() {
+Host& Host::standIn() {
     static SystemTemporaryHost instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

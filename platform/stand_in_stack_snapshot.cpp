@@ -1,7 +1,7 @@
 // Stack snapshots for a platform that cannot take them.
-#include "platform/stand_ins.hpp"
+#include "platform/stack_snapshot.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoStackSnapshot final : public StackSnapshot {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-StackSnapshot& stackSnapshot() {
+StackSnapshot& StackSnapshot::standIn() {
     static NoStackSnapshot instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

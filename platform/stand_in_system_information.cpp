@@ -1,7 +1,7 @@
 // The system-information call of a platform that has none: every name fails.
-#include "platform/stand_ins.hpp"
+#include "platform/system_information.hpp"
 
-namespace platform::standin {
+namespace platform {
 namespace {
 
 class NoSystemInformation final : public SystemInformation {
@@ -11,9 +11,9 @@ public:
 
 }  // namespace
 
-SystemInformation& systemInformation() {
+SystemInformation& SystemInformation::standIn() {
     static NoSystemInformation instance;
     return instance;
 }
 
-}  // namespace platform::standin
+}  // namespace platform

@@ -22,6 +22,8 @@ static_assert(sizeof(BootTimeRecord) == 16);
 class SystemInformation {
 public:
     virtual ~SystemInformation() = default;
+    // What the current platform hands out when it lacks this service.
+    static SystemInformation& standIn();
     // Copies the value named by `name` into `buffer` and sets `length` to the
     // bytes written. False when the name is unknown, the buffer is too small
     // or the call fails; `buffer` and `length` are then left as they were.
