@@ -76,5 +76,6 @@ SharedDateFormatter& sharedDateFormatter() { return pinned(&Platform::sharedDate
 FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes); }
 SystemInformation& systemInformation() { return pinned(&Platform::systemInformation); }
 CrashReporter& crashReporter() { return pinned(&Platform::crashReporter); }
+KernelSettings& kernelSettings() { return pinned(&Platform::kernelSettings); }
 
 }  // namespace platform

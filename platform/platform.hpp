@@ -33,6 +33,7 @@
 #include "platform/hid_event_system.hpp"
 #include "platform/host.hpp"
 #include "platform/installed_version.hpp"
+#include "platform/kernel_settings.hpp"
 #include "platform/key_attestation.hpp"
 #include "platform/logs.hpp"
 #include "platform/main_queue.hpp"
@@ -79,6 +80,7 @@ struct Platform {
     std::shared_ptr<FileAttributes> fileAttributes;
     std::shared_ptr<SystemInformation> systemInformation;
     std::shared_ptr<CrashReporter> crashReporter;
+    std::shared_ptr<KernelSettings> kernelSettings;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -118,5 +120,6 @@ SharedDateFormatter& sharedDateFormatter();
 FileAttributes& fileAttributes();
 SystemInformation& systemInformation();
 CrashReporter& crashReporter();
+KernelSettings& kernelSettings();
 
 }  // namespace platform

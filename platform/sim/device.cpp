@@ -24,6 +24,7 @@
 #include "platform/sim/sim_hid_event_system.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_installed_version.hpp"
+#include "platform/sim/sim_kernel_settings.hpp"
 #include "platform/sim/sim_key_attestation.hpp"
 #include "platform/sim/sim_logs.hpp"
 #include "platform/sim/sim_main_queue.hpp"
@@ -85,7 +86,8 @@ struct DeviceCore {
           sharedDateFormatter(clock),
           fileAttributes(faults, [this] { return member("fileAttributes"); }),
           systemInformation(faults, clock, [this] { return member("systemInformation"); }),
-          crashReporter([this] { return member("crashReporter"); }) {
+          crashReporter([this] { return member("crashReporter"); }),
+          kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -128,6 +130,7 @@ struct DeviceCore {
     SimFileAttributes fileAttributes;
     SimSystemInformation systemInformation;
     SimCrashReporter crashReporter;
+    SimKernelSettings kernelSettings;
 
     pv::Value member(std::string_view name) const { return members.get(name); }
 
@@ -176,6 +179,7 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->fileAttributes = std::shared_ptr<platform::FileAttributes>(core, &core->fileAttributes);
     p->systemInformation = std::shared_ptr<platform::SystemInformation>(core, &core->systemInformation);
     p->crashReporter = std::shared_ptr<platform::CrashReporter>(core, &core->crashReporter);
+    p->kernelSettings = std::shared_ptr<platform::KernelSettings>(core, &core->kernelSettings);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
