@@ -199,9 +199,18 @@ bool loadPurgeable(const pv::Value& v, const std::string& path, ProfileContext& 
 }
 
 bool loadAnalytics(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"available", "declined"}, error) || !checkRequired(v, path, "available", error) ||
+    if (!checkObject(v, path, {"available", "declined", "builderTiming"}, error) ||
+        !checkRequired(v, path, "available", error) ||
         !checkBool(v.get("available"), pointerTo(path, "available"), error)) {
         return false;
+    }
+    if (v.contains("builderTiming")) {
+        const std::string at = pointerTo(path, "builderTiming");
+        const pv::Value timing = v.get("builderTiming");
+        if (!checkString(timing, at, error)) return false;
+        if (timing.str() != "now" && timing.str() != "later" && timing.str() != "never") {
+            return failAt(error, at, "expected \"now\", \"later\" or \"never\"");
+        }
     }
     if (v.contains("declined")) {
         const std::string listPath = pointerTo(path, "declined");
