@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "nandinfo/health/esr_keys.hpp"  // kESR_MSP_msp_index, kESR_MSP_total_nof_msps
 #include "pv/value.hpp"
 
 namespace nandinfo {
@@ -27,10 +28,6 @@ inline constexpr std::string_view kViewName_massStorage_NANDInfo_FTLHistograms_1
 inline constexpr std::string_view kViewName_massStorage_NANDInfo_MSPCounters_1 = "massStorage_NANDInfo_MSPCounters_1";
 inline constexpr std::string_view kViewName_massStorage_NANDInfo_StorageStats_1 =
     "massStorage_NANDInfo_StorageStats_1";
-
-// Keys each MSP payload carries besides its counters.
-inline constexpr std::string_view kESR_MSP_msp_index = "msp_index";
-inline constexpr std::string_view kESR_MSP_total_nof_msps = "total_nof_msps";
 
 // Type 0 sends all three families, 1 the FTL events, 2 the MSP events, 3 the
 // storage-statistics event. The payloads that were taken, merged into one
