@@ -77,5 +77,6 @@ FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes); }
 SystemInformation& systemInformation() { return pinned(&Platform::systemInformation); }
 CrashReporter& crashReporter() { return pinned(&Platform::crashReporter); }
 KernelSettings& kernelSettings() { return pinned(&Platform::kernelSettings); }
+Analytics& analytics() { return pinned(&Platform::analytics); }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/accessibility.hpp"
 #include "platform/activation.hpp"
+#include "platform/analytics.hpp"
 #include "platform/answers.hpp"
 #include "platform/archive.hpp"
 #include "platform/audio_session.hpp"
@@ -81,6 +82,7 @@ struct Platform {
     std::shared_ptr<SystemInformation> systemInformation;
     std::shared_ptr<CrashReporter> crashReporter;
     std::shared_ptr<KernelSettings> kernelSettings;
+    std::shared_ptr<Analytics> analytics;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -121,5 +123,6 @@ FileAttributes& fileAttributes();
 SystemInformation& systemInformation();
 CrashReporter& crashReporter();
 KernelSettings& kernelSettings();
+Analytics& analytics();
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/sim_accessibility.hpp"
 #include "platform/sim/sim_activation.hpp"
+#include "platform/sim/sim_analytics.hpp"
 #include "platform/sim/sim_answers.hpp"
 #include "platform/sim/sim_audio_session.hpp"
 #include "platform/sim/sim_av_output.hpp"
@@ -87,7 +88,8 @@ struct DeviceCore {
           fileAttributes(faults, [this] { return member("fileAttributes"); }),
           systemInformation(faults, clock, [this] { return member("systemInformation"); }),
           crashReporter([this] { return member("crashReporter"); }),
-          kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }) {
+          kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }),
+          analytics(faults, [this] { return member("analytics"); }, options.stateDir) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -131,6 +133,7 @@ struct DeviceCore {
     SimSystemInformation systemInformation;
     SimCrashReporter crashReporter;
     SimKernelSettings kernelSettings;
+    SimAnalytics analytics;
 
     pv::Value member(std::string_view name) const { return members.get(name); }
 
@@ -180,6 +183,7 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->systemInformation = std::shared_ptr<platform::SystemInformation>(core, &core->systemInformation);
     p->crashReporter = std::shared_ptr<platform::CrashReporter>(core, &core->crashReporter);
     p->kernelSettings = std::shared_ptr<platform::KernelSettings>(core, &core->kernelSettings);
+    p->analytics = std::shared_ptr<platform::Analytics>(core, &core->analytics);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }
@@ -188,6 +192,9 @@ Device::~Device() {
     // The main queue's thread ends with the device, not with the services'
     // shared core: work run on that thread may keep the core alive.
     impl_->core->mainQueue.stop();
+    // Payload builders the analytics service held back get their turn while
+    // the device and its state directory are still there.
+    impl_->core->analytics.flush();
     // A device going away stops being the current platform, so later calls
     // reach the stand-in services instead of a device nobody owns.
     if (platform::current() == impl_->platform) platform::setCurrent(nullptr);
@@ -200,6 +207,7 @@ const LogRecorder& Device::logs() const { return impl_->core->logs; }
 FaultInjector& Device::faults() { return impl_->core->faults; }
 SimHIDEventSystem& Device::hidEventSystem() { return impl_->core->hidEventSystem; }
 SimDynamicLibraryLoader& Device::dynamicLibraryLoader() { return impl_->core->dynamicLibraryLoader; }
+SimAnalytics& Device::analytics() { return impl_->core->analytics; }
 
 void Device::setAnswer(std::string_view key, pv::Value value) { impl_->core->answers.set(key, std::move(value)); }
 

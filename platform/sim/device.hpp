@@ -171,6 +171,7 @@ struct DeviceOptions {
 
 class SimHIDEventSystem;
 class SimDynamicLibraryLoader;
+class SimAnalytics;
 
 class Device {
 public:
@@ -186,6 +187,9 @@ public:
     FaultInjector& faults();
     SimHIDEventSystem& hidEventSystem();
     SimDynamicLibraryLoader& dynamicLibraryLoader();
+    // The analytics service (platform/sim/sim_analytics.hpp): flush() runs the
+    // payload builders it holds back.
+    SimAnalytics& analytics();
 
     // Device answers by key (none removes).
     void setAnswer(std::string_view key, pv::Value value);

@@ -1,0 +1,115 @@
+#include "platform/sim/sim_analytics.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/sim/file_io.hpp"
+#include "platform/sim/unique_fd.hpp"
+#include "pv/json.hpp"
+
+namespace sim {
+
+namespace {
+
+enum class BuilderTiming { Now, Later, Never };
+
+BuilderTiming builderTiming(const pv::Value& member) {
+    const std::string& timing = member.get("builderTiming").str();
+    if (timing == "later") return BuilderTiming::Later;
+    if (timing == "never") return BuilderTiming::Never;
+    return BuilderTiming::Now;
+}
+
+bool declines(const pv::Value& member, std::string_view event) {
+    // A profile declines a handful of events at most.
+    for (const pv::Value& name : member.get("declined").elements()) {
+        if (name.isString() && name.str() == event) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SimAnalytics::SimAnalytics(FaultInjector& faults, std::function<pv::Value()> member, std::filesystem::path stateDir)
+    : faults_(faults),
+      member_(std::move(member)),
+      eventsPath_(stateDir.empty() ? std::filesystem::path() : stateDir / "analytics" / "events.jsonl") {}
+
+SimAnalytics::~SimAnalytics() {
+    try {
+        flush();
+    } catch (...) {
+        // A builder that throws while the device shuts down loses its event,
+        // nothing more.
+    }
+}
+
+bool SimAnalytics::sendEventLazilyAvailable() {
+    const pv::Value member = member_ ? member_() : pv::Value();
+    return member.get("available").asBool();
+}
+
+bool SimAnalytics::isEventUsed(std::string_view event) {
+    const pv::Value member = member_ ? member_() : pv::Value();
+    return member.get("available").asBool() && !declines(member, event);
+}
+
+bool SimAnalytics::sendEventLazily(std::string_view event, std::function<pv::Value()> builder) {
+    const pv::Value member = member_ ? member_() : pv::Value();
+    if (!member.get("available").asBool() || !builder) return false;
+    if (faults_.shouldFail("analytics.sendEventLazily")) return false;
+    if (declines(member, event)) return false;
+    switch (builderTiming(member)) {
+        case BuilderTiming::Now:
+            record(event, builder);
+            break;
+        case BuilderTiming::Later: {
+            std::lock_guard lock(mutex_);
+            pending_.emplace_back(std::string(event), std::move(builder));
+            break;
+        }
+        case BuilderTiming::Never:
+            // Taken, but the payload is never asked for: the builder and what
+            // it holds are let go here.
+            break;
+    }
+    return true;
+}
+
+void SimAnalytics::flush() {
+    std::vector<std::pair<std::string, std::function<pv::Value()>>> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(pending_);
+    }
+    // Outside the lock: a builder may send further events.
+    for (auto& [event, builder] : due) record(event, builder);
+}
+
+std::size_t SimAnalytics::pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& builder) {
+    const pv::Value payload = builder();
+    // The service asks for a builder's payload once.
+    builder = nullptr;
+    if (!payload.isDictionary() || eventsPath_.empty()) return;
+
+    std::string line = pv::toJson(pv::Dictionary({{"event", pv::String(event)}, {"payload", payload}}),
+                                  {.form = pv::JsonForm::typed});
+    line += '\n';
+    std::error_code ec;
+    std::filesystem::create_directories(eventsPath_.parent_path(), ec);
+    // One write per line on an appending descriptor, so lines from several
+    // devices sharing a state directory never interleave; flushed at once so
+    // that a crash keeps every event already taken.
+    UniqueFd fd(::open(eventsPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd) return;
+    if (writeAll(fd.get(), line)) ::fsync(fd.get());
+}
+
+}  // namespace sim
