@@ -19,6 +19,15 @@ bool readU32(const pv::Value& v, std::string_view path, std::uint32_t& out, std:
     return true;
 }
 
+bool readOptionalU32(const pv::Value& object, std::string_view path, std::string_view member,
+                     std::optional<std::uint32_t>& out, std::string& error) {
+    if (!object.contains(member)) return true;
+    std::uint32_t value = 0;
+    if (!readU32(object.get(member), pointerTo(path, member), value, error)) return false;
+    out = value;
+    return true;
+}
+
 bool readDecimalCode(std::string_view text, std::string_view path, std::uint32_t& out, std::string& error) {
     std::uint64_t value = 0;
     bool ok = !text.empty() && text.size() <= 10;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace sim {
 
 // An integer from 0 to 2^32 - 1.
 bool readU32(const pv::Value& v, std::string_view path, std::uint32_t& out, std::string& error);
+// The object's `member` as readU32 reads it, when the object has one.
+bool readOptionalU32(const pv::Value& object, std::string_view path, std::string_view member,
+                     std::optional<std::uint32_t>& out, std::string& error);
 // A non-negative integer.
 bool readU64(const pv::Value& v, std::string_view path, std::uint64_t& out, std::string& error);
 // Decimal digits naming a 32-bit code (an object member's name, "13").

@@ -29,11 +29,7 @@ bool readFaults(const pv::Value& v, const std::string& path, std::vector<EanFaul
             !readFaultStatus(f.get("status"), pointerTo(at, "status"), fault.status, error)) {
             return false;
         }
-        if (f.contains("selector")) {
-            std::uint32_t selector = 0;
-            if (!readU32(f.get("selector"), pointerTo(at, "selector"), selector, error)) return false;
-            fault.selector = selector;
-        }
+        if (!readOptionalU32(f, at, "selector", fault.selector, error)) return false;
         if (f.contains("code")) {
             const pv::Value code = f.get("code");
             const std::string codeAt = pointerTo(at, "code");

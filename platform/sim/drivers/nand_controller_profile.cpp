@@ -69,15 +69,9 @@ bool readFault(const pv::Value& v, const std::string& path, NandControllerFault&
         !readFaultStatus(v.get("status"), pointerTo(path, "status"), fault.status, error)) {
         return false;
     }
-    const auto optionalU32 = [&](std::string_view member, std::optional<std::uint32_t>& out) {
-        if (!v.contains(member)) return true;
-        std::uint32_t value = 0;
-        if (!readU32(v.get(member), pointerTo(path, member), value, error)) return false;
-        out = value;
-        return true;
-    };
-    if (!optionalU32("selector", fault.selector) || !optionalU32("command", fault.command) ||
-        !optionalU32("index", fault.index)) {
+    if (!readOptionalU32(v, path, "selector", fault.selector, error) ||
+        !readOptionalU32(v, path, "command", fault.command, error) ||
+        !readOptionalU32(v, path, "index", fault.index, error)) {
         return false;
     }
     if (v.contains("phase")) {
