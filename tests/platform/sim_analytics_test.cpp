@@ -1,0 +1,180 @@
+// The simulated analytics service: which events it takes, when it asks a
+// payload builder, and the events file it keeps in the state directory.
+#include "platform/sim/sim_analytics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/sim/file_io.hpp"
+#include "platform/sim/private_directory.hpp"
+#include "platform/sim/profile.hpp"
+#include "pv/json.hpp"
+#include "support/sim_fixture.hpp"
+
+namespace {
+
+pv::Value analyticsMember(std::string_view timing, std::vector<std::string_view> declined = {}) {
+    pv::Value names = pv::Array();
+    for (std::string_view name : declined) names.append(pv::String(name));
+    return pv::Dictionary(
+        {{"available", pv::Bool(true)}, {"declined", names}, {"builderTiming", pv::String(timing)}});
+}
+
+// Every line of the events file, each parsed back from its JSON.
+std::vector<pv::Value> sentEvents(const std::string& stateDir) {
+    std::string text;
+    std::string error;
+    if (!sim::readWholeFile(stateDir + "/analytics/events.jsonl", text, error)) return {};
+    std::vector<pv::Value> events;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        EXPECT_NE(end, std::string::npos) << "the last line has no line end";
+        if (end == std::string::npos) break;
+        const pv::JsonReadResult line = pv::fromJson(std::string_view(text).substr(start, end - start));
+        EXPECT_TRUE(line.ok()) << line.error;
+        events.push_back(line.value);
+        start = end + 1;
+    }
+    return events;
+}
+
+// A builder that counts its calls and hands out one payload.
+struct CountingBuilder {
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    pv::Value payload;
+    std::function<pv::Value()> builder() const {
+        return [calls = calls, payload = payload] {
+            ++*calls;
+            return payload;
+        };
+    }
+};
+
+using SimAnalytics = SimTest;
+
+TEST_F(SimAnalytics, EachBuilderTimingAsksForThePayloadOnceAtItsTime) {
+    struct Case {
+        const char* timing;
+        int callsAfterSend;
+        int callsAfterFlush;
+    };
+    const Case cases[] = {{"now", 1, 1}, {"later", 0, 1}, {"never", 0, 0}, {"", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timing);
+        sim::Device dev;
+        dev.setMember("analytics", analyticsMember(c.timing));
+        CountingBuilder b{.payload = pv::Dictionary({{"n", pv::U64(7)}})};
+
+        EXPECT_TRUE(dev.analytics().sendEventLazily("e.one", b.builder()));
+        EXPECT_EQ(*b.calls, c.callsAfterSend);
+        EXPECT_EQ(sentEvents(dev.stateDir()).size(), std::size_t(c.callsAfterSend));
+
+        dev.analytics().flush();
+        dev.analytics().flush();  // a builder is asked once, not once per flush
+        EXPECT_EQ(*b.calls, c.callsAfterFlush);
+        EXPECT_EQ(dev.analytics().pending(), 0u);
+        EXPECT_EQ(sentEvents(dev.stateDir()).size(), std::size_t(c.callsAfterFlush));
+    }
+}
+
+TEST_F(SimAnalytics, BuildersHeldBackRunWhenTheDeviceGoesAwayInTheOrderTaken) {
+    const sim::PrivateDirectory state = sim::PrivateDirectory::create("analytics-test");
+    ASSERT_FALSE(state.path().empty());
+    {
+        sim::Device dev(sim::DeviceOptions{.stateDir = state.path()});
+        dev.setMember("analytics", analyticsMember("later"));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(dev.analytics().sendEventLazily("e." + std::to_string(i),
+                                                        [i] { return pv::Dictionary({{"i", pv::I32(i)}}); }));
+        }
+        EXPECT_EQ(dev.analytics().pending(), 3u);
+        EXPECT_TRUE(sentEvents(state.path()).empty());
+    }
+    const std::vector<pv::Value> events = sentEvents(state.path());
+    ASSERT_EQ(events.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i], pv::Dictionary({{"event", pv::String("e." + std::to_string(i))},
+                                             {"payload", pv::Dictionary({{"i", pv::I32(i)}})}}));
+    }
+}
+
+TEST_F(SimAnalytics, DeclinedEventsAndAMissingServiceTakeNothingAndNeverAskTheBuilder) {
+    struct Case {
+        const char* what;
+        pv::Value member;
+        bool available;
+    };
+    const Case cases[] = {
+        {"no analytics member", pv::Value(), false},
+        {"not available", pv::Dictionary({{"available", pv::Bool(false)}}), false},
+        {"declined", analyticsMember("now", {"e.other", "e.one"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.setMember("analytics", c.member);
+        CountingBuilder b{.payload = pv::Dictionary()};
+        EXPECT_EQ(platform::analytics().sendEventLazilyAvailable(), c.available);
+        EXPECT_FALSE(platform::analytics().isEventUsed("e.one"));
+        EXPECT_FALSE(platform::analytics().sendEventLazily("e.one", b.builder()));
+        EXPECT_EQ(*b.calls, 0);
+    }
+    EXPECT_TRUE(sentEvents(device.stateDir()).empty());
+
+    device.setMember("analytics", analyticsMember("now", {"e.other"}));
+    EXPECT_TRUE(platform::analytics().isEventUsed("e.one"));
+    EXPECT_FALSE(platform::analytics().isEventUsed("e.other"));
+}
+
+TEST_F(SimAnalytics, AnInjectedFaultFailsTheSend) {
+    device.setMember("analytics", analyticsMember("now"));
+    device.faults().failAt = 1;
+    CountingBuilder b{.payload = pv::Dictionary()};
+    EXPECT_FALSE(device.analytics().sendEventLazily("e.one", b.builder()));
+    EXPECT_EQ(*b.calls, 0);
+    EXPECT_TRUE(device.analytics().sendEventLazily("e.one", b.builder()));
+    EXPECT_EQ(*b.calls, 1);
+}
+
+TEST_F(SimAnalytics, EventLinesReadBackAsTypedJSONWithEveryTypeKept) {
+    device.setMember("analytics", analyticsMember("now"));
+    const pv::Value payload = pv::Dictionary({
+        {"u64", pv::U64(18446744073709551615ull)},
+        {"i32", pv::I32(-5)},
+        {"u32", pv::U32(64)},
+        {"f64", pv::F64(1.5)},
+        {"text", pv::String("NA")},
+        {"nested", pv::Dictionary({{"i64", pv::I64(2441)}, {"data", pv::Data(std::vector<std::uint8_t>{0, 1, 2})}})},
+        {"$only", pv::Bool(true)},
+    });
+    ASSERT_TRUE(platform::analytics().sendEventLazily("e.typed", [payload] { return payload; }));
+    // A builder with no dictionary to give has no event to record.
+    ASSERT_TRUE(platform::analytics().sendEventLazily("e.none", [] { return pv::Value(); }));
+
+    const std::vector<pv::Value> events = sentEvents(device.stateDir());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].get("event"), pv::String("e.typed"));
+    EXPECT_EQ(events[0].get("payload"), payload);
+}
+
+TEST(SimAnalyticsProfile, BuilderTimingIsOneOfThreeWords) {
+    const sim::ProfileResult bad =
+        sim::loadProfileText(R"({"analytics": {"available": true, "builderTiming": "soon"}})", "p.json", nullptr);
+    EXPECT_EQ(bad.error, R"(p.json: /analytics/builderTiming: expected "now", "later" or "never")");
+    const sim::ProfileResult notText =
+        sim::loadProfileText(R"({"analytics": {"available": true, "builderTiming": 1}})", "p.json", nullptr);
+    EXPECT_EQ(notText.error, "p.json: /analytics/builderTiming: expected a string, found an integer");
+
+    const sim::ProfileResult good = sim::loadProfileText(
+        R"({"analytics": {"available": true, "declined": ["e.x"], "builderTiming": "later"}})", "p.json", nullptr);
+    ASSERT_TRUE(good.ok()) << good.error;
+    ASSERT_TRUE(good.device->analytics().sendEventLazily("e.y", [] { return pv::Dictionary(); }));
+    EXPECT_EQ(good.device->analytics().pending(), 1u);
+    EXPECT_FALSE(good.device->analytics().sendEventLazily("e.x", [] { return pv::Dictionary(); }));
+}
+
+}  // namespace
