@@ -29,6 +29,17 @@ std::string zoneFromPath(const std::string& path) {
     return at == std::string::npos ? std::string() : path.substr(at + marker.size());
 }
 
+// The first line of a small text file, read no further than a zone name can
+// reach; "" when the file is missing or its first line is longer than that.
+std::string firstShortLine(const char* path) {
+    constexpr std::size_t kMaxLength = 255;
+    std::ifstream file(path);
+    std::string line;
+    char c = 0;
+    while (line.size() <= kMaxLength && file.get(c) && c != '\n') line += c;
+    return line.size() > kMaxLength ? std::string() : line;
+}
+
 }  // namespace
 
 double machineNow() {
@@ -63,11 +74,7 @@ std::string machineTimeZone() {
         if (!zone.empty() && zone.front() == '/') zone = zoneFromPath(zone);
         if (!zone.empty()) return zone;
     }
-    std::ifstream file("/etc/timezone");
-    std::string line;
-    if (std::getline(file, line)) {
-        if (std::string zone = trimmed(line); !zone.empty()) return zone;
-    }
+    if (std::string zone = trimmed(firstShortLine("/etc/timezone")); !zone.empty()) return zone;
     std::error_code ec;
     const auto target = std::filesystem::read_symlink("/etc/localtime", ec);
     if (!ec) {
