@@ -44,24 +44,21 @@ bool keepDates(const pv::Value& v, const std::string& path, std::initializer_lis
 
 }  // namespace
 
-bool loadAccessibilityMember(const pv::Value& v, const std::string& path, ProfileContext& context,
-                             std::string& error) {
+bool loadAccessibilityMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"voiceOver"}, error)) return false;
     if (v.contains("voiceOver") && !checkInt32(v.get("voiceOver"), pointerTo(path, "voiceOver"), error)) return false;
     context.device.setMember("accessibility", v);
     return true;
 }
 
-bool loadPersistentIdsMember(const pv::Value& v, const std::string& path, ProfileContext& context,
-                             std::string& error) {
+bool loadPersistentIdsMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkDictionary(v, path, error)) return false;
     for (const auto& [kind, id] : v.entries()) {
         const std::string at = pointerTo(path, kind);
         int number = 0;
         const auto [end, ec] = std::from_chars(kind.data(), kind.data() + kind.size(), number);
         // Canonical decimal only, so that each kind has one spelling.
-        if (ec != std::errc() || end != kind.data() + kind.size() || number < 0 ||
-            std::to_string(number) != kind) {
+        if (ec != std::errc() || end != kind.data() + kind.size() || number < 0 || std::to_string(number) != kind) {
             return failAt(error, at, "\"" + kind + "\" is not a kind number (\"0\", \"1\", ...)");
         }
         if (!checkString(id, at, error)) return false;
@@ -71,8 +68,7 @@ bool loadPersistentIdsMember(const pv::Value& v, const std::string& path, Profil
 }
 
 bool loadDeviceInfoMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"systemVersion"}, error) ||
-        !checkOptionalStrings(v, path, {"systemVersion"}, error)) {
+    if (!checkObject(v, path, {"systemVersion"}, error) || !checkOptionalStrings(v, path, {"systemVersion"}, error)) {
         return false;
     }
     context.device.setMember("deviceInfo", v);

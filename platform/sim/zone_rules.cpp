@@ -34,7 +34,9 @@ namespace {
 
 bool isLeap(std::int64_t y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // ---------------------------------------------------------------------------
 // POSIX rule text.
@@ -79,8 +81,10 @@ public:
     // [+-]hh[:mm[:ss]], hours up to 167 (RFC 8536 extension).
     bool duration(std::int32_t& out) noexcept {
         int sign = 1;
-        if (take('-')) sign = -1;
-        else take('+');
+        if (take('-'))
+            sign = -1;
+        else
+            take('+');
         int h = 0, m = 0, s = 0;
         if (!number(167, h)) return false;
         if (take(':')) {
@@ -97,8 +101,8 @@ public:
             if (!number(365, c.day) || c.day < 1) return false;
         } else if (take('M')) {
             c.form = 'M';
-            if (!number(12, c.month) || c.month < 1 || !take('.') || !number(5, c.week) || c.week < 1 ||
-                !take('.') || !number(6, c.weekday)) {
+            if (!number(12, c.month) || c.month < 1 || !take('.') || !number(5, c.week) || c.week < 1 || !take('.') ||
+                !number(6, c.weekday)) {
                 return false;
             }
         } else {

@@ -37,9 +37,9 @@ public:
     std::int32_t utcOffset(std::int64_t secondsSince1970) const;
 
 private:
-    std::vector<std::int64_t> transitions_;   // ascending
-    std::vector<std::uint8_t> typeAfter_;     // local time type from each transition on
-    std::vector<std::int32_t> typeOffsets_;   // at least one
+    std::vector<std::int64_t> transitions_;  // ascending
+    std::vector<std::uint8_t> typeAfter_;    // local time type from each transition on
+    std::vector<std::int32_t> typeOffsets_;  // at least one
     std::optional<PosixZoneRule> footer_;
 };
 

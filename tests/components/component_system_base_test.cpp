@@ -70,8 +70,9 @@ protected:
         device.setMember("installedVersion", pv::Dictionary({{"ProductVersion", pv::String("17.2")}}));
         device.setMember("userLog", pv::Dictionary({{"restoreDate", isoDate("2025-11-02T17:20:41Z")},
                                                     {"updateDate", isoDate("2026-07-03T03:14:07Z")}}));
-        device.setMember("fileAttributes",
-                         pv::Dictionary({{"/var/root", pv::Dictionary({{"creationDate", isoDate("2025-11-02T17:31:05Z")}})}}));
+        device.setMember(
+            "fileAttributes",
+            pv::Dictionary({{"/var/root", pv::Dictionary({{"creationDate", isoDate("2025-11-02T17:31:05Z")}})}}));
         device.setInitialPreference("com.zorva.mirrowisp", "SetupLastExit", isoDate("2025-11-02T17:45:12Z"));
         device.setInitialPreference("com.zorva.demo-settings", "StoreDemoMode", pv::Bool(true));
         device.setMember("crashReporter", pv::Dictionary({{"submissionAllowed", pv::Bool(true)}}));
@@ -91,13 +92,22 @@ protected:
 TEST_F(SystemBaseReporter, StoresTheAttributeTableInOrder) {
     answerEverything();
     const pv::Value a = report(reporter);
-    EXPECT_EQ(a.keys(), (Keys{"systemUptime", "ecid", "deviceName", "deviceColor", "deviceType", "deviceVersion",
-                              "cpuArchitecture", "udid", "modelNumber", "regulatoryModelNumber", "systemBuild",
-                              "diagnosticsBuild", "systemVersion", "deviceSerialNumber", "serialNumber",
-                              "diagnosticsVersion", "lastRestoreDate", "lastUpdateDate", "lastEraseDate",
-                              "setupCompletedDate", "localTimeZone", "localTime", "marketingVersion", "chipID",
-                              "isBetaBuild", "isInternalInstall", "sornValeDevice", "analyticsEnabled",
-                              "storeDemoModeEnabled", "sik", "demoActivated", "pointOfSaleActivated"}));
+    EXPECT_EQ(a.keys(), (Keys{"systemUptime",         "ecid",
+                              "deviceName",           "deviceColor",
+                              "deviceType",           "deviceVersion",
+                              "cpuArchitecture",      "udid",
+                              "modelNumber",          "regulatoryModelNumber",
+                              "systemBuild",          "diagnosticsBuild",
+                              "systemVersion",        "deviceSerialNumber",
+                              "serialNumber",         "diagnosticsVersion",
+                              "lastRestoreDate",      "lastUpdateDate",
+                              "lastEraseDate",        "setupCompletedDate",
+                              "localTimeZone",        "localTime",
+                              "marketingVersion",     "chipID",
+                              "isBetaBuild",          "isInternalInstall",
+                              "sornValeDevice",       "analyticsEnabled",
+                              "storeDemoModeEnabled", "sik",
+                              "demoActivated",        "pointOfSaleActivated"}));
     const pv::Value expected = pv::Dictionary({
         {"systemUptime", pv::String("100800.5")},
         {"ecid", pv::String("1a2b3c")},
@@ -140,13 +150,35 @@ TEST_F(SystemBaseReporter, EveryAccessorButTheTwoFlagsLogsItsNameFirst) {
     answerEverything();
     report(reporter);
     std::vector<std::string> expected;
-    for (const char* selector :
-         {"systemUptime", "ECID", "deviceName", "deviceColor", "deviceType", "deviceVersion", "cpuArchitecture",
-          "UDID", "modelNumber", "regulatoryModelNumber", "buildVersion", "diagnosticsBuild", "systemVersion",
-          "serialNumber", "serialNumber", "diagnosticsVersion", "lastRestoreDate", "lastUpdateDate",
-          "lastEraseDate", "rootCreationDate", "setupCompletedDate", "setupAssistantCompletionDate", "localTime",
-          "marketingVersion", "chipID", "isSornValeDevice", "storeDemoModeEnabled", "sikPublicKey",
-          "activationConfigurationInformation"}) {
+    for (const char* selector : {"systemUptime",
+                                 "ECID",
+                                 "deviceName",
+                                 "deviceColor",
+                                 "deviceType",
+                                 "deviceVersion",
+                                 "cpuArchitecture",
+                                 "UDID",
+                                 "modelNumber",
+                                 "regulatoryModelNumber",
+                                 "buildVersion",
+                                 "diagnosticsBuild",
+                                 "systemVersion",
+                                 "serialNumber",
+                                 "serialNumber",
+                                 "diagnosticsVersion",
+                                 "lastRestoreDate",
+                                 "lastUpdateDate",
+                                 "lastEraseDate",
+                                 "rootCreationDate",
+                                 "setupCompletedDate",
+                                 "setupAssistantCompletionDate",
+                                 "localTime",
+                                 "marketingVersion",
+                                 "chipID",
+                                 "isSornValeDevice",
+                                 "storeDemoModeEnabled",
+                                 "sikPublicKey",
+                                 "activationConfigurationInformation"}) {
         expected.push_back(std::string("default: -[ComponentSystemBase ") + selector + "]");
     }
     EXPECT_EQ(diagLines(device.logs()), expected);
@@ -166,7 +198,8 @@ TEST_F(SystemBaseReporter, EveryAccessorButTheTwoFlagsLogsItsNameFirst) {
 }
 
 TEST_F(SystemBaseReporter, ADeviceWithNothingReportsNullsAndFallbacks) {
-    device.setMember("systemInformation", pv::Dictionary({{"fails", pv::Array({pv::Array({pv::I32(1), pv::I32(21)})})}}));
+    device.setMember("systemInformation",
+                     pv::Dictionary({{"fails", pv::Array({pv::Array({pv::I32(1), pv::I32(21)})})}}));
     const pv::Value a = report(reporter);
     const pv::Value expected = pv::Dictionary({
         {"systemUptime", pv::String("0")},
@@ -258,8 +291,8 @@ TEST_F(SystemBaseReporter, DeviceColorIsStoredOnlyAsANonEmptyKnownString) {
         bool stored;
     };
     const Case cases[] = {
-        {pv::String("unknown"), false}, {pv::String(""), false}, {pv::Value(), false},
-        {pv::I32(3), false},           {pv::String("gold"), true}, {pv::String("Unknown"), true},
+        {pv::String("unknown"), false}, {pv::String(""), false},       {pv::Value(), false}, {pv::I32(3), false},
+        {pv::String("gold"), true},     {pv::String("Unknown"), true},
     };
     for (const Case& c : cases) {
         device.setAnswer("DeviceColor", c.answer);
@@ -294,7 +327,9 @@ TEST_F(SystemBaseReporter, DatesOfTheLatestUserLogAndTheRootDirectory) {
     EXPECT_TRUE(reporter.lastRestoreDate().isNull());
     EXPECT_TRUE(reporter.lastUpdateDate().isNull());
     // The erase date is the creation date of "/var/root/".
-    device.setMember("fileAttributes", pv::Dictionary({{"/var/root", pv::Dictionary({{"creationDate", isoDate("2024-05-06T07:08:09Z")}})}}));
+    device.setMember(
+        "fileAttributes",
+        pv::Dictionary({{"/var/root", pv::Dictionary({{"creationDate", isoDate("2024-05-06T07:08:09Z")}})}}));
     EXPECT_EQ(reporter.rootCreationDate(), pv::String("2024-05-06 07:08:09 +0000"));
     EXPECT_EQ(reporter.lastEraseDate(), pv::String("2024-05-06 07:08:09 +0000"));
     device.setMember("fileAttributes", pv::Dictionary({{"/var/root", pv::Dictionary()}}));
@@ -414,7 +449,7 @@ TEST_F(SystemBaseReporter, SikIsStandardBase64OfTheKeysExternalRepresentation) {
     const std::string text = reporter.sikPublicKey().str();
     EXPECT_EQ(text.size(), 88u);
     EXPECT_EQ(text.substr(0, 8), "+Pn6+/z9");  // '+' and '/' of the standard alphabet
-    EXPECT_EQ(text.substr(86), "g=");  // 65 bytes: one padding character
+    EXPECT_EQ(text.substr(86), "g=");          // 65 bytes: one padding character
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(pv::base64Decode(text, back));
     EXPECT_EQ(back, key);

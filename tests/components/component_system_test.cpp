@@ -37,7 +37,9 @@ protected:
         return attributes;
     }
 
-    pv::Value expiration() { return platform::preferences().copyValue("MediaIDsExpirationDate", "com.zorva.Diagnostics"); }
+    pv::Value expiration() {
+        return platform::preferences().copyValue("MediaIDsExpirationDate", "com.zorva.Diagnostics");
+    }
 };
 
 TEST_F(SystemReporter, AddsTheIdentifiersAndVoiceOverAfterTheBaseTable) {

@@ -93,9 +93,9 @@ std::vector<std::uint8_t> tzif(const std::vector<std::int64_t>& transitions, con
     auto block = [&](int timeSize) {
         out.insert(out.end(), {'T', 'Z', 'i', 'f', '2'});
         out.insert(out.end(), 15, 0);
-        for (std::uint64_t count : {std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
-                                    std::uint64_t{transitions.size()}, std::uint64_t{offsets.size()},
-                                    std::uint64_t{4}}) {
+        for (std::uint64_t count :
+             {std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{transitions.size()},
+              std::uint64_t{offsets.size()}, std::uint64_t{4}}) {
             be(count, 4);
         }
         for (std::int64_t t : transitions) be(static_cast<std::uint64_t>(t), timeSize);
@@ -118,8 +118,8 @@ std::vector<std::uint8_t> tzif(const std::vector<std::int64_t>& transitions, con
 TEST(ZoneRules, TransitionsThenTheFooter) {
     const auto rules = sim::ZoneRules::parse(tzif({1000, 2000}, {1, 0}, {3600, 7200}, "<+0330>-3:30"));
     ASSERT_TRUE(rules.has_value());
-    EXPECT_EQ(rules->utcOffset(0), 3600);      // before the first transition: type 0
-    EXPECT_EQ(rules->utcOffset(1000), 7200);   // from the first on: its type
+    EXPECT_EQ(rules->utcOffset(0), 3600);     // before the first transition: type 0
+    EXPECT_EQ(rules->utcOffset(1000), 7200);  // from the first on: its type
     EXPECT_EQ(rules->utcOffset(1999), 7200);
     EXPECT_EQ(rules->utcOffset(2000), 12600);  // from the last on: the footer
     // No transitions at all: the footer, or else type 0.
@@ -132,9 +132,9 @@ TEST(ZoneRules, TransitionsThenTheFooter) {
 TEST(ZoneRules, DamagedDescriptionsAreRefused) {
     EXPECT_FALSE(sim::ZoneRules::parse({}).has_value());
     EXPECT_FALSE(sim::ZoneRules::parse(tzif({2000, 1000}, {0, 0}, {0}, "")).has_value());  // not ascending
-    EXPECT_FALSE(sim::ZoneRules::parse(tzif({1000}, {1}, {0}, "")).has_value());          // no type 1
-    EXPECT_FALSE(sim::ZoneRules::parse(tzif({}, {}, {}, "UTC0")).has_value());            // no types
-    EXPECT_FALSE(sim::ZoneRules::parse(tzif({}, {}, {200000}, "")).has_value());          // offset past a day
+    EXPECT_FALSE(sim::ZoneRules::parse(tzif({1000}, {1}, {0}, "")).has_value());           // no type 1
+    EXPECT_FALSE(sim::ZoneRules::parse(tzif({}, {}, {}, "UTC0")).has_value());             // no types
+    EXPECT_FALSE(sim::ZoneRules::parse(tzif({}, {}, {200000}, "")).has_value());           // offset past a day
     std::vector<std::uint8_t> huge = tzif({}, {}, {0}, "");
     huge[32] = 0xff;  // a transition count no file can hold
     EXPECT_FALSE(sim::ZoneRules::parse(huge).has_value());

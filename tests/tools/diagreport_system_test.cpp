@@ -13,13 +13,22 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-const Keys kBaseKeys = {"systemUptime", "ecid", "deviceName", "deviceColor", "deviceType", "deviceVersion",
-                        "cpuArchitecture", "udid", "modelNumber", "regulatoryModelNumber", "systemBuild",
-                        "diagnosticsBuild", "systemVersion", "deviceSerialNumber", "serialNumber",
-                        "diagnosticsVersion", "lastRestoreDate", "lastUpdateDate", "lastEraseDate",
-                        "setupCompletedDate", "localTimeZone", "localTime", "marketingVersion", "chipID",
-                        "isBetaBuild", "isInternalInstall", "sornValeDevice", "analyticsEnabled",
-                        "storeDemoModeEnabled", "sik", "demoActivated", "pointOfSaleActivated"};
+const Keys kBaseKeys = {"systemUptime",         "ecid",
+                        "deviceName",           "deviceColor",
+                        "deviceType",           "deviceVersion",
+                        "cpuArchitecture",      "udid",
+                        "modelNumber",          "regulatoryModelNumber",
+                        "systemBuild",          "diagnosticsBuild",
+                        "systemVersion",        "deviceSerialNumber",
+                        "serialNumber",         "diagnosticsVersion",
+                        "lastRestoreDate",      "lastUpdateDate",
+                        "lastEraseDate",        "setupCompletedDate",
+                        "localTimeZone",        "localTime",
+                        "marketingVersion",     "chipID",
+                        "isBetaBuild",          "isInternalInstall",
+                        "sornValeDevice",       "analyticsEnabled",
+                        "storeDemoModeEnabled", "sik",
+                        "demoActivated",        "pointOfSaleActivated"};
 
 class DiagreportSystem : public ::testing::Test {
 protected:
