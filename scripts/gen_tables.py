@@ -6,8 +6,8 @@ Rerun it whenever a table file changes, from anywhere:
     python3 scripts/gen_tables.py [TABLES_DIR] [--check]
 
 TABLES_DIR is the folder of machine-readable tables (ftl_keys.json,
-msp_keys.json, whitelist_*.json, keymap.json, events.json, views.json); it defaults to
-../shared/tables next to the checkout. The generated files are committed, so
+msp_keys.json, whitelist_*.json, keymap.json, events.json, views.json,
+vendor_maps.json); it defaults to ../shared/tables next to the checkout. The generated files are committed, so
 neither the build nor the tests need the tables folder. Every count the tables
 are known to have is checked before anything is written; a table that does not
 match stops the run with a message and leaves the sources untouched. The output
@@ -22,6 +22,7 @@ Written files (each next to a hand-written header that declares its types):
     nandinfo/analytics/event_fields.cpp  analytics event field lists, hash indexes
     nandinfo/analytics/view_document.cpp  the analytics view document, one JSON text
     nandinfo/analytics/kavix_events.cpp   the analytics views' names in send order
+    nandinfo/parsers/vendor_nand_maps.cpp  vendor NAND counter maps, record groups, emitted keys
 
 The hash indexes use FNV-1a 64 over the key's bytes, a power-of-two slot count
 at most half full, and linear probing, exactly as nandinfo/util/static_hash.hpp
@@ -534,6 +535,172 @@ static_assert(kKavixViewCount == {len(table)});
     return source(['"nandinfo/analytics/view_document.hpp"'], body)
 
 
+# ---------------------------------------------------------------- vendor NAND maps
+
+# Record groups: name (None for the reserved word), first word, word count.
+NAND_RECORD_GROUPS = (
+    ("readStage", 0, 33),
+    ("initialReadStage", 33, 23),
+    ("nandStageOfLife", 56, 8),
+    (None, 64, 1),
+    ("dspExceptionParameter", 65, 38),
+    ("readStage18NumOfErrorsBin", 103, 12),
+    ("readStage9NumOfErrorsBin", 115, 10),
+    ("readStage10NumOfErrorsBin", 125, 10),
+    ("readStage17NumOfErrorsBin", 135, 10),
+    ("readStage19NumOfErrorsBin", 145, 12),
+    ("algoNANDAccessesBin", 157, 8),
+    ("retentionIndication", 165, 12),
+)
+NAND_RECORD_WORDS = 177
+NAND_BLOCK_WORDS = 1024
+NAND_HIGHEST_BLOCK_WORD = 532
+NAND_LAYOUTS = (
+    # layout enumerator, map function, exported entry point, family, words
+    ("AlgoGeneric", "parseOnlyAlgoGenericCounters", "parseCountersAlgoGeneric", "S3E", 116),
+    ("AlgoGenericS4", "parseOnlyAlgoGenericCountersS4", "parseCountersAlgoGenericS4", "S4E", 118),
+    ("Counters1y", "parseCounters1y", "parseCounters1y", "other", 108),
+    ("Counters1xSandisk", "parseCounters1xSandisk", "parseCounters1xSandisk", "other", 42),
+    ("Counters1xHynix", "parseCounters1xHynix", "parseCounters1xHynix", "other", 38),
+)
+# Family name in the table file, NandFamily enumerator, emitted keys.
+NAND_FAMILIES = (("S3E", "S3E", 128), ("S4E", "S4E", 168), ("other", "Other", 120))
+
+
+def vendor_nand_maps(folder):
+    table = load(folder, "vendor_maps.json")
+    require(isinstance(table, dict), "vendor_maps.json: expected an object")
+    groups = [(g["name"], int(g["first_word"]), int(g["count"])) for g in table["record_groups"]]
+    require(tuple(groups) == NAND_RECORD_GROUPS, f"vendor maps: record groups {groups}")
+    next_word = 0
+    for _, first, count in groups:
+        require(first == next_word, f"vendor maps: record group at word {first} instead of {next_word}")
+        next_word += count
+    require(next_word == NAND_RECORD_WORDS, f"vendor maps: the record has {next_word} words instead of 177")
+    position = {name: (i, first, count) for i, (name, first, count) in enumerate(groups) if name}
+
+    functions = table["functions"]
+    require(list(functions) == [layout[1] for layout in NAND_LAYOUTS], f"vendor maps: functions {list(functions)}")
+    maps = []
+    for enum, function, entry_point, family, words in NAND_LAYOUTS:
+        row = functions[function]
+        require(row["entry_point"] == entry_point and row["family"] == family,
+                f"{function}: entry point {row['entry_point']!r}, family {row['family']!r}")
+        pairs = []
+        for name, entries in row["groups"].items():
+            require(name in position, f"{function}: unknown group {name!r}")
+            _, first, count = position[name]
+            elements = [int(e) for e, _ in entries]
+            require(elements == sorted(set(elements)), f"{function}: {name} elements out of order or repeated")
+            require(all(0 <= e < count for e in elements), f"{function}: {name} element past the group")
+            pairs.append((name, [(first + int(e), int(w)) for e, w in entries]))
+        order = [position[name][0] for name, _ in pairs]
+        require(order == sorted(order), f"{function}: groups not in record order")
+        flat = [pair for _, group in pairs for pair in group]
+        require(len(flat) == words, f"{function}: {len(flat)} words instead of {words}")
+        block_words = [w for _, w in flat]
+        require(len(set(block_words)) == len(block_words), f"{function}: a block word fills two record words")
+        require(all(0 <= w <= NAND_HIGHEST_BLOCK_WORD for w in block_words),
+                f"{function}: a block word past {NAND_HIGHEST_BLOCK_WORD}")
+        maps.append((enum, function, family, pairs))
+
+    emitted = table["emitted"]
+    require(list(emitted) == [f[0] for f in NAND_FAMILIES], f"vendor maps: families {list(emitted)}")
+    emissions = []
+    for family, enum, keys in NAND_FAMILIES:
+        rows = []
+        for name, elements in emitted[family].items():
+            require(name in position, f"emitted {family}: unknown group {name!r}")
+            index, _, count = position[name]
+            elements = [int(e) for e in elements]
+            # The key emission runs over a prefix of each group.
+            require(elements == list(range(len(elements))) and len(elements) <= count,
+                    f"emitted {family}: {name} is not a prefix of its group")
+            if elements:
+                rows.append((index, name, len(elements)))
+        require([r[0] for r in rows] == sorted(r[0] for r in rows), f"emitted {family}: groups not in record order")
+        total = sum(r[2] for r in rows)
+        require(total == keys, f"emitted {family}: {total} keys instead of {keys}")
+        emissions.append((family, enum, keys, rows))
+    # Every word a family's maps fill is one it emits, so no parsed counter is dropped.
+    for enum, function, family, pairs in maps:
+        shown = next({name: n for _, name, n in rows} for f, _, _, rows in emissions if f == family)
+        for name, group in pairs:
+            first = position[name][1]
+            require(all(r - first < shown.get(name, 0) for r, _ in group),
+                    f"{function}: fills {name} elements that {family} does not emit")
+
+    groups_lines = "\n".join(
+        f"    {{{literal(name or '')}, {first}, {count}}},{'' if name else '  // reserved'}"
+        for name, first, count in groups)
+    map_parts = []
+    for enum, function, family, pairs in maps:
+        words = sum(len(group) for _, group in pairs)
+        lines = []
+        for name, group in pairs:
+            lines.append(f"    // {name}")
+            for start in range(0, len(group), 8):
+                lines.append("    " + " ".join(f"{{{r}, {w}}}," for r, w in group[start:start + 8]))
+        map_parts.append(f"// {function} ({family})\n"
+                         f"constexpr std::array<NandCounterWordMap, {words}> k{enum}Map{{{{\n"
+                         + "\n".join(lines) + "\n}};\n"
+                         f"static_assert(fitsRecordAndBlock(k{enum}Map));\n")
+    emission_parts = []
+    for family, enum, keys, rows in emissions:
+        lines = "\n".join(f"    {{{index}, {n}}},  // {name}" for index, name, n in rows)
+        emission_parts.append(f"constexpr std::array<NandCounterEmission, {len(rows)}> k{enum}Emission{{{{\n"
+                              f"{lines}\n}}}};\n"
+                              f"static_assert(emittedKeys(k{enum}Emission) == {keys});\n")
+    map_rows = "\n".join(f"        case NandCounterLayout::{enum}: return k{enum}Map;" for enum, *_ in maps)
+    emission_rows = "\n".join(f"        case NandFamily::{enum}: return k{enum}Emission;" for _, enum, *_ in emissions)
+
+    body = f"""
+namespace {{
+
+constexpr std::array<NandCounterGroup, {len(groups)}> kNandCounterGroups{{{{
+{groups_lines}
+}}}};
+
+constexpr bool fitsRecordAndBlock(std::span<const NandCounterWordMap> map) {{
+    for (const auto& entry : map)
+        if (entry.recordWord >= kNandCounterRecordWords || entry.blockWord >= kNandCounterBlockWords) return false;
+    return true;
+}}
+
+constexpr std::size_t emittedKeys(std::span<const NandCounterEmission> rows) {{
+    std::size_t total = 0;
+    for (const auto& row : rows) {{
+        if (row.group >= kNandCounterGroups.size() || row.elements > kNandCounterGroups[row.group].count) return 0;
+        total += row.elements;
+    }}
+    return total;
+}}
+
+// Entries are (record word, block word).
+{chr(10).join(map_parts)}
+{chr(10).join(emission_parts)}
+}}  // namespace
+
+std::span<const NandCounterGroup> nandCounterGroups() noexcept {{ return kNandCounterGroups; }}
+
+std::span<const NandCounterWordMap> nandCounterMap(NandCounterLayout layout) noexcept {{
+    switch (layout) {{
+{map_rows}
+    }}
+    return {{}};
+}}
+
+std::span<const NandCounterEmission> nandCounterEmissions(NandFamily family) noexcept {{
+    switch (family) {{
+{emission_rows}
+    }}
+    return {{}};
+}}
+"""
+    return source(['"nandinfo/parsers/vendor_nand_maps.hpp"', "<array>", "<cstddef>",
+                   '"nandinfo/parsers/nand_counter_record.hpp"'], body)
+
+
 # ---------------------------------------------------------------- main
 
 OUTPUTS = (
@@ -544,6 +711,7 @@ OUTPUTS = (
     ("nandinfo/analytics/event_fields.cpp", event_fields),
     ("nandinfo/analytics/view_document.cpp", view_document),
     ("nandinfo/analytics/kavix_events.cpp", kavix_events),
+    ("nandinfo/parsers/vendor_nand_maps.cpp", vendor_nand_maps),
 )
 
 
