@@ -2,6 +2,7 @@
 // faults by selector, command, phase and index, the caller's capacity, the
 // content-deletion word, and the profile errors of its member.
 #include <string>
+#include <vector>
 
 #include "platform/sim/drivers/nand_controller_driver.hpp"
 #include "sim_driver_fixture.hpp"
@@ -188,6 +189,23 @@ TEST(NandControllerDriverProfile, BadMembersNameTheProblemAndWhere) {
                   std::string("p.json: ") + c.error)
             << c.driver;
     }
+}
+
+TEST(NandControllerDriverCalls, HistoryKeepsTheLatestCallsAndTheirInputsHead) {
+    sim::NandControllerDriver driver;
+    const std::size_t total = sim::NandControllerCall::kMaxRecordedCalls + 5;
+    const std::vector<std::uint8_t> big(4096, 0xAB);
+    std::uint8_t out[4];
+    for (std::size_t i = 0; i < total; ++i) {
+        std::size_t size = sizeof out;
+        driver.callStruct(static_cast<std::uint32_t>(100 + i), big, out, &size);
+    }
+    const auto calls = driver.calls();
+    ASSERT_EQ(calls.size(), sim::NandControllerCall::kMaxRecordedCalls);
+    EXPECT_EQ(calls.front().selector, 105u);
+    EXPECT_EQ(calls.back().selector, 100u + total - 1);
+    EXPECT_EQ(calls.back().input, std::vector<std::uint8_t>(sim::NandControllerCall::kMaxRecordedInput, 0xAB));
+    EXPECT_EQ(calls.back().capacity, sizeof out);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void NandControllerDriver::addFault(NandControllerFault fault) {
 
 std::vector<NandControllerCall> NandControllerDriver::calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 Status NandControllerDriver::open(std::uint32_t) {
@@ -84,7 +84,9 @@ Status NandControllerDriver::callStruct(std::uint32_t selector, std::span<const 
     std::lock_guard lock(mutex_);
     const Status status = answer(selector, input, output, capacity, written);
     if (outputSize != nullptr) *outputSize = status == platform::kSuccess ? written : 0;
-    calls_.push_back(NandControllerCall{selector, {input.begin(), input.end()}, capacity, status});
+    if (calls_.size() == NandControllerCall::kMaxRecordedCalls) calls_.pop_front();
+    const auto kept = input.first(std::min(input.size(), NandControllerCall::kMaxRecordedInput));
+    calls_.push_back(NandControllerCall{selector, {kept.begin(), kept.end()}, capacity, status});
     return status;
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,8 +51,13 @@ struct NandControllerConfig {
     std::vector<NandControllerFault> faults;
 };
 
-// One struct call as the driver saw it.
+// One struct call as the driver saw it. The driver keeps the latest
+// kMaxRecordedCalls of them, each with at most kMaxRecordedInput bytes of its
+// input, so that a long run does not grow without end.
 struct NandControllerCall {
+    static constexpr std::size_t kMaxRecordedCalls = 1024;
+    static constexpr std::size_t kMaxRecordedInput = 256;
+
     std::uint32_t selector = 0;
     std::vector<std::uint8_t> input;
     std::size_t capacity = 0;
@@ -85,7 +91,7 @@ private:
 
     mutable std::mutex mutex_;
     NandControllerConfig config_;
-    std::vector<NandControllerCall> calls_;
+    std::deque<NandControllerCall> calls_;
     std::atomic<std::size_t> opens_{0};
     std::atomic<std::size_t> closes_{0};
 };
