@@ -29,6 +29,12 @@ constexpr OptionSpec kHealthOptions[] = {
      OptionKind::value, kAudiences, "service"},
 };
 
+constexpr OptionSpec kCollectOptions[] = {
+    {"--options", "Bit 0 (1): on an analytics day also send the FTL events and the legacy views; bit 1 (2): "
+                  "testing, send every event family whatever the day",
+     OptionKind::value, {}, "0", true},
+};
+
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
     {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
@@ -42,6 +48,9 @@ constexpr Command kCommands[] = {
      "nandinfo content-deletion", {}, runContentDeletion},
     {"vm-freezer", "Bytes the kernel's swap-out thread has written, from a stack snapshot", "nandinfo vm-freezer",
      {}, runVMFreezer},
+    {"collect", "Periodic collection: the legacy dictionary on an aggregation day, the analytics payloads sent on an "
+                "analytics day",
+     "nandinfo collect --options 1", kCollectOptions, runCollect},
 };
 
 }  // namespace

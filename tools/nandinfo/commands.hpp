@@ -19,6 +19,8 @@ CommandResult runInfo(const CommandArgs& args, Session& session);
 CommandResult runContentDeletion(const CommandArgs& args, Session& session);
 // vm-freezer (vm_freezer.cpp)
 CommandResult runVMFreezer(const CommandArgs& args, Session& session);
+// collect [--options N] (collect.cpp)
+CommandResult runCollect(const CommandArgs& args, Session& session);
 
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);
