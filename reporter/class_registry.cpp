@@ -39,28 +39,25 @@ bool ClassRegistry::conformsToRHReporter(std::string_view name) const {
     return entry != nullptr && entry->conformsToRHReporter();
 }
 
-std::shared_ptr<RHReporter> ClassRegistry::createReporter(std::string_view name) const {
-    std::function<std::shared_ptr<RHReporter>()> factory;
+template <typename T>
+std::shared_ptr<T> ClassRegistry::instantiate(std::string_view name,
+                                              std::function<std::shared_ptr<T>()> ClassEntry::*member) const {
+    std::function<std::shared_ptr<T>()> factory;
     {
         std::lock_guard lock(mutex_);
         const ClassEntry* entry = find(name);
-        if (entry == nullptr || !entry->conformsToRHReporter()) return nullptr;
-        factory = entry->createReporter;
+        if (entry == nullptr || !(entry->*member)) return nullptr;
+        factory = entry->*member;
     }
     // Outside the lock: an initialiser may itself look at the registry.
     return factory();
 }
 
-std::shared_ptr<void> ClassRegistry::create(std::string_view name) const {
-    std::function<std::shared_ptr<void>()> factory;
-    {
-        std::lock_guard lock(mutex_);
-        const ClassEntry* entry = find(name);
-        if (entry == nullptr) return nullptr;
-        factory = entry->create;
-    }
-    return factory();
+std::shared_ptr<RHReporter> ClassRegistry::createReporter(std::string_view name) const {
+    return instantiate(name, &ClassEntry::createReporter);
 }
+
+std::shared_ptr<void> ClassRegistry::create(std::string_view name) const { return instantiate(name, &ClassEntry::create); }
 
 std::vector<std::string> ClassRegistry::classNames() const {
     std::lock_guard lock(mutex_);
