@@ -78,5 +78,6 @@ SystemInformation& systemInformation() { return pinned(&Platform::systemInformat
 CrashReporter& crashReporter() { return pinned(&Platform::crashReporter); }
 KernelSettings& kernelSettings() { return pinned(&Platform::kernelSettings); }
 Analytics& analytics() { return pinned(&Platform::analytics); }
+ProcessInfo& processInfo() { return pinned(&Platform::processInfo); }
 
 }  // namespace platform

@@ -7,8 +7,9 @@
 // service the device does not have: its accessor hands out the interface's
 // standIn(), defined in platform/stand_in_*.cpp, which fails every call (finds
 // nothing, answers none, stores nothing, drops lines) so that a caller takes
-// its ordinary failure path. Only the clock and the host answer from the
-// machine itself, because every device has a time and a temporary directory.
+// its ordinary failure path. Only the clock, the host and the process
+// information answer from the machine itself, because every device has a time
+// and a temporary directory and every caller is some process.
 #pragma once
 
 #include <memory>
@@ -41,6 +42,7 @@
 #include "platform/persistent_identifiers.hpp"
 #include "platform/playback_settings.hpp"
 #include "platform/preferences.hpp"
+#include "platform/process_info.hpp"
 #include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
 #include "platform/stack_snapshot.hpp"
@@ -83,6 +85,7 @@ struct Platform {
     std::shared_ptr<CrashReporter> crashReporter;
     std::shared_ptr<KernelSettings> kernelSettings;
     std::shared_ptr<Analytics> analytics;
+    std::shared_ptr<ProcessInfo> processInfo;
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -124,5 +127,6 @@ SystemInformation& systemInformation();
 CrashReporter& crashReporter();
 KernelSettings& kernelSettings();
 Analytics& analytics();
+ProcessInfo& processInfo();
 
 }  // namespace platform

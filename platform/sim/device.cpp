@@ -32,6 +32,7 @@
 #include "platform/sim/sim_persistent_identifiers.hpp"
 #include "platform/sim/sim_playback_settings.hpp"
 #include "platform/sim/sim_preferences.hpp"
+#include "platform/sim/sim_process_info.hpp"
 #include "platform/sim/sim_purgeable.hpp"
 #include "platform/sim/sim_stack_snapshot.hpp"
 #include "platform/sim/sim_system_information.hpp"
@@ -87,9 +88,10 @@ struct DeviceCore {
           sharedDateFormatter(clock),
           fileAttributes(faults, [this] { return member("fileAttributes"); }),
           systemInformation(faults, clock, [this] { return member("systemInformation"); }),
-          crashReporter([this] { return member("crashReporter"); }),
+          crashReporter(faults, clock, [this] { return member("crashReporter"); }, options.stateDir),
           kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }),
-          analytics(faults, [this] { return member("analytics"); }, options.stateDir) {
+          analytics(faults, [this] { return member("analytics"); }, options.stateDir),
+          processInfo(options.processName, options.processId) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(options.stateDir, ec);
@@ -134,6 +136,7 @@ struct DeviceCore {
     SimCrashReporter crashReporter;
     SimKernelSettings kernelSettings;
     SimAnalytics analytics;
+    SimProcessInfo processInfo;
 
     pv::Value member(std::string_view name) const { return members.get(name); }
 
@@ -184,6 +187,7 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     p->crashReporter = std::shared_ptr<platform::CrashReporter>(core, &core->crashReporter);
     p->kernelSettings = std::shared_ptr<platform::KernelSettings>(core, &core->kernelSettings);
     p->analytics = std::shared_ptr<platform::Analytics>(core, &core->analytics);
+    p->processInfo = std::shared_ptr<platform::ProcessInfo>(core, &core->processInfo);
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }

@@ -1,10 +1,203 @@
 #include "platform/sim/sim_crash_reporter.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "platform/sim/file_io.hpp"
+#include "platform/sim/unique_fd.hpp"
+#include "pv/json.hpp"
+
 namespace sim {
 
-bool SimCrashReporter::isDiagnosticSubmissionAllowed() {
-    const pv::Value m = member_ ? member_() : pv::Value();
-    return m.get("submissionAllowed").asBool();
+namespace {
+
+// A report is a few hundred bytes; a writer that goes on far past this is
+// broken, and its log is refused rather than filling the disk.
+constexpr std::size_t kMaxSubmissionLogSize = 16u * 1024 * 1024;
+
+// Sequence numbers tried for one type, name and second before giving up.
+constexpr unsigned kMaxSubmissionSequence = 100000;
+
+constexpr std::size_t kMaxNamePartLength = 64;
+
+// Collects what the writer writes, so that the log's file is made in one step.
+class CollectedLogFile final : public platform::SubmissionLogFile {
+public:
+    using platform::SubmissionLogFile::write;
+    bool write(std::span<const std::uint8_t> bytes) override {
+        if (refused_ || bytes.size() > kMaxSubmissionLogSize - bytes_.size()) {
+            refused_ = true;
+            return false;
+        }
+        bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    }
+    bool refused() const noexcept { return refused_; }
+    const std::string& bytes() const noexcept { return bytes_; }
+
+private:
+    std::string bytes_;
+    bool refused_ = false;
+};
+
+// UTC seconds as YYYYMMDDTHHMMSSZ; dates past what ISO text carries still give
+// a usable (if odd) stamp, since it only keeps names apart and in order.
+std::string timeStamp(double now) {
+    const double whole = std::isfinite(now) ? std::floor(now) : 0.0;
+    std::string stamp;
+    for (const char c : pv::formatIsoDate(whole)) {
+        if (c != '-' && c != ':') stamp += c;
+    }
+    return submissionNamePart(stamp);
+}
+
+std::string newUUIDText() {
+    std::random_device source;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t word = source();
+        for (std::size_t b = 0; b < 4; ++b) bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4: random
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+bool flushDirectory(const std::filesystem::path& directory) {
+    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir && ::fsync(dir.get()) == 0;
+}
+
+}  // namespace
+
+std::string submissionNamePart(std::string_view text) {
+    std::string part;
+    for (const char c : text.substr(0, kMaxNamePartLength)) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
+        part += plain ? c : '_';
+    }
+    return part;
+}
+
+SimCrashReporter::SimCrashReporter(FaultInjector& faults, platform::Clock& clock, std::function<pv::Value()> member,
+                                   std::filesystem::path stateDir)
+    : faults_(faults),
+      clock_(clock),
+      member_(std::move(member)),
+      directory_(stateDir.empty() ? std::filesystem::path() : stateDir / "crashreporter") {}
+
+std::filesystem::path SimCrashReporter::structuredLogPath() const {
+    return directory_.empty() ? directory_ : directory_ / "structured.jsonl";
+}
+
+std::filesystem::path SimCrashReporter::submissionsDirectory() const {
+    return directory_.empty() ? directory_ : directory_ / "submissions";
+}
+
+bool SimCrashReporter::isDiagnosticSubmissionAllowed() { return member().get("submissionAllowed").asBool(); }
+
+pv::Value SimCrashReporter::memberText(std::string_view key, std::string_view faultPoint) {
+    if (faults_.shouldFail(faultPoint)) return {};
+    const pv::Value text = member().get(key);
+    return text.isString() ? pv::String(text.str()) : pv::Value();
+}
+
+pv::Value SimCrashReporter::copySystemIdentifier(int kind) {
+    const pv::Value id = memberText("systemID", "crashReporter.copySystemIdentifier");
+    return kind == 0 ? id : pv::Value();
+}
+
+pv::Value SimCrashReporter::copyHardwareModel() {
+    return memberText("hardwareModel", "crashReporter.copyHardwareModel");
+}
+
+pv::Value SimCrashReporter::copyOSVersion() { return memberText("osVersion", "crashReporter.copyOSVersion"); }
+
+pv::Value SimCrashReporter::copyNewIncidentIdentifier() {
+    if (faults_.shouldFail("crashReporter.copyNewIncidentIdentifier")) return {};
+    if (!member().isDictionary()) return {};
+    return pv::String(newUUIDText());
+}
+
+bool SimCrashReporter::writeStructuredData(std::uint32_t recordType, const pv::Value& record) {
+    if (faults_.shouldFail("crashReporter.writeStructuredData")) return false;
+    if (!member().isDictionary() || !record.isDictionary() || directory_.empty()) return false;
+
+    // The record type is a plain number; only the record is in typed JSON.
+    std::string line = "{\"type\":" + std::to_string(recordType) + ",\"record\":";
+    pv::appendJson(line, record, {.form = pv::JsonForm::typed});
+    line += '}';
+    line += '\n';
+
+    std::lock_guard lock(mutex_);
+    std::error_code ec;
+    std::filesystem::create_directories(directory_, ec);
+    // One write per line on an appending descriptor, so lines from several
+    // devices sharing a state directory never interleave; flushed at once so
+    // that a crash keeps every record already taken.
+    UniqueFd fd(::open(structuredLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd || !writeAll(fd.get(), line) || ::fsync(fd.get()) != 0) return false;
+    return fd.close();
+}
+
+bool SimCrashReporter::writeLogForSubmission(std::string_view logType, std::string_view logName,
+                                             const pv::Value& /*options: none are understood*/,
+                                             const platform::SubmissionLogWriter& writer) {
+    if (faults_.shouldFail("crashReporter.writeLogForSubmission")) return false;
+    if (!member().isDictionary() || directory_.empty() || !writer) return false;
+
+    CollectedLogFile file;
+    writer(file);
+    if (file.refused()) return false;
+
+    std::lock_guard lock(mutex_);
+    const std::filesystem::path folder = submissionsDirectory();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+
+    // The whole log goes to a hidden temporary file first and is then linked
+    // under its final name: link() never replaces an existing file, so a
+    // taken name moves on to the next sequence number.
+    std::string pattern = (folder / ".submission-XXXXXX").string();
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    UniqueFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (!fd) return false;
+    const std::string tempPath(tempName.data());
+    const bool written = writeAll(fd.get(), file.bytes()) && ::fsync(fd.get()) == 0 && fd.close();
+
+    bool linked = false;
+    if (written) {
+        const std::string stem =
+            submissionNamePart(logType) + "_" + submissionNamePart(logName) + "_" + timeStamp(clock_.now()) + "_";
+        for (unsigned n = 1; n <= kMaxSubmissionSequence && !linked; ++n) {
+            const std::filesystem::path target = folder / (stem + std::to_string(n) + ".log");
+            if (::link(tempPath.c_str(), target.c_str()) == 0) {
+                linked = true;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+    }
+    ::unlink(tempPath.c_str());
+    return linked && flushDirectory(folder);
 }
 
 }  // namespace sim
