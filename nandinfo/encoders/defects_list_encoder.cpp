@@ -1,0 +1,34 @@
+#include "nandinfo/encoders/defects_list_encoder.hpp"
+
+#include "nandinfo/encoders/list_encoding.hpp"
+
+namespace nandinfo {
+
+void appendDefectsListHeader(std::vector<std::uint8_t>& out, std::uint32_t factoryCount, std::uint32_t entryCount) {
+    detail::appendLE(out, 0, 4);
+    detail::appendLE(out, factoryCount, 4);
+    detail::appendLE(out, entryCount, 4);
+}
+
+void appendDefectEntry(std::vector<std::uint8_t>& out, const DefectEntry& entry) {
+    detail::appendLE(out, entry.bus, 2);
+    detail::appendLE(out, entry.ce, 2);
+    detail::appendLE(out, entry.cau, 4);
+    detail::appendLE(out, entry.block, 4);
+    detail::appendLE(out, entry.cycle, 4);
+    detail::appendLE(out, entry.reason, 4);
+    detail::appendLE(out, entry.page, 4);
+    detail::appendLE(out, static_cast<std::uint8_t>(entry.temperature), 1);
+    detail::appendLE(out, 0, 3);
+    detail::appendLE(out, entry.defectMode, 4);
+}
+
+std::vector<std::uint8_t> encodeDefectsList(std::uint32_t factoryCount, std::span<const DefectEntry> entries) {
+    std::vector<std::uint8_t> out;
+    out.reserve(kDefectsListHeaderBytes + kDefectEntryBytes * entries.size());
+    appendDefectsListHeader(out, factoryCount, static_cast<std::uint32_t>(entries.size()));
+    for (const DefectEntry& entry : entries) appendDefectEntry(out, entry);
+    return out;
+}
+
+}  // namespace nandinfo
