@@ -9,6 +9,7 @@
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
 #include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "nandinfo/encoders/plausible_lists.hpp"
 #include "nandinfo/encoders/plausible_values.hpp"
 #include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/profile_check.hpp"
@@ -128,6 +129,53 @@ bool generateMSP(const pv::Value& spec, const std::string& path, std::string& by
     return true;
 }
 
+bool assignBytes(const std::vector<std::uint8_t>& buffer, std::string& bytes) {
+    bytes.assign(buffer.begin(), buffer.end());
+    return true;
+}
+
+bool generateBandStats(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+    std::uint64_t seed = kDefaultSeed;
+    if (!sim::checkObject(spec, path, {"generate", "seed"}, error) ||
+        !readOptionalCount(spec, path, "seed", seed, error)) {
+        return false;
+    }
+    return assignBytes(nandinfo::plausibleValidityList(seed), bytes);
+}
+
+// A few buses is all a controller has; the cap keeps a typo from asking for
+// gigabytes.
+constexpr std::uint64_t kMaxTelemetryBuses = 64;
+
+bool generateTelemetry(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+    std::uint64_t seed = kDefaultSeed;
+    std::uint64_t buses = 2;
+    std::uint64_t list = 0;
+    if (!sim::checkObject(spec, path, {"generate", "buses", "list", "seed"}, error) ||
+        !readOptionalCount(spec, path, "seed", seed, error) ||
+        !readOptionalCount(spec, path, "buses", buses, error) ||
+        !readOptionalCount(spec, path, "list", list, error)) {
+        return false;
+    }
+    if (buses > kMaxTelemetryBuses) {
+        return sim::failAt(error, sim::pointerTo(path, "buses"),
+                           "at most " + std::to_string(kMaxTelemetryBuses) + " buses");
+    }
+    if (list > 0xFF) return sim::failAt(error, sim::pointerTo(path, "list"), "a list index fits in 8 bits");
+    return assignBytes(nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses),
+                                                        static_cast<std::uint32_t>(list)),
+                       bytes);
+}
+
+bool generateDefects(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+    std::uint64_t seed = kDefaultSeed;
+    if (!sim::checkObject(spec, path, {"generate", "seed"}, error) ||
+        !readOptionalCount(spec, path, "seed", seed, error)) {
+        return false;
+    }
+    return assignBytes(nandinfo::plausibleDefectsList(seed), bytes);
+}
+
 }  // namespace
 
 void installSyntheticBufferGenerators() {
@@ -135,6 +183,9 @@ void installSyntheticBufferGenerators() {
     std::call_once(once, [] {
         sim::registerBufferGenerator({"ftl", generateFTL});
         sim::registerBufferGenerator({"msp", generateMSP});
+        sim::registerBufferGenerator({"band-stats", generateBandStats});
+        sim::registerBufferGenerator({"telemetry", generateTelemetry});
+        sim::registerBufferGenerator({"defects", generateDefects});
     });
 }
 

@@ -7,17 +7,25 @@
 //       the end marker;
 //   {"generate": "msp", "msp": I, "seed": N}
 //       the statistics buffer of MSP I: every MSP key with plausible values
-//       that differ from one MSP to the next, then the end marker.
+//       that differ from one MSP to the next, then the end marker;
+//   {"generate": "band-stats", "seed": N}
+//       the band statistics (validity list): four lists of a few bands each;
+//   {"generate": "telemetry", "buses": B, "list": L, "seed": N}
+//       telemetry list L (0..255) of B buses (default 2, at most 64): a
+//       counter block and a bus record per bus;
+//   {"generate": "defects", "seed": N}
+//       the defects list: a factory defect count and a few grown defects.
 //
-// "seed" is optional in both (the same seed always gives the same bytes).
+// "seed" is optional in all (the same seed always gives the same bytes).
 // The simulated device cannot know these formats, so the generators are
 // registered with it from here.
 #pragma once
 
 namespace tools {
 
-// Registers "ftl" and "msp" with the simulated device. Call it before loading
-// any profile that may name them; calling it again does nothing new.
+// Registers "ftl", "msp", "band-stats", "telemetry" and "defects" with the
+// simulated device. Call it before loading any profile that may name them;
+// calling it again does nothing new.
 void installSyntheticBufferGenerators();
 
 }  // namespace tools
