@@ -1,0 +1,35 @@
+// The handlers of the lists a structured log dump fetches. Each gets the
+// fetched buffer (as many bytes as the size phase reported), the controller's
+// characteristics value and the exporter row's class name, and answers
+// whether the list was logged.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "pv/value.hpp"
+
+namespace nandinfo {
+
+using ListHandler = bool (*)(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                             std::string_view className);
+
+// The band statistics: when gNeedValidityList is set, the write
+// amplification figures, the legacy storage information and one
+// "ValidityList[n]" array per list number 0..15 go to the text storage log.
+bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                        std::string_view className);
+
+// One structured record per flash bus: the bus record and its decoded
+// read-path counters, read with the parser that the characteristics'
+// "chip-id" and "manufacturer-id" select for "num-bus" buses.
+bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                         std::string_view className);
+
+// One summary record, then one record per whole defect entry. A list whose
+// entries run past the buffer logs those that fit and fails.
+bool handleDefectsList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                       std::string_view className);
+
+}  // namespace nandinfo
