@@ -10,6 +10,13 @@ constexpr OptionSpec kDecodeOptions[] = {
     {"FILE", "The buffer's bytes", OptionKind::positional},
 };
 
+constexpr OptionSpec kSnapshotOptions[] = {
+    {"FILE", "The snapshot buffer's bytes", OptionKind::positional},
+    {"--header", "The snapshot header whose field table lays the records out; without it they are the fixed "
+                 "layout of 252 bytes",
+     OptionKind::value},
+};
+
 constexpr std::string_view kEanCounters[] = {"image-size", "update-count"};
 constexpr OptionSpec kEanOptions[] = {
     {"COUNTER", "Which counter of the image: image-size or update-count", OptionKind::positional, kEanCounters},
@@ -35,12 +42,18 @@ constexpr OptionSpec kCollectOptions[] = {
      OptionKind::value, {}, "0", true},
 };
 
+constexpr OptionSpec kDumpLogOptions[] = {
+    {"--flag", "Ask the controller for its option lists (request flag bit 1)", OptionKind::flag},
+};
+
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
     {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
      runInfo},
     {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",
      kDecodeOptions, runDecode},
+    {"snapshot", "Performance snapshots as text, from a buffer file and optionally its header (no device needed)",
+     "nandinfo snapshot snapshot.bin --header snapshot-header.bin", kSnapshotOptions, runSnapshot},
     {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},
     {"whitelisted", "Whitelisted counters, optionally rounded to significant digits",
      "nandinfo whitelisted msp --round", kWhitelistedOptions, runWhitelisted},
@@ -48,6 +61,9 @@ constexpr Command kCommands[] = {
      "nandinfo content-deletion", {}, runContentDeletion},
     {"vm-freezer", "Bytes the kernel's swap-out thread has written, from a stack snapshot", "nandinfo vm-freezer",
      {}, runVMFreezer},
+    {"dump-log",
+     "Write the structured storage log: validity, telemetry and defects lists (exit 1 when a list fails)",
+     "nandinfo dump-log", kDumpLogOptions, runDumpLog},
     {"collect", "Periodic collection: the legacy dictionary on an aggregation day, the analytics payloads sent on an "
                 "analytics day",
      "nandinfo collect --options 1", kCollectOptions, runCollect},

@@ -19,11 +19,15 @@ CommandResult runInfo(const CommandArgs& args, Session& session);
 CommandResult runContentDeletion(const CommandArgs& args, Session& session);
 // vm-freezer (vm_freezer.cpp)
 CommandResult runVMFreezer(const CommandArgs& args, Session& session);
+// dump-log [--flag] (dump_log.cpp)
+CommandResult runDumpLog(const CommandArgs& args, Session& session);
 // collect [--options N] (collect.cpp)
 CommandResult runCollect(const CommandArgs& args, Session& session);
 
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);
+// snapshot FILE [--header FILE] (snapshot.cpp)
+CommandResult runSnapshot(const CommandArgs& args, Session& session);
 // ean image-size|update-count CODE (ean.cpp)
 CommandResult runEan(const CommandArgs& args, Session& session);
 // whitelisted ftl|msp|stats [--round] (whitelisted.cpp)
