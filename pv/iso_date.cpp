@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "pv/civil_date.hpp"
 #include "pv/detail/float_text.hpp"
 #include "pv/json.hpp"
 
@@ -20,40 +21,9 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr double kFirstSecond = -62135596800.0;
 constexpr double kEndSecond = 253402300800.0;
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-Civil civilFromDays(std::int64_t z) noexcept {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {y + (m <= 2), m, d};
-}
-
-bool isLeap(std::int64_t y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 unsigned daysInMonth(std::int64_t y, unsigned m) noexcept {
     constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
+    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
 }
 
 // Ten's complement of a fraction's digits: the digits of 1 - 0.digits. The
@@ -130,7 +100,7 @@ std::string formatIsoDate(double seconds) {
         secs += kSecondsPerDay;
         days -= 1;
     }
-    const Civil c = civilFromDays(days);
+    const CivilDate c = civilFromDays(days);
     std::array<char, 40> head{};
     std::snprintf(head.data(), head.size(), "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(c.year),
                   c.month, c.day, static_cast<unsigned>(secs / 3600), static_cast<unsigned>(secs / 60 % 60),

@@ -31,7 +31,8 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error,
+                   std::uint64_t maxSize) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         error = errnoText(errno);
@@ -46,8 +47,8 @@ bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
         error = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a regular file";
         return false;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadFileSize) {
-        error = "file is larger than " + std::to_string(kMaxReadFileSize) + " bytes";
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        error = "file is larger than " + std::to_string(maxSize) + " bytes";
         return false;
     }
     std::string out;
@@ -62,8 +63,8 @@ bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
         }
         if (n == 0) break;
         // The file may grow while it is read; the cap holds regardless.
-        if (out.size() + static_cast<std::uint64_t>(n) > kMaxReadFileSize) {
-            error = "file is larger than " + std::to_string(kMaxReadFileSize) + " bytes";
+        if (out.size() + static_cast<std::uint64_t>(n) > maxSize) {
+            error = "file is larger than " + std::to_string(maxSize) + " bytes";
             return false;
         }
         out.append(chunk, static_cast<std::size_t>(n));

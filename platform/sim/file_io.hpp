@@ -13,9 +13,11 @@ namespace sim {
 // of them has a reason to be this large.
 inline constexpr std::uint64_t kMaxReadFileSize = 256ull * 1024 * 1024;
 
-// Reads a whole regular file. False with `error` set to what went wrong
-// ("No such file or directory", "file is larger than 268435456 bytes", ...).
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+// Reads a whole regular file of at most `maxSize` bytes. False with `error`
+// set to what went wrong ("No such file or directory", "file is larger than
+// 268435456 bytes", ...).
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error,
+                   std::uint64_t maxSize = kMaxReadFileSize);
 
 // Replaces `directory/fileName` with `bytes` so that a crash at any moment
 // leaves either the old file or the new one, never half of one: the bytes go

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sim/zone_rules.hpp"
+#include "pv/civil_date.hpp"
 
 namespace sim {
 namespace {
@@ -33,9 +34,7 @@ std::string formatDateType0(double secondsSince1970, std::string_view zone) {
         secondOfDay += 86400;
         days -= 1;
     }
-    std::int64_t year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days, year, month, day);
+    const auto [year, month, day] = pv::civilFromDays(days);
 
     const std::int32_t magnitude = std::abs(offset);
     char text[96];

@@ -1,38 +1,17 @@
 #include "platform/sim/zone_rules.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "platform/sim/file_io.hpp"
+#include "pv/civil_date.hpp"
+
 namespace sim {
 
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) noexcept {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) noexcept {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 namespace {
-
-bool isLeap(std::int64_t y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -121,16 +100,16 @@ private:
 
 // The moment (UTC) a change happens in `year`, while `offsetBefore` is in force.
 std::int64_t changeMoment(const PosixZoneRule::Change& c, std::int64_t year, std::int32_t offsetBefore) {
-    std::int64_t day = daysFromCivil(year, 1, 1);
+    std::int64_t day = pv::daysFromCivil(year, 1, 1);
     if (c.form == 'J') {
-        day += c.day - 1 + ((isLeap(year) && c.day >= 60) ? 1 : 0);
+        day += c.day - 1 + ((pv::isLeapYear(year) && c.day >= 60) ? 1 : 0);
     } else if (c.form == 'D') {
         day += c.day;
     } else {
         static constexpr unsigned kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const auto month = static_cast<unsigned>(c.month);
-        const unsigned length = kMonthDays[month - 1] + ((month == 2 && isLeap(year)) ? 1 : 0);
-        const std::int64_t first = daysFromCivil(year, month, 1);
+        const unsigned length = kMonthDays[month - 1] + ((month == 2 && pv::isLeapYear(year)) ? 1 : 0);
+        const std::int64_t first = pv::daysFromCivil(year, month, 1);
         const auto firstWeekday = static_cast<int>(((first % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
         int dom = 1 + (c.weekday - firstWeekday + 7) % 7 + (c.week - 1) * 7;
         while (dom > static_cast<int>(length)) dom -= 7;
@@ -237,9 +216,7 @@ std::int32_t PosixZoneRule::utcOffset(std::int64_t secondsSince1970) const {
     // Past a million years the calendar arithmetic below could overflow; no
     // rule is meant for such dates anyway.
     if (!hasDaylightTime || secondsSince1970 > 3.2e13 || secondsSince1970 < -3.2e13) return standardOffset;
-    std::int64_t year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(floorDiv(secondsSince1970 + standardOffset, 86400), year, month, day);
+    const std::int64_t year = pv::civilFromDays(floorDiv(secondsSince1970 + standardOffset, 86400)).year;
     const std::int64_t start = changeMoment(this->start, year, standardOffset);
     const std::int64_t finish = changeMoment(this->end, year, daylightOffset);
     const bool daylight = start < finish ? (secondsSince1970 >= start && secondsSince1970 < finish)
@@ -341,17 +318,12 @@ bool isZoneName(std::string_view name) {
 
 std::optional<ZoneRules> readZone(std::string_view zone) {
     if (!isZoneName(zone)) return std::nullopt;
-    std::ifstream file("/usr/share/zoneinfo/" + std::string(zone), std::ios::binary);
-    if (!file) return std::nullopt;
     // Real descriptions are a few kilobytes.
-    constexpr std::size_t kMaxSize = 1 << 20;
-    std::vector<std::uint8_t> bytes;
-    char chunk[4096];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
-        if (bytes.size() > kMaxSize) return std::nullopt;
-    }
-    return ZoneRules::parse(bytes);
+    constexpr std::uint64_t kMaxSize = 1 << 20;
+    std::string bytes, error;
+    if (!readWholeFile("/usr/share/zoneinfo/" + std::string(zone), bytes, error, kMaxSize)) return std::nullopt;
+    return ZoneRules::parse(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace

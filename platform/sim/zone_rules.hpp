@@ -48,8 +48,4 @@ private:
 // process.
 std::int32_t utcOffsetOfZone(std::string_view zone, std::int64_t secondsSince1970);
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) noexcept;
-void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) noexcept;
-
 }  // namespace sim

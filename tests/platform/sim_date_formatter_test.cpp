@@ -13,6 +13,7 @@
 #include "platform/platform.hpp"
 #include "platform/sim/sim_date_formatter.hpp"
 #include "platform/sim/zone_rules.hpp"
+#include "pv/civil_date.hpp"
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
 
@@ -213,14 +214,12 @@ TEST(PosixZoneRule, ChangesHappenAtTheirLocalTimes) {
 TEST(CivilDays, RoundTripAcrossEras) {
     for (std::int64_t days : {std::int64_t{-719468} - 146097, std::int64_t{-719162}, std::int64_t{-1}, std::int64_t{0},
                               std::int64_t{59}, std::int64_t{20442}, std::int64_t{2932896}}) {
-        std::int64_t year = 0;
-        unsigned month = 0, day = 0;
-        sim::civilFromDays(days, year, month, day);
-        EXPECT_EQ(sim::daysFromCivil(year, month, day), days);
+        const pv::CivilDate date = pv::civilFromDays(days);
+        EXPECT_EQ(pv::daysFromCivil(date.year, date.month, date.day), days);
     }
-    EXPECT_EQ(sim::daysFromCivil(1970, 1, 1), 0);
-    EXPECT_EQ(sim::daysFromCivil(2000, 3, 1), 11017);
-    EXPECT_EQ(sim::daysFromCivil(1, 1, 1), -719162);
+    EXPECT_EQ(pv::daysFromCivil(1970, 1, 1), 0);
+    EXPECT_EQ(pv::daysFromCivil(2000, 3, 1), 11017);
+    EXPECT_EQ(pv::daysFromCivil(1, 1, 1), -719162);
 }
 
 }  // namespace
