@@ -78,10 +78,8 @@ TEST(ThermalDriverProfile, BadMembersNameTheProblemAndWhere) {
          "/registry/0/driver/faults/0/status: a fault's status must not be 0 (0 is success)"},
     };
     for (const Case& c : cases) {
-        const std::string profile =
-            R"({"registry": [{"id": "t", "class": "ZorvaPMPThermal", "driver": )" + std::string(c.driver) + "}]}";
-        sim::ProfileResult result = sim::loadProfileText(profile, "p.json", nullptr);
-        EXPECT_EQ(result.error, std::string("p.json: ") + c.error) << c.driver;
+        EXPECT_EQ(driver_test::driverProfileError("t", "ZorvaPMPThermal", c.driver), std::string("p.json: ") + c.error)
+            << c.driver;
     }
 }
 
