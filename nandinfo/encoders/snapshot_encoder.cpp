@@ -148,4 +148,21 @@ SnapshotRecord plausibleSnapshotRecord(std::uint32_t index, std::uint64_t seed) 
     return r;
 }
 
+std::vector<std::uint8_t> plausibleSnapshotBuffer(std::uint32_t records, std::uint64_t seed) {
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(std::uint64_t{records} * kSnapshotRecordSize));
+    for (std::uint32_t i = 0; i < records; ++i) appendSnapshotRecord(out, plausibleSnapshotRecord(i, seed));
+    return out;
+}
+
+std::vector<std::uint8_t> plausibleSnapshotHeader(std::uint32_t records, std::uint32_t version) {
+    SnapshotHeaderSpec spec;
+    spec.version = version;
+    spec.recordSize = kSnapshotRecordSize;
+    spec.recordCount = records;
+    spec.title = "Performance snapshots, one a minute";
+    spec.fields = snapshotRecordLayoutFields();
+    return encodeSnapshotHeader(spec);
+}
+
 }  // namespace nandinfo

@@ -52,4 +52,11 @@ std::vector<SnapshotFieldSpec> snapshotRecordLayoutFields();
 // and varies the traffic. The same index and seed give the same record.
 SnapshotRecord plausibleSnapshotRecord(std::uint32_t index, std::uint64_t seed);
 
+// `records` plausible records from index 0 on, back to back.
+std::vector<std::uint8_t> plausibleSnapshotBuffer(std::uint32_t records, std::uint64_t seed);
+
+// A header of `version` for `records` records of the fixed layout, with a
+// field table that prints them as the fixed-layout formatter does.
+std::vector<std::uint8_t> plausibleSnapshotHeader(std::uint32_t records, std::uint32_t version);
+
 }  // namespace nandinfo

@@ -11,6 +11,7 @@
 #include "nandinfo/encoders/msp_buffer_encoder.hpp"
 #include "nandinfo/encoders/plausible_lists.hpp"
 #include "nandinfo/encoders/plausible_values.hpp"
+#include "nandinfo/encoders/snapshot_encoder.hpp"
 #include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/profile_check.hpp"
 
@@ -176,6 +177,49 @@ bool generateDefects(const pv::Value& spec, const std::string& path, std::string
     return assignBytes(nandinfo::plausibleDefectsList(seed), bytes);
 }
 
+// A ring of a day of one-a-minute intervals at most; it keeps a typo from
+// asking for gigabytes.
+constexpr std::uint64_t kMaxSnapshotRecords = 1440;
+constexpr std::uint64_t kDefaultSnapshotRecords = 16;
+
+bool readSnapshotRecords(const pv::Value& spec, const std::string& path, std::uint64_t& records,
+                         std::string& error) {
+    records = kDefaultSnapshotRecords;
+    if (!readOptionalCount(spec, path, "records", records, error)) return false;
+    if (records > kMaxSnapshotRecords) {
+        return sim::failAt(error, sim::pointerTo(path, "records"),
+                           "at most " + std::to_string(kMaxSnapshotRecords) + " records");
+    }
+    return true;
+}
+
+bool generateSnapshot(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+    std::uint64_t seed = kDefaultSeed;
+    std::uint64_t records = 0;
+    if (!sim::checkObject(spec, path, {"generate", "records", "seed"}, error) ||
+        !readOptionalCount(spec, path, "seed", seed, error) || !readSnapshotRecords(spec, path, records, error)) {
+        return false;
+    }
+    return assignBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed), bytes);
+}
+
+bool generateSnapshotHeader(const pv::Value& spec, const std::string& path, std::string& bytes,
+                            std::string& error) {
+    std::uint64_t records = 0;
+    std::uint64_t version = nandinfo::kSnapshotTitledVersion;
+    if (!sim::checkObject(spec, path, {"generate", "records", "version"}, error) ||
+        !readSnapshotRecords(spec, path, records, error) ||
+        !readOptionalCount(spec, path, "version", version, error)) {
+        return false;
+    }
+    if (version > std::numeric_limits<std::uint32_t>::max()) {
+        return sim::failAt(error, sim::pointerTo(path, "version"), "a version fits in 32 bits");
+    }
+    return assignBytes(nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records),
+                                                         static_cast<std::uint32_t>(version)),
+                       bytes);
+}
+
 }  // namespace
 
 void installSyntheticBufferGenerators() {
@@ -186,6 +230,8 @@ void installSyntheticBufferGenerators() {
         sim::registerBufferGenerator({"band-stats", generateBandStats});
         sim::registerBufferGenerator({"telemetry", generateTelemetry});
         sim::registerBufferGenerator({"defects", generateDefects});
+        sim::registerBufferGenerator({"snapshot", generateSnapshot});
+        sim::registerBufferGenerator({"snapshot-header", generateSnapshotHeader});
     });
 }
 

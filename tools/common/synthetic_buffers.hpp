@@ -14,7 +14,13 @@
 //       telemetry list L (0..255) of B buses (default 2, at most 64): a
 //       counter block and a bus record per bus;
 //   {"generate": "defects", "seed": N}
-//       the defects list: a factory defect count and a few grown defects.
+//       the defects list: a factory defect count and a few grown defects;
+//   {"generate": "snapshot", "records": R, "seed": N}
+//       the performance snapshot buffer: R fixed-layout records (default 16,
+//       at most 1440) of plausible intervals;
+//   {"generate": "snapshot-header", "records": R, "version": V}
+//       the snapshot header for those records (version default 6, titled),
+//       with a field table that prints them in the fixed layout's line.
 //
 // "seed" is optional in all (the same seed always gives the same bytes).
 // The simulated device cannot know these formats, so the generators are
@@ -23,9 +29,9 @@
 
 namespace tools {
 
-// Registers "ftl", "msp", "band-stats", "telemetry" and "defects" with the
-// simulated device. Call it before loading any profile that may name them;
-// calling it again does nothing new.
+// Registers "ftl", "msp", "band-stats", "telemetry", "defects", "snapshot"
+// and "snapshot-header" with the simulated device. Call it before loading
+// any profile that may name them; calling it again does nothing new.
 void installSyntheticBufferGenerators();
 
 }  // namespace tools
