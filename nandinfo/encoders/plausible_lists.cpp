@@ -54,11 +54,11 @@ std::vector<std::uint8_t> plausibleTelemetryList(std::uint64_t seed, std::uint32
         const std::int32_t pe = static_cast<std::int32_t>(within(mix(rb + 1), 30, 150));
         bus.record = {static_cast<std::int32_t>(within(mix(rb + 2), 0, 4000)),  // RD
                       pe,
-                      static_cast<std::int32_t>(within(mix(rb + 3), 1, 5)),  // Max_PE_rate
+                      static_cast<std::int32_t>(within(mix(rb + 3), 1, 5)),    // Max_PE_rate
                       static_cast<std::int32_t>(within(mix(rb + 4), 20, 60)),  // t0
-                      static_cast<std::int32_t>(within(mix(rb + 5), 0, 30)),  // Ret
-                      static_cast<std::int32_t>(within(mix(rb + 6), 0, 2)),   // block_type
-                      1536,                                                   // num_pages
+                      static_cast<std::int32_t>(within(mix(rb + 5), 0, 30)),   // Ret
+                      static_cast<std::int32_t>(within(mix(rb + 6), 0, 2)),    // block_type
+                      1536,                                                    // num_pages
                       0};
     }
     return encodeTelemetryList(out);

@@ -26,9 +26,12 @@ void setI32(const pv::Value& dictionary, std::string_view key, std::uint32_t raw
 // driver's own arithmetic does.
 std::uint32_t adjustedReason(std::uint32_t reason, std::uint32_t mode) {
     switch (mode) {
-        case 0: return reason;
-        case 1: return reason + 200;
-        case 2: return reason + 100;
+        case 0:
+            return reason;
+        case 1:
+            return reason + 200;
+        case 2:
+            return reason + 100;
         default:
             platform::consoleErr("Encountered unexpected defectMode: 0x%x", mode);
             return reason;
@@ -77,7 +80,8 @@ bool handleDefectsList(std::span<const std::uint8_t> buffer, const pv::Value& ch
     const std::uint64_t whole = (buffer.size() - kHeaderBytes) / kEntryBytes;
     const std::uint64_t logged = stated < whole ? stated : whole;
     for (std::uint64_t e = 0; e < logged; ++e) {
-        logStorageStructuredRecord(defectRecord(buffer.subspan(kHeaderBytes + kEntryBytes * e, kEntryBytes), adjustReason));
+        logStorageStructuredRecord(
+            defectRecord(buffer.subspan(kHeaderBytes + kEntryBytes * e, kEntryBytes), adjustReason));
     }
     if (logged < stated) {
         platform::consoleErr("data cannot be parsed");

@@ -81,10 +81,9 @@ bool fetchList(platform::Registry& registry, platform::Handle connection, const 
                              static_cast<std::uint32_t>(sizeStatus), static_cast<int>(position));
         return true;
     }
-    const std::uint32_t size = static_cast<std::uint32_t>(sizeAnswer[0]) |
-                               static_cast<std::uint32_t>(sizeAnswer[1]) << 8 |
-                               static_cast<std::uint32_t>(sizeAnswer[2]) << 16 |
-                               static_cast<std::uint32_t>(sizeAnswer[3]) << 24;
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(sizeAnswer[0]) | static_cast<std::uint32_t>(sizeAnswer[1]) << 8 |
+        static_cast<std::uint32_t>(sizeAnswer[2]) << 16 | static_cast<std::uint32_t>(sizeAnswer[3]) << 24;
     if (size == 0) return true;
 
     TunnelBuffer buffer = allocatePageAligned(size);

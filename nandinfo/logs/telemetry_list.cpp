@@ -27,8 +27,8 @@ constexpr std::uint64_t kBytesPerBus = kNandCounterBlockBytes + kBusRecordBytes;
 // The chip id is read into a buffer of this size, terminator included.
 constexpr int kChipIdBufferSize = 64;
 
-constexpr std::array<std::string_view, 7> kBusRecordKeys{"RD", "PE", "Max_PE_rate", "t0", "Ret", "block_type",
-                                                         "num_pages"};
+constexpr std::array<std::string_view, 7> kBusRecordKeys{"RD",  "PE",         "Max_PE_rate", "t0",
+                                                         "Ret", "block_type", "num_pages"};
 
 // The text of a string in the system's 8-bit encoding, or nothing when a
 // character has no place in it.
@@ -36,8 +36,8 @@ std::optional<std::string> systemEncoded(const pv::Value& string) {
     const std::string& utf8 = string.str();
     // Each encoded byte stands for at least one UTF-8 byte.
     std::string out(utf8.size(), '\0');
-    const std::size_t written =
-        platform::macRomanFromUtf8(utf8, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+    const std::size_t written = platform::macRomanFromUtf8(
+        utf8, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
     out.resize(written);
     if (platform::macRomanToUtf8(out) != utf8) return std::nullopt;
     return out;
@@ -86,11 +86,11 @@ using RecordBuffer = std::unique_ptr<NandCounterRecord, FreeDeleter>;
 
 }  // namespace
 
-bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
-                         std::string_view) {
+bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics, std::string_view) {
     RecordBuffer record(static_cast<NandCounterRecord*>(std::calloc(1, sizeof(NandCounterRecord))));
     if (!record) {
-        platform::consoleErr("ERROR: Could not malloc %lu bytes\n", static_cast<unsigned long>(sizeof(NandCounterRecord)));
+        platform::consoleErr("ERROR: Could not malloc %lu bytes\n",
+                             static_cast<unsigned long>(sizeof(NandCounterRecord)));
         return false;
     }
     if (!characteristics.isDictionary()) {
@@ -118,7 +118,8 @@ bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& 
     const std::uint64_t busRecordsAt = kNandCounterBlockBytes * buses;
     for (std::uint64_t b = 0; b < buses; ++b) {
         *record = NandCounterRecord{};
-        if (selection.parse != nullptr) selection.parse(buffer.subspan(kNandCounterBlockBytes * b, kNandCounterBlockBytes), record.get());
+        if (selection.parse != nullptr)
+            selection.parse(buffer.subspan(kNandCounterBlockBytes * b, kNandCounterBlockBytes), record.get());
 
         const pv::Value bus = pv::Dictionary();
         const std::uint64_t at = busRecordsAt + kBusRecordBytes * b;

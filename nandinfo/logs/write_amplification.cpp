@@ -13,9 +13,7 @@ namespace {
 constexpr std::uint64_t kBytesPerUnit = 4096;
 constexpr std::size_t kKeyCompareLimit = 100;
 
-bool keyIs(const ContextNode& node, const char* name) {
-    return std::strncmp(node.text, name, kKeyCompareLimit) == 0;
-}
+bool keyIs(const ContextNode& node, const char* name) { return std::strncmp(node.text, name, kKeyCompareLimit) == 0; }
 
 // The threshold preference, when it is a usable one.
 bool userWAmpThreshold(float& threshold) {
@@ -51,8 +49,8 @@ WriteAmplification computeWriteAmplification(const LegacyStatsContext& cxt) {
         }
     }
     if (slcUnits != 0 && intermediateErases != 0) {
-        out.intermediate = static_cast<double>(slcUnits) * static_cast<double>(intermediateErases) /
-                           static_cast<double>(hostWrites);
+        out.intermediate =
+            static_cast<double>(slcUnits) * static_cast<double>(intermediateErases) / static_cast<double>(hostWrites);
     }
     return out;
 }
