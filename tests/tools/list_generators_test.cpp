@@ -1,0 +1,73 @@
+// The synthetic controller's band statistics, telemetry and defects lists:
+// each holds exactly what its counts announce, and their members are checked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sim/buffer.hpp"
+#include "pv/json.hpp"
+#include "tools/common/synthetic_buffers.hpp"
+
+namespace {
+
+constexpr const char* kAt = "/registry/0/driver/tunnel/17";
+
+bool generateList(std::string_view json, std::string& bytes, std::string& error) {
+    tools::installSyntheticBufferGenerators();
+    return sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error);
+}
+
+std::uint32_t word(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(at + i))) << (8 * i);
+    return v;
+}
+
+TEST(ListGenerators, EachListHoldsExactlyWhatItsCountsAnnounce) {
+    std::string bytes, error;
+    ASSERT_TRUE(generateList(R"({"generate": "band-stats", "seed": 3})", bytes, error)) << error;
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_GT(word(bytes, 0), 0u);
+    EXPECT_EQ(bytes.size(), 8u + 8u * word(bytes, 4) + 20u * word(bytes, 0));
+
+    ASSERT_TRUE(generateList(R"({"generate": "defects"})", bytes, error)) << error;
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes.size(), 12u + 32u * word(bytes, 8));
+
+    for (const int buses : {0, 2, 3}) {
+        ASSERT_TRUE(generateList(R"({"generate": "telemetry", "buses": )" + std::to_string(buses) + "}", bytes, error))
+            << error;
+        EXPECT_EQ(bytes.size(), 4128u * buses);
+    }
+}
+
+TEST(ListGenerators, ListIndexesAndSeedsReadDifferentlyAndRepeat) {
+    std::string a, b, again, error;
+    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 0})", a, error)) << error;
+    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 1})", b, error)) << error;
+    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 0})", again, error)) << error;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, again);
+}
+
+TEST(ListGenerators, BadMembersNameTheirPath) {
+    const struct {
+        const char* spec;
+        const char* error;
+    } cases[] = {
+        {R"({"generate": "telemetry", "buses": 65})", "/registry/0/driver/tunnel/17/buses"},
+        {R"({"generate": "telemetry", "list": 256})", "/registry/0/driver/tunnel/17/list"},
+        {R"({"generate": "telemetry", "buses": -1})", "/registry/0/driver/tunnel/17/buses"},
+        {R"({"generate": "defects", "entries": 2})", "entries"},
+        {R"({"generate": "band-stats", "seed": "x"})", "/registry/0/driver/tunnel/17/seed"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        EXPECT_FALSE(generateList(c.spec, bytes, error)) << c.spec;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+    }
+}
+
+}  // namespace
