@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/sim/file_io.hpp"
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/profile.hpp"
 #include "pv/json.hpp"
@@ -26,21 +25,7 @@ pv::Value analyticsMember(std::string_view timing, std::vector<std::string_view>
 
 // Every line of the events file, each parsed back from its JSON.
 std::vector<pv::Value> sentEvents(const std::string& stateDir) {
-    std::string text;
-    std::string error;
-    if (!sim::readWholeFile(stateDir + "/analytics/events.jsonl", text, error)) return {};
-    std::vector<pv::Value> events;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        EXPECT_NE(end, std::string::npos) << "the last line has no line end";
-        if (end == std::string::npos) break;
-        const pv::JsonReadResult line = pv::fromJson(std::string_view(text).substr(start, end - start));
-        EXPECT_TRUE(line.ok()) << line.error;
-        events.push_back(line.value);
-        start = end + 1;
-    }
-    return events;
+    return readJsonLines(stateDir + "/analytics/events.jsonl");
 }
 
 // A builder that counts its calls and hands out one payload.

@@ -37,21 +37,7 @@ std::string readFile(const fs::path& path) {
 
 // Every line of the structured-data log, each parsed back from its JSON.
 std::vector<pv::Value> structuredLines(const std::string& stateDir) {
-    const fs::path path = fs::path(stateDir) / "crashreporter" / "structured.jsonl";
-    if (!fs::exists(path)) return {};
-    const std::string text = readFile(path);
-    std::vector<pv::Value> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        EXPECT_NE(end, std::string::npos) << "the last line has no line end";
-        if (end == std::string::npos) break;
-        const pv::JsonReadResult line = pv::fromJson(std::string_view(text).substr(start, end - start));
-        EXPECT_TRUE(line.ok()) << line.error;
-        lines.push_back(line.value);
-        start = end + 1;
-    }
-    return lines;
+    return readJsonLines((fs::path(stateDir) / "crashreporter" / "structured.jsonl").string());
 }
 
 // Names of the files in the submissions folder.

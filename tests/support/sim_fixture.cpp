@@ -1,6 +1,11 @@
 #include "support/sim_fixture.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/sim/file_io.hpp"
 #include "platform/sim/profile_files.hpp"
+#include "pv/json.hpp"
 #include "tools/common/synthetic_buffers.hpp"
 
 namespace {
@@ -42,6 +47,26 @@ std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std:
     sim::ProfileResult result = sim::loadProfileText(json, "test profile", std::move(reader), options);
     if (!result.ok()) ADD_FAILURE() << result.error;
     return std::move(result.device);
+}
+
+std::vector<pv::Value> readJsonLines(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(sim::readWholeFile(path, text, error)) << path << ": " << error;
+    std::vector<pv::Value> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        EXPECT_NE(end, std::string::npos) << "the last line has no line end";
+        if (end == std::string::npos) break;
+        const pv::JsonReadResult line = pv::fromJson(std::string_view(text).substr(start, end - start));
+        EXPECT_TRUE(line.ok()) << line.error;
+        lines.push_back(line.value);
+        start = end + 1;
+    }
+    return lines;
 }
 
 void SimTest::SetUp() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sim/device.hpp"
 #include "platform/sim/profile.hpp"
@@ -27,6 +28,11 @@ std::string describeLogs(const sim::LogRecorder& logs);
 // `directory`, or none when it is empty); fails the test and returns null when the profile is bad.
 std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std::string& directory = {},
                                                const sim::DeviceOptions& options = {});
+
+// Every line of a JSON-lines file the device wrote, each parsed back; empty
+// when there is no such file. Fails the test on a line that is not JSON or
+// lacks its line end.
+std::vector<pv::Value> readJsonLines(const std::string& path);
 
 class SimTest : public ::testing::Test {
 protected:
