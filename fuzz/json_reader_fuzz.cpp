@@ -1,0 +1,33 @@
+// The typed JSON reader on any text. Whatever it accepts must survive the
+// round trip: written in the typed form and read back, the value is the same,
+// and writing it again gives the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.hpp"
+#include "pv/json.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const pv::JsonReadResult read = pv::fromJson(text);
+    if (!read.ok()) {
+        FUZZ_CHECK(read.value.isNone());
+        return 0;
+    }
+    FUZZ_CHECK(!read.value.isNone());
+
+    const std::string typed = pv::toJson(read.value, {pv::JsonForm::typed});
+    const pv::JsonReadResult again = pv::fromJson(typed);
+    if (!again.ok()) std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.error.c_str(), typed.c_str());
+    FUZZ_CHECK(again.ok());
+    FUZZ_CHECK(again.value == read.value);
+    FUZZ_CHECK(pv::toJson(again.value, {pv::JsonForm::typed}) == typed);
+
+    // The plain form loses types (and may not read back: a dictionary whose
+    // one key starts with '$' is written as it is), but must be written.
+    FUZZ_CHECK(!pv::toJson(read.value, {pv::JsonForm::json, 2}).empty());
+    return 0;
+}
