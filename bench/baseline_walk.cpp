@@ -52,4 +52,14 @@ std::size_t walkMSPBuffer(std::span<const std::uint8_t> buffer, std::span<NamedV
     return written;
 }
 
+std::size_t walkContext(const nandinfo::GenericParserContext& cxt, std::span<NamedValue> out) noexcept {
+    std::size_t written = 0;
+    const nandinfo::ContextNode* key = cxt.keyHead;
+    const nandinfo::ContextNode* value = cxt.valueHead;
+    for (; key && value && written < out.size(); key = key->next, value = value->next) {
+        out[written++] = {std::string_view(key->text), 0, value->value};
+    }
+    return written;
+}
+
 }  // namespace bench

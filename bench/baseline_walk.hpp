@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "nandinfo/parsers/parser_context.hpp"
+
 namespace bench {
 
 struct NamedValue {
@@ -22,5 +24,9 @@ struct NamedValue {
 // counter as one value, a run as its stored elements).
 std::size_t walkFTLBuffer(std::span<const std::uint8_t> buffer, std::span<NamedValue> out) noexcept;
 std::size_t walkMSPBuffer(std::span<const std::uint8_t> buffer, std::span<NamedValue> out) noexcept;
+
+// The least work of making a dictionary of a parser context: its two lists
+// walked side by side, each pair written as (key, 0, value).
+std::size_t walkContext(const nandinfo::GenericParserContext& cxt, std::span<NamedValue> out) noexcept;
 
 }  // namespace bench

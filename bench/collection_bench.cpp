@@ -1,28 +1,27 @@
 // What the periodic collection costs end to end: CopyNANDInfoWithOptions(1)
 // on an analytics day of the default device (FTL, MSP and storage-statistics
 // events, then the 36 legacy views, every payload built at once and appended
-// to the simulated service's events file), and the one part of it that is
-// pure data handling, parsing the view document. The values counted are
-// events sent and document fields.
+// to the simulated service's events file), beside the bare writing of the
+// same event lines; and the one part of it that is pure data handling,
+// parsing the view document, beside the JSON library's own parse.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
+#include <fcntl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench_support.hpp"
 #include "nandinfo/analytics/options.hpp"
 #include "nandinfo/analytics/view_document.hpp"
-#include "platform/sim/profile.hpp"
+#include "platform/sim/unique_fd.hpp"
 #include "pv/json.hpp"
-#include "ratio_table.hpp"
-#include "tools/common/synthetic_buffers.hpp"
 
 namespace {
-
-// The default device's boot identifier begins with 7 and its clock stands on
-// day 20807: an analytics day.
-constexpr double kAnalyticsDayNoon = 20807 * 86400.0 + 12 * 3600;
-// Two FTL events, one per MSP of the default device, the storage statistics, the views.
-constexpr std::size_t kEventsSent = 2 + 3 + 1 + nandinfo::kKavixViewCount;
 
 std::size_t documentFields(const pv::Value& document) {
     std::size_t fields = 0;
@@ -31,47 +30,105 @@ std::size_t documentFields(const pv::Value& document) {
 }
 
 void view_document_parse(benchmark::State& state) {
-    std::size_t fields = 0;
-    for (auto _ : state) {
-        const pv::JsonReadResult parsed = pv::fromJson(nandinfo::kKavixRefJson);
-        fields = documentFields(parsed.value);
-        benchmark::DoNotOptimize(fields);
+    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).value);
+    if (fields == 0) {
+        state.SkipWithError("the view document did not parse");
+        return;
     }
-    if (fields == 0) state.SkipWithError("the view document did not parse");
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fields));
-    state.counters[bench::kValuesCounter] = static_cast<double>(fields);
+    for (auto _ : state) {
+        pv::JsonReadResult parsed = pv::fromJson(nandinfo::kKavixRefJson);
+        benchmark::DoNotOptimize(parsed);
+    }
+    bench::setItems(state, fields);
+}
+
+void view_document_baseline(benchmark::State& state) {
+    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).value);
+    if (fields == 0) {
+        state.SkipWithError("the view document did not parse");
+        return;
+    }
+    for (auto _ : state) {
+        nlohmann::json parsed = nlohmann::json::parse(nandinfo::kKavixRefJson, nullptr, false);
+        benchmark::DoNotOptimize(parsed);
+    }
+    bench::setItems(state, fields);
+}
+
+std::filesystem::path eventsFile(const sim::Device& device) {
+    return std::filesystem::path(device.stateDir()) / "analytics" / "events.jsonl";
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + '\n');
+    return lines;
+}
+
+// The events that one collection sends, read from the events file it wrote;
+// the file is removed after.
+std::vector<std::string> collectOnce(const sim::Device& device) {
+    if (!nandinfo::CopyNANDInfoWithOptions(nandinfo::kNANDInfoOptionLogFTLToKavix)) return {};
+    std::vector<std::string> lines = readLines(eventsFile(device));
+    std::error_code ec;
+    std::filesystem::remove(eventsFile(device), ec);
+    return lines;
 }
 
 void collect_options_1(benchmark::State& state) {
-    tools::installSyntheticBufferGenerators();
-    sim::ProfileResult loaded = sim::loadDefaultProfile();
-    if (!loaded.ok()) {
-        state.SkipWithError(loaded.error.c_str());
-        return;
-    }
-    sim::Device& device = *loaded.device;
-    device.setNow(kAnalyticsDayNoon);
-    device.logs().record = false;  // a long run would keep every line
-    device.install();
-    const std::filesystem::path events = std::filesystem::path(device.stateDir()) / "analytics" / "events.jsonl";
-
+    const auto device = bench::installDefaultDevice(state);
+    if (!device) return;
     // The process keeps the FTL counters after the first call, as a long-lived
     // caller does; that first call is not timed.
-    if (!nandinfo::CopyNANDInfoWithOptions(1)) state.SkipWithError("no KX dictionary on an analytics day");
-    for (auto _ : state) {
-        pv::Value result = nandinfo::CopyNANDInfoWithOptions(1);
-        benchmark::DoNotOptimize(result);
-        state.PauseTiming();
-        std::error_code ec;
-        std::filesystem::remove(events, ec);  // the simulated service's file would grow without end
-        state.ResumeTiming();
+    const std::size_t events = collectOnce(*device).size();
+    if (events == 0) {
+        state.SkipWithError("no event sent on an analytics day");
+    } else {
+        for (auto _ : state) {
+            pv::Value result = nandinfo::CopyNANDInfoWithOptions(nandinfo::kNANDInfoOptionLogFTLToKavix);
+            benchmark::DoNotOptimize(result);
+            state.PauseTiming();
+            std::error_code ec;
+            std::filesystem::remove(eventsFile(*device), ec);  // the file would grow without end
+            state.ResumeTiming();
+        }
+        bench::setItems(state, events);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEventsSent));
-    state.counters[bench::kValuesCounter] = static_cast<double>(kEventsSent);
-    platform::setCurrent(nullptr);
+    bench::uninstallDevice();
+}
+
+// Appends each line as the simulated analytics service does: its own
+// appending descriptor, one write, flushed to the disk.
+void collect_baseline(benchmark::State& state) {
+    const auto device = bench::installDefaultDevice(state);
+    if (!device) return;
+    const std::vector<std::string> lines = collectOnce(*device);
+    const std::filesystem::path out = eventsFile(*device).replace_filename("baseline.jsonl");
+    if (lines.empty()) {
+        state.SkipWithError("no event sent on an analytics day");
+    } else {
+        for (auto _ : state) {
+            for (const std::string& line : lines) {
+                const sim::UniqueFd fd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+                if (!fd) continue;
+                benchmark::DoNotOptimize(::write(fd.get(), line.data(), line.size()));
+                ::fsync(fd.get());
+            }
+            state.PauseTiming();
+            std::error_code ec;
+            std::filesystem::remove(out, ec);
+            state.ResumeTiming();
+        }
+        bench::setItems(state, lines.size());
+    }
+    bench::uninstallDevice();
 }
 
 BENCHMARK(view_document_parse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(collect_options_1)->Unit(benchmark::kMillisecond);
+BENCHMARK(view_document_baseline)->Unit(benchmark::kMicrosecond);
+// Both wait for the disk: wall time is what they cost.
+BENCHMARK(collect_options_1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(collect_baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,48 +1,25 @@
 // What decoding a counter buffer costs: the FTL and MSP decoders into a parser
-// context and then a dictionary, each beside a baseline that walks the same
+// context and then a dictionary, and the legacy decoder into its context and
+// then createNANDInfoDictionary, each beside a baseline that walks the same
 // buffer and writes plain (name, value) records (baseline_walk.hpp). The
 // argument is how many times the whole key set is in the buffer.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 #include "baseline_walk.hpp"
-#include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "bench_support.hpp"
+#include "case_table.hpp"
+#include "nandinfo/health/legacy_info.hpp"
 #include "nandinfo/parsers/ftl_parser.hpp"
+#include "nandinfo/parsers/legacy_parser.hpp"
 #include "nandinfo/parsers/msp_parser.hpp"
-#include "ratio_table.hpp"
 #include "tools/nandinfo/parser_contexts.hpp"
 
 namespace {
 
-constexpr std::uint64_t kSeed = 1;
-
-std::vector<std::uint8_t> ftlBuffer(std::int64_t sets) {
-    std::vector<std::uint8_t> out;
-    for (std::int64_t s = 0; s < sets; ++s) {
-        nandinfo::appendEveryFTLKey(out, [](const nandinfo::StatsBufferKey& key, std::uint32_t index) {
-            return nandinfo::plausibleFTLValue(key, index, kSeed);
-        });
-    }
-    nandinfo::appendCounterEndMarker(out);
-    return out;
-}
-
-std::vector<std::uint8_t> mspBuffer(std::int64_t sets) {
-    std::vector<std::uint8_t> out;
-    for (std::int64_t s = 0; s < sets; ++s) {
-        nandinfo::appendEveryMSPKey(out, [](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
-            return nandinfo::plausibleMSPValue(key, index, kSeed);
-        });
-    }
-    nandinfo::appendMSPEndMarker(out);
-    return out;
-}
-
-std::uint32_t decodeFTL(const std::vector<std::uint8_t>& buffer) {
+std::size_t decodeFTL(const std::vector<std::uint8_t>& buffer) {
     tools::ScopedGenericContext cxt;
     const std::uint32_t count =
         nandinfo::ASPFTLParseBufferToCxt(cxt.get(), buffer.data(), static_cast<std::uint32_t>(buffer.size()));
@@ -51,7 +28,7 @@ std::uint32_t decodeFTL(const std::vector<std::uint8_t>& buffer) {
     return count;
 }
 
-std::uint32_t decodeMSP(const std::vector<std::uint8_t>& buffer) {
+std::size_t decodeMSP(const std::vector<std::uint8_t>& buffer) {
     tools::ScopedGenericContext cxt;
     const std::uint32_t count =
         nandinfo::ASPMSPParseBufferToCxt(cxt.get(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
@@ -60,38 +37,33 @@ std::uint32_t decodeMSP(const std::vector<std::uint8_t>& buffer) {
     return count;
 }
 
-// Both sides of a comparison must handle the same values, or the ratio means nothing.
-bool sameWork(benchmark::State& state, std::size_t decoded, std::size_t walked) {
-    if (decoded != 0 && decoded == walked) return true;
-    state.SkipWithError(("the decoder handled " + std::to_string(decoded) + " values, the baseline " +
-                         std::to_string(walked))
-                            .c_str());
-    return false;
+// The legacy decoder says only whether it decoded: the entries of its
+// dictionary stand for that, and the values it handled are those the FTL
+// decoder finds in the same buffer.
+std::size_t decodeLegacy(const std::vector<std::uint8_t>& buffer) {
+    tools::ScopedLegacyContext cxt;
+    if (nandinfo::ASPParseBufferToCxt(cxt.get(), buffer.data(), static_cast<std::uint32_t>(buffer.size())) != 1)
+        return 0;
+    pv::Value dict = nandinfo::createNANDInfoDictionary(*cxt.get(), false);
+    benchmark::DoNotOptimize(dict);
+    return dict.count();
 }
 
-void finish(benchmark::State& state, std::size_t values) {
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values));
-    state.counters[bench::kValuesCounter] = static_cast<double>(values);
-}
-
-template <auto Decode, auto Walk>
-void runDecode(benchmark::State& state, const std::vector<std::uint8_t>& buffer) {
-    std::vector<bench::NamedValue> scratch(buffer.size());
-    if (!sameWork(state, Decode(buffer), Walk(buffer, scratch))) return;
-    std::uint32_t count = 0;
+template <auto Decode>
+void runDecode(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
+    if (!bench::sameWork(state, Decode(buffer), values)) return;
+    std::size_t count = 0;
     for (auto _ : state) {
         count = Decode(buffer);
         benchmark::DoNotOptimize(count);
     }
-    finish(state, count);
+    bench::setItems(state, values);
 }
 
-template <auto Decode, auto Walk>
-void runBaseline(benchmark::State& state, const std::vector<std::uint8_t>& buffer) {
-    std::vector<bench::NamedValue> scratch(buffer.size());
-    const std::size_t expected = Walk(buffer, scratch);
-    if (!sameWork(state, Decode(buffer), expected)) return;
-    std::vector<bench::NamedValue> out(expected);
+template <auto Walk>
+void runWalk(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
+    std::vector<bench::NamedValue> out(values);
+    if (!bench::sameWork(state, Walk(buffer, out), values)) return;
     std::size_t written = 0;
     for (auto _ : state) {
         written = Walk(buffer, out);
@@ -99,35 +71,54 @@ void runBaseline(benchmark::State& state, const std::vector<std::uint8_t>& buffe
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    finish(state, written);
+    bench::setItems(state, written);
 }
 
+// Each walk is checked against the count of the decoder it stands for.
 void ftl_decode(benchmark::State& state) {
-    runDecode<decodeFTL, bench::walkFTLBuffer>(state, ftlBuffer(state.range(0)));
+    const auto buffer = bench::ftlBuffer(state.range(0));
+    runDecode<decodeFTL>(state, buffer, bench::ftlValueCount(buffer));
 }
 void ftl_baseline(benchmark::State& state) {
-    runBaseline<decodeFTL, bench::walkFTLBuffer>(state, ftlBuffer(state.range(0)));
+    const auto buffer = bench::ftlBuffer(state.range(0));
+    runWalk<bench::walkFTLBuffer>(state, buffer, decodeFTL(buffer));
+}
+void legacy_decode(benchmark::State& state) {
+    const auto buffer = bench::ftlBuffer(state.range(0));
+    if (decodeLegacy(buffer) == 0) {
+        state.SkipWithError("the legacy decoder refused the buffer");
+        return;
+    }
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        entries = decodeLegacy(buffer);
+        benchmark::DoNotOptimize(entries);
+    }
+    bench::setItems(state, decodeFTL(buffer));
+}
+void legacy_baseline(benchmark::State& state) {
+    const auto buffer = bench::ftlBuffer(state.range(0));
+    runWalk<bench::walkFTLBuffer>(state, buffer, decodeFTL(buffer));
 }
 void msp_decode(benchmark::State& state) {
-    runDecode<decodeMSP, bench::walkMSPBuffer>(state, mspBuffer(state.range(0)));
+    const auto buffer = bench::mspBuffer(state.range(0));
+    runDecode<decodeMSP>(state, buffer, bench::mspValueCount(buffer));
 }
 void msp_baseline(benchmark::State& state) {
-    runBaseline<decodeMSP, bench::walkMSPBuffer>(state, mspBuffer(state.range(0)));
+    const auto buffer = bench::mspBuffer(state.range(0));
+    runWalk<bench::walkMSPBuffer>(state, buffer, decodeMSP(buffer));
 }
 
-BENCHMARK(ftl_decode)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ftl_baseline)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(msp_decode)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(msp_baseline)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+void scaled(benchmark::internal::Benchmark* b) {
+    for (const long factor : bench::kScaleFactors) b->Arg(factor);
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(ftl_decode)->Apply(scaled);
+BENCHMARK(ftl_baseline)->Apply(scaled);
+BENCHMARK(msp_decode)->Apply(scaled);
+BENCHMARK(msp_baseline)->Apply(scaled);
+BENCHMARK(legacy_decode)->Apply(scaled);
+BENCHMARK(legacy_baseline)->Apply(scaled);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    bench::RatioTable table;
-    benchmark::RunSpecifiedBenchmarks(&table);
-    const bool ok = table.print(stdout);
-    benchmark::Shutdown();
-    return ok ? 0 : 1;
-}

@@ -1,5 +1,11 @@
 #include "ratio_table.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "case_table.hpp"
+
 namespace bench {
 namespace {
 
@@ -13,11 +19,26 @@ double toNanoseconds(double t, benchmark::TimeUnit unit) {
     return t;
 }
 
-std::string baselineOf(const std::string& name) {
-    const std::string::size_type at = name.find("decode");
-    if (at == std::string::npos) return {};
-    return name.substr(0, at) + "baseline" + name.substr(at + 6);
+std::string ratioText(const RatioTable::Row* row, const RatioTable::Row* base) {
+    if (!row || !base || !row->present() || !base->present()) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", row->nsPerIteration / base->nsPerIteration);
+    return text;
 }
+
+std::string goalText(double ratio, double goal) {
+    if (goal <= 0 || ratio <= 0) return "";
+    char text[48];
+    std::snprintf(text, sizeof text, "<= %gx: %s", goal, ratio <= goal ? "met" : "missed");
+    return text;
+}
+
+double ratioOf(const RatioTable::Row* row, const RatioTable::Row* base, bool perItem) {
+    if (!row || !base || !row->present() || !base->present()) return 0;
+    return perItem ? row->nsPerItem() / base->nsPerItem() : row->nsPerIteration / base->nsPerIteration;
+}
+
+std::string defaultArgs(const BenchCase& c) { return c.scales ? std::to_string(kScaleFactors[0]) : std::string(); }
 
 }  // namespace
 
@@ -29,52 +50,118 @@ bool RatioTable::ReportContext(const Context& context) {
 
 void RatioTable::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        // With repetitions, the mean stands for the run; single runs stand for themselves.
+        // With repetitions the mean stands for the run, and replaces the single
+        // repetitions reported before it.
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+        const auto key = std::make_pair(run.run_name.function_name, run.run_name.args);
+        if (run.run_type == Run::RT_Iteration && run.repetitions > 1 && rows_.count(key)) continue;
         Row row;
-        row.name = run.run_name.str();
         if (run.error_occurred) {
             row.error = run.error_message;
+            errors_.push_back(run.benchmark_name() + ": " + run.error_message);
         } else {
-            const auto values = run.counters.find(kValuesCounter);
-            const auto rate = run.counters.find("items_per_second");
-            row.values = values != run.counters.end() ? values->second.value : 0;
-            row.valuesPerSecond = rate != run.counters.end() ? rate->second.value : 0;
-            if (row.values > 0) row.nsPerValue = toNanoseconds(run.GetAdjustedCPUTime(), run.time_unit) / row.values;
+            const auto items = run.counters.find(kItemsCounter);
+            row.items = items != run.counters.end() ? items->second.value : 0;
+            // A process run leaves the parent idle: only wall time says what it costs.
+            const double t = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime()
+                                                                    : run.GetAdjustedCPUTime();
+            row.nsPerIteration = toNanoseconds(t, run.time_unit);
         }
-        const auto [it, added] = byName_.emplace(row.name, rows_.size());
-        if (added) {
-            rows_.push_back(row);
-        } else if (run.run_type == Run::RT_Aggregate) {
-            rows_[it->second] = row;
+        rows_[key] = row;
+    }
+}
+
+const RatioTable::Row* RatioTable::find(const std::string& name, const std::string& args) const {
+    const auto it = rows_.find({name, args});
+    return it != rows_.end() ? &it->second : nullptr;
+}
+
+void RatioTable::printCases(std::FILE* out) const {
+    std::fprintf(out, "%-22s %-13s %7s %13s %12s  %-22s %9s  %s\n", "case", "item", "items", "ns/item", "items/s",
+                 "baseline", "ratio", "goal");
+    std::set<std::string_view> shown;
+    for (const BenchCase& c : benchCases()) {
+        if (c.section != Section::Cases) continue;
+        const std::string args = defaultArgs(c);
+        const Row* row = find(std::string(c.name), args);
+        if (!row || !row->present()) continue;
+        const Row* base = find(std::string(c.baseline), args);
+        const std::string name = args.empty() ? std::string(c.name) : std::string(c.name) + "/" + args;
+        const double perSecond = row->items * 1e9 / row->nsPerIteration;
+        std::fprintf(out, "%-22s %-13.*s %7.0f %13.2f %12.4g  %-22.*s %9s  %s\n", name.c_str(),
+                     static_cast<int>(c.item.size()), c.item.data(), row->items, row->nsPerItem(), perSecond,
+                     static_cast<int>(c.baseline.size()), c.baseline.data(), ratioText(row, base).c_str(),
+                     goalText(ratioOf(row, base, false), c.goal).c_str());
+        shown.insert(c.name);
+    }
+    std::fprintf(out, "\nratio: time of the case over the time of its baseline, both measured in this run.\n");
+    std::fprintf(out, "baselines:\n");
+    for (const BenchCase& c : benchCases()) {
+        if (c.section != Section::Cases || !shown.count(c.name)) continue;
+        std::fprintf(out, "  %-22.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                     static_cast<int>(c.baselineWhat.size()), c.baselineWhat.data());
+    }
+}
+
+void RatioTable::printScaling(std::FILE* out) const {
+    // The scaled cases and the baselines they are measured against, once each.
+    std::vector<std::string_view> names;
+    for (const BenchCase& c : benchCases()) {
+        if (!c.scales) continue;
+        for (const std::string_view n : {c.name, c.baseline})
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    const std::string largest = std::to_string(kScaleFactors[std::size(kScaleFactors) - 1]);
+    const std::string smallest = std::to_string(kScaleFactors[0]);
+    bool header = false;
+    for (const std::string_view n : names) {
+        const std::string name(n);
+        if (!find(name, smallest)) continue;
+        if (!header) {
+            std::fprintf(out, "\nScaling: ns per record at 1, 10 and 100 times the default record count\n");
+            std::fprintf(out, "%-22s %12s %12s %12s %10s  %s\n", "case", "1x", "10x", "100x", "100x/1x", "goal");
+            header = true;
         }
+        std::fprintf(out, "%-22s", name.c_str());
+        for (const long factor : kScaleFactors) {
+            const Row* row = find(name, std::to_string(factor));
+            if (row && row->present())
+                std::fprintf(out, " %12.2f", row->nsPerItem());
+            else
+                std::fprintf(out, " %12s", "-");
+        }
+        const double ratio = ratioOf(find(name, largest), find(name, smallest), true);
+        char text[32] = "-";
+        if (ratio > 0) std::snprintf(text, sizeof text, "%.2fx", ratio);
+        std::fprintf(out, " %10s  %s\n", text, goalText(ratio, kScalingGoal).c_str());
+    }
+}
+
+void RatioTable::printLookups(std::FILE* out) const {
+    bool header = false;
+    for (const BenchCase& c : benchCases()) {
+        if (c.section != Section::Lookups) continue;
+        const Row* row = find(std::string(c.name), "");
+        const Row* base = find(std::string(c.baseline), "");
+        if (!row || !row->present() || !base || !base->present()) continue;
+        if (!header) {
+            std::fprintf(out, "\nLookups: ns per lookup of a table's last entry and of its first\n");
+            std::fprintf(out, "%-26s %10s %10s %9s\n", "lookup", "last", "first", "ratio");
+            header = true;
+        }
+        const std::string_view table = c.name.substr(0, c.name.find('/'));
+        std::fprintf(out, "%-26.*s %10.2f %10.2f %9s\n", static_cast<int>(table.size()), table.data(),
+                     row->nsPerItem(), base->nsPerItem(), ratioText(row, base).c_str());
     }
 }
 
 bool RatioTable::print(std::FILE* out) const {
     if (!context_.empty()) std::fprintf(out, "Run on %s\n", context_.c_str());
-    std::fprintf(out, "%-22s %8s %12s %14s %12s\n", "benchmark", "values", "ns/value", "values/s", "vs baseline");
-    bool ok = !rows_.empty();
-    for (const Row& row : rows_) {
-        if (!row.error.empty()) {
-            std::fprintf(out, "%-22s failed: %s\n", row.name.c_str(), row.error.c_str());
-            ok = false;
-            continue;
-        }
-        std::string ratio = "-";
-        const auto base = byName_.find(baselineOf(row.name));
-        if (base != byName_.end()) {
-            const Row& b = rows_[base->second];
-            if (b.nsPerValue > 0) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.1fx", row.nsPerValue / b.nsPerValue);
-                ratio = text;
-            }
-        }
-        std::fprintf(out, "%-22s %8.0f %12.2f %14.4g %12s\n", row.name.c_str(), row.values, row.nsPerValue,
-                     row.valuesPerSecond, ratio.c_str());
-    }
-    return ok;
+    printCases(out);
+    printScaling(out);
+    printLookups(out);
+    for (const std::string& e : errors_) std::fprintf(out, "failed: %s\n", e.c_str());
+    return !rows_.empty() && errors_.empty();
 }
 
 }  // namespace bench

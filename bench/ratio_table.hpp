@@ -1,7 +1,7 @@
-// Collects the runs of the suite instead of printing them, then prints one
-// table: time per value, values per second, and for every decoder run the
-// ratio to its baseline (the run of the same name with "decode" replaced by
-// "baseline", same arguments).
+// Collects the runs of the suite instead of printing them, then prints the
+// report: each case beside its baseline (case_table.hpp), the time per record
+// of the scaling runs at every multiplier, and the table lookups at a large
+// position against a small one.
 #pragma once
 
 #include <cstdio>
@@ -13,9 +13,6 @@
 
 namespace bench {
 
-// The counter every run sets: values handled per iteration.
-inline constexpr const char* kValuesCounter = "values";
-
 class RatioTable final : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context& context) override;
@@ -24,16 +21,23 @@ public:
     // False when no run was collected or one of them failed.
     bool print(std::FILE* out) const;
 
-private:
     struct Row {
-        std::string name;
-        double values = 0;          // per iteration
-        double nsPerValue = 0;      // CPU time
-        double valuesPerSecond = 0;
+        double items = 0;           // per iteration
+        double nsPerIteration = 0;  // CPU time, or wall time for runs that ask for it
         std::string error;
+        bool present() const noexcept { return error.empty() && nsPerIteration > 0; }
+        double nsPerItem() const noexcept { return items > 0 ? nsPerIteration / items : 0; }
     };
-    std::vector<Row> rows_;
-    std::map<std::string, std::size_t> byName_;
+
+private:
+    // By function name and arguments ("ftl_decode", "1").
+    const Row* find(const std::string& name, const std::string& args) const;
+    void printCases(std::FILE* out) const;
+    void printScaling(std::FILE* out) const;
+    void printLookups(std::FILE* out) const;
+
+    std::map<std::pair<std::string, std::string>, Row> rows_;
+    std::vector<std::string> errors_;
     std::string context_;
 };
 

@@ -1,0 +1,115 @@
+#include "bench_support.hpp"
+
+#include <string>
+
+#include "baseline_walk.hpp"
+#include "case_table.hpp"
+#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "nandinfo/encoders/plausible_values.hpp"
+#include "platform/platform.hpp"
+#include "platform/sim/buffer_generators.hpp"
+#include "platform/sim/profile.hpp"
+#include "platform/sim/profile_files.hpp"
+#include "pv/json.hpp"
+#include "tools/common/synthetic_buffers.hpp"
+
+namespace bench {
+namespace {
+
+constexpr std::uint64_t kSeed = 1;
+constexpr const char* kStatisticsCommand = "13";
+
+pv::Value ftlSpec(long records) {
+    return pv::Dictionary({{"generate", pv::String("ftl")}, {"records", pv::I64(records)}});
+}
+
+// The default profile's text with the statistics buffer of its controller
+// replaced by one of `records` key sets.
+bool scaledProfile(long records, std::string& text, std::string& error) {
+    if (!sim::embeddedFileReader()("profile.json", text, error)) return false;
+    pv::JsonReadResult parsed = pv::fromJson(text);
+    if (!parsed.ok()) {
+        error = parsed.error;
+        return false;
+    }
+    const pv::Value registry = parsed.value.get("registry");
+    for (std::size_t i = 0; i < registry.count(); ++i) {
+        const pv::Value driver = registry.at(i).get("driver");
+        if (driver.get("kind").str() != "nand-controller") continue;
+        driver.get("tunnel").set(kStatisticsCommand, ftlSpec(records));
+        text = pv::toJson(parsed.value, {.form = pv::JsonForm::typed});
+        return true;
+    }
+    error = "the default device has no flash controller";
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ftlBuffer(long records) {
+    tools::installSyntheticBufferGenerators();
+    const sim::BufferGenerator* generator = sim::findBufferGenerator("ftl");
+    std::string bytes, error;
+    if (!generator || !generator->generate(ftlSpec(records), "", bytes, error)) return {};
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> mspBuffer(long sets) {
+    std::vector<std::uint8_t> out;
+    for (long s = 0; s < sets; ++s) {
+        nandinfo::appendEveryMSPKey(out, [](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
+            return nandinfo::plausibleMSPValue(key, index, kSeed);
+        });
+    }
+    nandinfo::appendMSPEndMarker(out);
+    return out;
+}
+
+std::size_t ftlValueCount(const std::vector<std::uint8_t>& buffer) {
+    std::vector<NamedValue> scratch(buffer.size() / 8);
+    return walkFTLBuffer(buffer, scratch);
+}
+
+std::size_t mspValueCount(const std::vector<std::uint8_t>& buffer) {
+    std::vector<NamedValue> scratch(buffer.size() / 4);
+    return walkMSPBuffer(buffer, scratch);
+}
+
+std::unique_ptr<sim::Device> installDefaultDevice(benchmark::State& state, long records) {
+    tools::installSyntheticBufferGenerators();
+    sim::ProfileResult loaded;
+    if (records == 1) {
+        loaded = sim::loadDefaultProfile();
+    } else {
+        std::string text, error;
+        if (!scaledProfile(records, text, error)) {
+            state.SkipWithError(error.c_str());
+            return nullptr;
+        }
+        loaded = sim::loadProfileText(text, "scaled default device", sim::embeddedFileReader());
+    }
+    if (!loaded.ok()) {
+        state.SkipWithError(loaded.error.c_str());
+        return nullptr;
+    }
+    loaded.device->logs().record = false;  // a long run would keep every line
+    loaded.device->install();
+    return std::move(loaded.device);
+}
+
+void uninstallDevice() { platform::setCurrent(nullptr); }
+
+void setItems(benchmark::State& state, std::size_t perIteration) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perIteration));
+    state.counters[kItemsCounter] = static_cast<double>(perIteration);
+}
+
+bool sameWork(benchmark::State& state, std::size_t measured, std::size_t baseline) {
+    if (measured != 0 && measured == baseline) return true;
+    state.SkipWithError(("the case handled " + std::to_string(measured) + " items, its baseline " +
+                         std::to_string(baseline))
+                            .c_str());
+    return false;
+}
+
+}  // namespace bench

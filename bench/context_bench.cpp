@@ -1,0 +1,55 @@
+// What making a dictionary of a filled parser context costs alone
+// (CreateDictFromCxt), beside walking the context's lists into a plain array.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "baseline_walk.hpp"
+#include "bench_support.hpp"
+#include "nandinfo/parsers/ftl_parser.hpp"
+#include "tools/nandinfo/parser_contexts.hpp"
+
+namespace {
+
+// The context of the default statistics buffer, filled once for the whole run.
+class FilledContext {
+public:
+    FilledContext() {
+        const auto buffer = bench::ftlBuffer(1);
+        pairs_ = nandinfo::ASPFTLParseBufferToCxt(cxt_.get(), buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    }
+    const nandinfo::GenericParserContext* get() const noexcept { return cxt_.get(); }
+    std::size_t pairs() const noexcept { return pairs_; }
+
+private:
+    tools::ScopedGenericContext cxt_;
+    std::size_t pairs_ = 0;
+};
+
+void dict_from_cxt(benchmark::State& state) {
+    const FilledContext cxt;
+    if (!bench::sameWork(state, nandinfo::CreateDictFromCxt(cxt.get()).count(), cxt.pairs())) return;
+    for (auto _ : state) {
+        pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get());
+        benchmark::DoNotOptimize(dict);
+    }
+    bench::setItems(state, cxt.pairs());
+}
+
+void cxt_walk(benchmark::State& state) {
+    const FilledContext cxt;
+    std::vector<bench::NamedValue> out(cxt.pairs());
+    if (!bench::sameWork(state, bench::walkContext(*cxt.get(), out), cxt.pairs())) return;
+    for (auto _ : state) {
+        std::size_t written = bench::walkContext(*cxt.get(), out);
+        benchmark::DoNotOptimize(written);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    bench::setItems(state, cxt.pairs());
+}
+
+BENCHMARK(dict_from_cxt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cxt_walk)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
