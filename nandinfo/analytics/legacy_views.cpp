@@ -4,6 +4,7 @@
 
 #include "nandinfo/analytics/options.hpp"
 #include "nandinfo/analytics/view_document.hpp"
+#include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/controller/dictionary_helpers.hpp"
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/ftl_gathering.hpp"
@@ -30,8 +31,16 @@ std::int64_t shareOf(std::int64_t capacity, std::int32_t points) {
 }
 
 LegacyViewFigures deviceFigures() {
-    // The device-level fields alone: the views need no FTL counters.
-    const pv::Value other = gatherASPFTLOtherData(pv::Value());
+    // The device-level fields alone: the views need no FTL counters, so the
+    // missing FTL dictionary is no failure here. Recorded, it would be the
+    // process's first error on a healthy device; a real failure on the way
+    // (the purgeable-space service's) still is.
+    pv::Value other;
+    {
+        DeferredAPIErrorMessage noFTLDictionary;
+        other = gatherASPFTLOtherData(pv::Value());
+        if (noFTLDictionary.message() != kNoFTLDictionaryMessage) noFTLDictionary.record();
+    }
     LegacyViewFigures figures;
     figures.capacity = static_cast<std::int64_t>(other.get(kESR_DQ_Capacity_GB).asI32()) * 1024;
     figures.available = shareOf(figures.capacity, other.get(kESR_DQ_Diskfullness_BP).asI32());

@@ -13,12 +13,29 @@ namespace {
 // the rest of the process, so readers may keep the pointer.
 std::atomic<char*> gAPIErrorMessage{nullptr};
 
+// The innermost live deferral of this thread, or null.
+thread_local DeferredAPIErrorMessage* tDeferral = nullptr;
+
 }  // namespace
 
 void SetAPIErrorMessage(const char* format, ...) {
     // Checked before formatting: once a message is stored, later failures cost
     // nothing.
-    if (gAPIErrorMessage.load(std::memory_order_acquire) != nullptr || format == nullptr) return;
+    if (format == nullptr) return;
+    if (tDeferral != nullptr) {
+        if (!tDeferral->message_.empty()) return;
+        char text[kAPIErrorMessageSize];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        try {
+            tDeferral->message_ = text;
+        } catch (const std::bad_alloc&) {
+        }
+        return;
+    }
+    if (gAPIErrorMessage.load(std::memory_order_acquire) != nullptr) return;
 
     std::unique_ptr<char[]> slot;
     try {
@@ -38,6 +55,19 @@ void SetAPIErrorMessage(const char* format, ...) {
     if (gAPIErrorMessage.compare_exchange_strong(expected, slot.get(), std::memory_order_acq_rel)) {
         static_cast<void>(slot.release());
     }
+}
+
+DeferredAPIErrorMessage::DeferredAPIErrorMessage() noexcept : outer_(tDeferral) { tDeferral = this; }
+
+DeferredAPIErrorMessage::~DeferredAPIErrorMessage() { tDeferral = outer_; }
+
+void DeferredAPIErrorMessage::record() {
+    if (message_.empty()) return;
+    DeferredAPIErrorMessage* const self = tDeferral;
+    tDeferral = outer_;
+    SetAPIErrorMessage("%s", message_.c_str());
+    tDeferral = self;
+    message_.clear();
 }
 
 const char* GetAPIErrorMessage() {

@@ -6,6 +6,8 @@
 // so that a '%' inside a name is never read as a conversion.
 #pragma once
 
+#include <string>
+
 namespace nandinfo {
 
 // Size of the slot, terminator included: a message keeps at most 1023 characters.
@@ -17,5 +19,31 @@ void SetAPIErrorMessage(const char* format, ...) __attribute__((format(printf, 1
 
 // The recorded message, or "NA" before any. Borrowed; never freed.
 const char* GetAPIErrorMessage();
+
+// While one is alive, the failures of this thread are held back instead of
+// recorded; the first is kept for the caller to record or drop. For a call
+// whose failure may be an expected answer rather than a fault (the probe past
+// the last MSP, which is how the MSPs are counted): recorded as it stands,
+// such an answer would be the process's first error on a healthy device and
+// hide every real one after it.
+class DeferredAPIErrorMessage {
+public:
+    DeferredAPIErrorMessage() noexcept;
+    // Drops a message still held.
+    ~DeferredAPIErrorMessage();
+    DeferredAPIErrorMessage(const DeferredAPIErrorMessage&) = delete;
+    DeferredAPIErrorMessage& operator=(const DeferredAPIErrorMessage&) = delete;
+
+    // The first message held back so far; empty when none.
+    const std::string& message() const noexcept { return message_; }
+    // Records the held message as if it had never been held back (into the
+    // enclosing deferral, when there is one) and lets it go.
+    void record();
+
+private:
+    friend void SetAPIErrorMessage(const char* format, ...);
+    std::string message_;
+    DeferredAPIErrorMessage* outer_;
+};
 
 }  // namespace nandinfo

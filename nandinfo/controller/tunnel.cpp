@@ -70,7 +70,7 @@ int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exp
     std::size_t sizeAnswerSize = sizeAnswer.size();
     if (callPhase(connection, exporter->tunnelSizeSelector, pair, req, pair != nullptr ? pair->sizeSelector : 0,
                   kTunnelFlagSizePhase, sizeAnswer.data(), &sizeAnswerSize) != platform::kSuccess) {
-        SetAPIErrorMessage("executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size");
+        SetAPIErrorMessage("%s", kTunnelSizePhaseFailedMessage);
         *buffer = nullptr;
         *size = 0;
         return 0;

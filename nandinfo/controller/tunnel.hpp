@@ -11,6 +11,10 @@
 
 namespace nandinfo {
 
+// The message of a failed size phase: the driver gave no size for the command.
+inline constexpr const char* kTunnelSizePhaseFailedMessage =
+    "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size";
+
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };

@@ -213,7 +213,7 @@ pv::Value gatherASPFTLOtherData(const pv::Value& ftlDict) {
     applyToEveryEntry(gatherVMFreezerData(), CopyDictionary, out);
     addDeviceFields(out);
     if (!ftlDict.isDictionary()) {
-        SetAPIErrorMessage("gatherASPFTLOtherData: ftlDict is NULL");
+        SetAPIErrorMessage("%s", kNoFTLDictionaryMessage);
         return out;
     }
     addFTLFields(ftlDict, out);

@@ -17,8 +17,10 @@ namespace nandinfo {
 pv::Value gatherASPFTLData();
 
 // A new dictionary of the derived fields. `ftlDict` may be none: then only the
-// device-level fields are present. Never none.
+// device-level fields are present, and kNoFTLDictionaryMessage is recorded.
+// Never none.
 pv::Value gatherASPFTLOtherData(const pv::Value& ftlDict);
+inline constexpr const char* kNoFTLDictionaryMessage = "gatherASPFTLOtherData: ftlDict is NULL";
 
 // A new dictionary with at most six derived fields (format weeks, capacity,
 // average P/E cycles, host writes, disk fullness). Never none.

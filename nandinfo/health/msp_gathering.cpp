@@ -62,12 +62,22 @@ bool fetchMSPBuffer(const nand_exporter_t& row, const SelectorPair* pair, std::u
 }
 
 // The MSPs answer from index 0 up; the first index that fails is the count.
+// Past MSP 0, an index without a size is how the list ends, not a failure,
+// and records nothing; a failure after the size phase is one of an MSP that
+// is there, and says so.
 unsigned countMSPs(const nand_exporter_t& row, const SelectorPair* pair) {
     unsigned count = 0;
     for (; count < kMaxMSPCount; ++count) {
         TunnelBuffer buffer;
         std::uint64_t size = 0;
-        if (!fetchMSPBuffer(row, pair, count, buffer, size)) break;
+        if (count == 0) {
+            if (!fetchMSPBuffer(row, pair, count, buffer, size)) break;
+            continue;
+        }
+        DeferredAPIErrorMessage probe;
+        if (fetchMSPBuffer(row, pair, count, buffer, size)) continue;
+        if (probe.message() != kTunnelSizePhaseFailedMessage) probe.record();
+        break;
     }
     return count;
 }

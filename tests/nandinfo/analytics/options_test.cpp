@@ -226,8 +226,9 @@ TEST_F(Collection, OptionOneOnAnAnalyticsDaySendsEveryFamilyThenTheViews) {
     EXPECT_EQ(result.get("CacheDepthVsThroughput_255"), events[1].payload.get("CacheDepthVsThroughput_255"));
     EXPECT_EQ(result.get("msp_index"), events[4].payload);
     EXPECT_EQ(result.get("EAN_updateCount_FW"), events[5].payload.get("EAN_updateCount_FW"));
-    // The library's first error, whichever family recorded it.
-    EXPECT_NE(std::string(GetAPIErrorMessage()), "NA");
+    // A healthy device records no error: neither the probe past the last MSP
+    // nor the views' device-level fields, which need no FTL dictionary.
+    EXPECT_EQ(std::string(GetAPIErrorMessage()), "NA");
     EXPECT_EQ(result.get("com.zorva.NANDInfo.ErrorMessage"), pv::String(GetAPIErrorMessage()));
     EXPECT_EQ(result.get("ESR_APIErrorMessage"), pv::String(GetAPIErrorMessage()));
 
