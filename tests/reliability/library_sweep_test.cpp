@@ -1,0 +1,255 @@
+// Every library entry point, with each of its platform calls failing in turn.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "nandinfo/analytics/options.hpp"
+#include "nandinfo/controller/ean.hpp"
+#include "nandinfo/health/health_summary.hpp"
+#include "nandinfo/health/legacy_info.hpp"
+#include "nandinfo/health/vm_freezer.hpp"
+#include "nandinfo/health/whitelisted.hpp"
+#include "nandinfo/health/whitelists.hpp"
+#include "reliability/fault_sweep.hpp"
+#include "reliability/result_checks.hpp"
+
+namespace {
+
+using sweep::EntryPoint;
+
+constexpr std::string_view kMessage = "ESR_APIErrorMessage";
+
+void expectSoundSweep(const EntryPoint& entry) {
+    const sweep::SweepResult result = sweep::runSweep(entry);
+    EXPECT_GT(result.calls, 0u) << entry.name << " made no platform call to fail";
+    EXPECT_TRUE(result.failures.empty()) << entry.name << ": " << result.failures.size() << " of " << result.runs
+                                         << " faulted runs failed:\n"
+                                         << sweep::describeFailures(result);
+}
+
+bool isWhitelisted(nandinfo::Whitelist which, std::string_view key) {
+    return nandinfo::whitelistDigits(which, key) >= 0;
+}
+
+// The keys of a dictionary that do not come from the device-level derived
+// fields: what the controller supplied.
+pv::Value controllerPart(const pv::Value& dict) {
+    pv::Value out = pv::Dictionary();
+    for (const auto& [key, value] : dict.entries()) {
+        if (!key.starts_with("ESR_")) out.set(key, value);
+    }
+    return out;
+}
+
+// The run without faults is judged against itself.
+const pv::Value& baselineOf(const pv::Value& r, const sweep::Expected& e) { return e.faulted ? e.baseline : r; }
+
+// A health summary: the given constant entry, the message and health keys
+// only; a summary that lost entries says why.
+std::string checkHealthSummary(const pv::Value& r, const sweep::Expected& e, std::string_view constantKey,
+                               std::initializer_list<std::string_view> healthKeys) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    std::string problems = sweep::hasString(r, kMessage);
+    problems += sweep::keysWithin(r, [&](std::string_view key) {
+        return key == kMessage || key == constantKey ||
+               std::find(healthKeys.begin(), healthKeys.end(), key) != healthKeys.end();
+    });
+    problems += sweep::reportedWhenChanged(r, e.faulted, !(controllerPart(r) == controllerPart(baselineOf(r, e))));
+    return problems;
+}
+
+std::string checkDravon(const pv::Value& r, const sweep::Expected& e) {
+    std::string problems = checkHealthSummary(
+        r, e, nandinfo::kNANDHealthInfoIsNANDRefurbishable,
+        {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
+         nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoNumGrownBadBlocks});
+    if (r.isDictionary()) problems += sweep::hasValue(r, nandinfo::kNANDHealthInfoIsNANDRefurbishable, pv::I32(1));
+    return problems;
+}
+
+std::string checkInternalLab(const pv::Value& r, const sweep::Expected& e) {
+    std::string problems = checkHealthSummary(
+        r, e, nandinfo::kNANDHealthInfoIsNANDRetirable,
+        {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
+         nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoSpareAvailablePercent,
+         nandinfo::kNANDHealthInfoNumGrownBadBlocks});
+    if (!r.isDictionary()) return problems;
+    const pv::Value retirable = r.get(nandinfo::kNANDHealthInfoIsNANDRetirable);
+    if (!(retirable == pv::I32(0) || retirable == pv::I32(1))) {
+        problems += "IsNANDRetirable is " + retirable.describe() + "; ";
+    }
+    return problems;
+}
+
+// No message to carry: a failure shows as the empty summary.
+std::string checkOTA(const pv::Value& r, const sweep::Expected& e) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    if (r.count() != 0 && !(r == baselineOf(r, e))) {
+        return "neither the full summary nor the empty one: " + r.describe() + "; ";
+    }
+    return {};
+}
+
+std::string checkWhitelistedFTL(const pv::Value& r, const sweep::Expected& e) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    std::string problems = sweep::hasString(r, kMessage);
+    problems += sweep::keysWithin(
+        r, [](std::string_view key) { return isWhitelisted(nandinfo::Whitelist::RawNANDFTLCounters, key); });
+    problems += sweep::reportedWhenChanged(r, e.faulted, !(controllerPart(r) == controllerPart(baselineOf(r, e))));
+    return problems;
+}
+
+// Past MSP 0, an MSP that gives no size reads as the end of the list: the
+// result may then end early without a message, but what it holds is unchanged.
+std::string checkWhitelistedMSP(const pv::Value& r, const sweep::Expected& e) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    const pv::Value& baseline = baselineOf(r, e);
+    std::string problems = sweep::hasString(r, kMessage);
+    std::size_t msps = 0;
+    bool changed = false;
+    for (const auto& [key, msp] : r.entries()) {
+        if (key == kMessage) continue;
+        if (key != std::to_string(msps++)) {
+            problems += "unexpected key \"" + key + "\"; ";
+            continue;
+        }
+        if (std::string problem = sweep::isDictionary(msp, "MSP " + key); !problem.empty()) {
+            problems += problem;
+            continue;
+        }
+        problems += sweep::keysWithin(
+            msp,
+            [](std::string_view k) {
+                return k.starts_with("ESR_") || isWhitelisted(nandinfo::Whitelist::RawNANDMSPCounters, k);
+            },
+            "MSP " + key);
+        changed = changed || !(controllerPart(msp) == controllerPart(baseline.get(key)));
+    }
+    changed = changed || msps == 0 || msps > baseline.count() - 1;
+    problems += sweep::reportedWhenChanged(r, e.faulted, changed);
+    return problems;
+}
+
+constexpr std::array<std::string_view, 9> kEANKeys = {
+    "EAN_imageSize_BIC",       "EAN_imageSize_LTH",       "EAN_updateCount_FW",
+    "EAN_updateCount_BIC",     "EAN_updateCount_LTH",     "EAN_updateCount_dConfig",
+    "EAN_updateCount_fConfig", "EAN_updateCount_NonEssentialFW", "EAN_updateCount_LowPowerEM",
+};
+
+// A failed firmware image read is a silent 0, and the device-level fields
+// come and go with their services, so only the shape is fixed.
+std::string checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    std::string problems = sweep::hasString(r, kMessage);
+    problems += sweep::keysWithin(r, [](std::string_view key) {
+        return key == kMessage || isWhitelisted(nandinfo::Whitelist::StorageStats, key);
+    });
+    for (std::string_view key : kEANKeys) {
+        const pv::Value v = r.get(key);
+        if (!(v == baselineOf(r, e).get(key) || v == pv::U64(0))) {
+            problems += "\"" + std::string(key) + "\" is " + v.describe() + "; ";
+        }
+    }
+    problems += sweep::reportedWhenChanged(r, e.faulted, false);
+    return problems;
+}
+
+std::string checkLegacyInfo(const pv::Value& r, const sweep::Expected& e) {
+    if (!e.faulted) return r.count() >= 100 ? std::string() : "the device gave no full dictionary: " + r.describe() + "; ";
+    return sweep::isLegacyInfo(r, e.baseline);
+}
+
+std::string checkVMFreezer(const pv::Value& r, const sweep::Expected& e) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    if (!e.faulted && r.count() != 2) return "the device's swap-out thread was not found; ";
+    if (r.count() != 0 && !(r == baselineOf(r, e))) return "neither the figures nor nothing: " + r.describe() + "; ";
+    return {};
+}
+
+// The default device's clock and boot make an analytics day. A boot
+// identifier that cannot be read makes an aggregation day, which answers with
+// the legacy NAND info dictionary (the reference: CopyNANDInfo without faults).
+std::string checkCollection(std::int32_t options, const pv::Value& r, const sweep::Expected& e) {
+    const bool testing = options == nandinfo::kNANDInfoOptionTesting;
+    if (!e.faulted) {
+        if ((options == 0) != !r) return "options " + std::to_string(options) + " gave " + r.describe() + "; ";
+        if (options == nandinfo::kNANDInfoOptionLogFTLToKavix) return sweep::reportedWhenChanged(r, false, false);
+        return {};
+    }
+    if (!r) return options == 0 ? std::string() : "none; ";
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    if (!testing && (r.contains("com.zorva.NANDInfo.NumVirtualBlocks") || r.get("com.zorva.NANDInfo.Error").isString())) {
+        return sweep::isLegacyInfo(r, e.reference);
+    }
+    if (options == 0) return "an analytics day answered " + r.describe() + "; ";
+    if (testing) return {};
+    return sweep::hasString(r, kMessage) + sweep::hasString(r, "com.zorva.NANDInfo.ErrorMessage");
+}
+
+// Every failure answers false; so does the default device, whose controller
+// class offers no content-deletion query.
+std::string checkFalse(const pv::Value& r, const sweep::Expected&) {
+    return r == pv::Bool(false) ? std::string() : "answered " + r.describe() + "; ";
+}
+
+// A failed read is 0.
+std::string checkEANRead(const pv::Value& r, const sweep::Expected& e) {
+    if (!e.faulted) return r.asU64() != 0 ? std::string() : "the device gave 0; ";
+    return r == e.baseline || r == pv::U64(0) ? std::string() : "answered " + r.describe() + "; ";
+}
+
+EntryPoint collection(std::int32_t options) {
+    return {"CopyNANDInfoWithOptions(" + std::to_string(options) + ")",
+            [options] { return nandinfo::CopyNANDInfoWithOptions(options); },
+            [options](const pv::Value& r, const sweep::Expected& e) { return checkCollection(options, r, e); },
+            [] { return nandinfo::CopyNANDInfo(); }};
+}
+
+EntryPoint eanRead(std::string name, std::uint64_t (*read)(std::uint32_t), const char (&code)[5]) {
+    const std::uint32_t imageCode = nandinfo::fourCharCode(code);
+    return {std::move(name), [read, imageCode] { return pv::U64(read(imageCode)); }, checkEANRead, {}};
+}
+
+TEST(LibrarySweep, CopyDravonNANDInfo) {
+    expectSoundSweep({"CopyDravonNANDInfo", [] { return nandinfo::CopyDravonNANDInfo(); }, checkDravon, {}});
+}
+TEST(LibrarySweep, CopyInternalLabNANDInfo) {
+    expectSoundSweep(
+        {"CopyInternalLabNANDInfo", [] { return nandinfo::CopyInternalLabNANDInfo(); }, checkInternalLab, {}});
+}
+TEST(LibrarySweep, CopyOTANANDInfo) {
+    expectSoundSweep({"CopyOTANANDInfo", [] { return nandinfo::CopyOTANANDInfo(); }, checkOTA, {}});
+}
+TEST(LibrarySweep, CopyWhitelistedNANDFTLInfo) {
+    expectSoundSweep({"CopyWhitelistedNANDFTLInfo", [] { return nandinfo::CopyWhitelistedNANDFTLInfo(0); },
+                      checkWhitelistedFTL, {}});
+}
+TEST(LibrarySweep, CopyWhitelistedNANDMSPInfo) {
+    expectSoundSweep({"CopyWhitelistedNANDMSPInfo", [] { return nandinfo::CopyWhitelistedNANDMSPInfo(0); },
+                      checkWhitelistedMSP, {}});
+}
+TEST(LibrarySweep, CopyWhitelistedStorageStats) {
+    expectSoundSweep({"CopyWhitelistedStorageStats", [] { return nandinfo::CopyWhitelistedStorageStats(0); },
+                      checkStorageStats, {}});
+}
+TEST(LibrarySweep, CopyNANDInfo) {
+    expectSoundSweep({"CopyNANDInfo", [] { return nandinfo::CopyNANDInfo(); }, checkLegacyInfo, {}});
+}
+TEST(LibrarySweep, CopyVMFreezerNANDInfo) {
+    expectSoundSweep({"CopyVMFreezerNANDInfo", [] { return nandinfo::CopyVMFreezerNANDInfo(); }, checkVMFreezer, {}});
+}
+TEST(LibrarySweep, CopyNANDInfoWithOptions0) { expectSoundSweep(collection(0)); }
+TEST(LibrarySweep, CopyNANDInfoWithOptions1) { expectSoundSweep(collection(1)); }
+TEST(LibrarySweep, CopyNANDInfoWithOptions2) { expectSoundSweep(collection(2)); }
+TEST(LibrarySweep, NandRecommendsContentDeletion) {
+    expectSoundSweep(
+        {"NandRecommendsContentDeletion", [] { return nandinfo::NandRecommendsContentDeletion(); }, checkFalse, {}});
+}
+TEST(LibrarySweep, GetEANImageSize) { expectSoundSweep(eanRead("GetEANImageSize", nandinfo::GetEANImageSize, "dBIC")); }
+TEST(LibrarySweep, GetEANUpdateCount) {
+    expectSoundSweep(eanRead("GetEANUpdateCount", nandinfo::GetEANUpdateCount, "ifw1"));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Every reporter, driven through the ReportController as the host drives it,
+// with each of its platform calls failing in turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "components/component_classes.hpp"
+#include "reliability/fault_sweep.hpp"
+#include "reliability/result_checks.hpp"
+#include "reporter/report_controller.hpp"
+
+namespace {
+
+// The host's three calls, in order, whatever isPresent answers.
+pv::Value report(std::string_view type, std::optional<std::string> identifier) {
+    diag::registerComponentClasses();
+    diag::ReportController controller;
+    controller.setComponentIdentity(diag::RHComponentIdentity{std::string(type), std::move(identifier)});
+    controller.setupWithContext(pv::Dictionary());
+    const bool present = controller.isPresent();
+    const pv::Value attributes = pv::Dictionary();
+    controller.populateAttributes(attributes);
+    return pv::Dictionary({
+        {"reporter", pv::Bool(controller.component() != nullptr)},
+        {"present", pv::Bool(present)},
+        {"attributes", attributes},
+    });
+}
+
+// A faulted report keeps to the attributes of the report without faults: a
+// value that cannot be read is left out or stored as null, never replaced by
+// something else's key.
+std::string checkReport(const pv::Value& r, const sweep::Expected& e, bool reportsAttributes) {
+    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    if (!r.get("reporter").asBool()) return "no reporter was created; ";
+    const pv::Value attributes = r.get("attributes");
+    if (std::string problem = sweep::isDictionary(attributes, "the attributes"); !problem.empty()) return problem;
+    if (!e.faulted) {
+        std::string problems;
+        if (!r.get("present").asBool()) problems += "the default device's component is not present; ";
+        if (reportsAttributes && attributes.count() == 0) problems += "no attributes; ";
+        return problems;
+    }
+    const pv::Value full = e.baseline.get("attributes");
+    return sweep::keysWithin(attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
+}
+
+void expectSoundSweep(std::string name, std::string_view type, std::optional<std::string> identifier = {},
+                      bool reportsAttributes = true) {
+    const sweep::EntryPoint entry{
+        std::move(name), [=] { return report(type, identifier); },
+        [=](const pv::Value& r, const sweep::Expected& e) { return checkReport(r, e, reportsAttributes); }, {}};
+    const sweep::SweepResult result = sweep::runSweep(entry);
+    EXPECT_GT(result.calls, 0u) << entry.name << " made no platform call to fail";
+    EXPECT_TRUE(result.failures.empty()) << entry.name << ": " << result.failures.size() << " of " << result.runs
+                                         << " faulted runs failed:\n"
+                                         << sweep::describeFailures(result);
+}
+
+TEST(ReporterSweep, ComponentSystem) { expectSoundSweep("ComponentSystem", "System"); }
+TEST(ReporterSweep, ComponentStorage) { expectSoundSweep("ComponentStorage", "Storage"); }
+TEST(ReporterSweep, ComponentDisplay) { expectSoundSweep("ComponentDisplay", "Display"); }
+TEST(ReporterSweep, ComponentSensorTemperature) {
+    expectSoundSweep("ComponentSensorTemperature", "Sensor", "Temperature");
+}
+TEST(ReporterSweep, ComponentFan) { expectSoundSweep("ComponentFan", "Fan"); }
+TEST(ReporterSweep, ComponentWiFi) { expectSoundSweep("ComponentWiFi", "WiFi"); }
+TEST(ReporterSweep, ComponentBluetooth) { expectSoundSweep("ComponentBluetooth", "Bluetooth"); }
+TEST(ReporterSweep, ComponentMLB) { expectSoundSweep("ComponentMLB", "MLB"); }
+// Presence only: the audio reporter adds no attributes.
+TEST(ReporterSweep, ComponentAudio) { expectSoundSweep("ComponentAudio", "Audio", {}, false); }
+
+}  // namespace
