@@ -12,6 +12,7 @@
 #include "nandinfo/health/vm_freezer.hpp"
 #include "nandinfo/health/whitelisted.hpp"
 #include "nandinfo/health/whitelists.hpp"
+#include "nandinfo/logs/structured_log.hpp"
 #include "reliability/fault_sweep.hpp"
 #include "reliability/result_checks.hpp"
 
@@ -194,6 +195,14 @@ std::string checkFalse(const pv::Value& r, const sweep::Expected&) {
     return r == pv::Bool(false) ? std::string() : "answered " + r.describe() + "; ";
 }
 
+// The dump answers a boolean value: true on the default device, false or
+// true under a fault (a failed phase of one list is logged, not fatal).
+std::string checkDump(const pv::Value& r, const sweep::Expected& e) {
+    if (!r.isBool()) return "answered " + r.describe() + "; ";
+    if (!e.faulted && !r.asBool()) return "the default device's dump failed; ";
+    return {};
+}
+
 // A failed read is 0.
 std::string checkEANRead(const pv::Value& r, const sweep::Expected& e) {
     if (!e.faulted) return r.asU64() != 0 ? std::string() : "the device gave 0; ";
@@ -243,6 +252,10 @@ TEST(LibrarySweep, CopyVMFreezerNANDInfo) {
 TEST(LibrarySweep, CopyNANDInfoWithOptions0) { expectSoundSweep(collection(0)); }
 TEST(LibrarySweep, CopyNANDInfoWithOptions1) { expectSoundSweep(collection(1)); }
 TEST(LibrarySweep, CopyNANDInfoWithOptions2) { expectSoundSweep(collection(2)); }
+TEST(LibrarySweep, DumpStorageStructuredLog) {
+    expectSoundSweep({"DumpStorageStructuredLog",
+                      [] { return nandinfo::DumpStorageStructuredLog(pv::Bool(false)); }, checkDump, {}});
+}
 TEST(LibrarySweep, NandRecommendsContentDeletion) {
     expectSoundSweep(
         {"NandRecommendsContentDeletion", [] { return nandinfo::NandRecommendsContentDeletion(); }, checkFalse, {}});

@@ -43,7 +43,17 @@ std::string checkReport(const pv::Value& r, const sweep::Expected& e, bool repor
         return problems;
     }
     const pv::Value full = e.baseline.get("attributes");
-    return sweep::keysWithin(attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
+    std::string problems =
+        sweep::keysWithin(attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
+    // A value that could not be read is null (or left out), never one of another kind.
+    for (const auto& [key, value] : attributes.entries()) {
+        const pv::Value expected = full.get(key);
+        if (expected && !value.isNull() && value.kind() != expected.kind()) {
+            problems += "\"" + key + "\" is " + value.describe() + ", where the report without faults has " +
+                        expected.describe() + "; ";
+        }
+    }
+    return problems;
 }
 
 void expectSoundSweep(std::string name, std::string_view type, std::optional<std::string> identifier = {},
