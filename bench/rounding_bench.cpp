@@ -85,7 +85,8 @@ void filtered_dict(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        pv::Value filtered = nandinfo::CreateFilteredDict_SigDig(source, nandinfo::Whitelist::RawNANDFTLCounters, kRound);
+        pv::Value filtered =
+            nandinfo::CreateFilteredDict_SigDig(source, nandinfo::Whitelist::RawNANDFTLCounters, kRound);
         benchmark::DoNotOptimize(filtered);
     }
     bench::setItems(state, source.count());
