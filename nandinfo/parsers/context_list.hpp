@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include <span>
 
+#include "nandinfo/parsers/context_node_pool.hpp"
 #include "nandinfo/parsers/le_load.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 
@@ -22,23 +22,41 @@ namespace nandinfo::detail {
 inline constexpr std::size_t kNodeTextLimit = 99;
 inline constexpr std::size_t kNodeTextMax = kNodeTextLimit - 1;
 
-// The exported shape is a C linked list that any holder frees node by node,
-// so nodes come from the C heap, zero-filled.
-inline ContextNode* allocateNode() noexcept {
-    return static_cast<ContextNode*>(std::calloc(1, sizeof(ContextNode)));
+// Copies at most a node text's worth of bytes. Compilers turn a short copy of
+// bounded length into a string instruction whose start-up costs more than the
+// copy; wide moves, the last one overlapping, do not.
+inline void copyShort(char* to, const char* from, std::size_t size) noexcept {
+    for (; size >= 16; size -= 16, to += 16, from += 16) std::memcpy(to, from, 16);
+    if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + size - 2, from + size - 2, 2);
+    } else if (size == 1) {
+        *to = *from;
+    }
 }
 
-inline void freeNode(ContextNode* node) noexcept { std::free(node); }
-
-// Writes `first` followed by `second` into a node's text, cut to 98 characters.
-inline void writeNodeText(ContextNode& node, std::string_view first, std::string_view second) noexcept {
-    // An empty view may carry a null pointer, which memcpy must never see.
+// Writes a whole node: `first` followed by `second` as its text, cut to 98
+// characters, then zeros to the end of the text, the value, and no next
+// node. Every byte is written, so a node that held an earlier pair shows
+// nothing of it.
+inline void fillNode(ContextNode& node, std::string_view first, std::string_view second,
+                     std::uint64_t value) noexcept {
+    // Copied from a zero array rather than set, which compilers make a few
+    // wide stores instead of a string instruction.
+    constexpr char kZeroText[sizeof(node.text)] = {};
+    std::memcpy(node.text, kZeroText, sizeof(node.text));
     const std::size_t a = std::min(first.size(), kNodeTextMax);
-    if (a != 0) std::memcpy(node.text, first.data(), a);
+    copyShort(node.text, first.data(), a);
     const std::size_t b = std::min(second.size(), kNodeTextMax - a);
-    if (b != 0) std::memcpy(node.text + a, second.data(), b);
-    node.text[a + b] = '\0';
-    node.text[sizeof(node.text) - 1] = '\0';
+    copyShort(node.text + a, second.data(), b);
+    node.value = value;
+    node.next = nullptr;
 }
 
 // Decimal text of an unsigned value; 20 digits at most, so the buffer of a
@@ -60,13 +78,12 @@ inline DecimalText decimal(std::uint64_t value) noexcept {
 // context is unchanged when either allocation fails.
 template <typename Context>
 bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, std::uint64_t value) noexcept {
-    ContextNode* valueNode = allocateNode();
-    ContextNode* keyNode = allocateNode();
-    if (valueNode == nullptr || keyNode == nullptr) {
-        freeNode(valueNode);
-        freeNode(keyNode);
-        return false;
-    }
+    const NodePair nodes = takeNodePair();
+    if (nodes.key == nullptr) return false;
+    ContextNode* const keyNode = nodes.key;
+    ContextNode* const valueNode = nodes.value;
+    fillNode(*keyNode, prefix, name, 0);
+    fillNode(*valueNode, decimal(value).view(), {}, value);
     if (cxt.keyTail != nullptr && cxt.valueTail != nullptr) {
         cxt.keyTail->next = keyNode;
         cxt.valueTail->next = valueNode;
@@ -76,10 +93,6 @@ bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, st
     }
     cxt.keyTail = keyNode;
     cxt.valueTail = valueNode;
-
-    writeNodeText(*keyNode, prefix, name);
-    writeNodeText(*valueNode, decimal(value).view(), {});
-    valueNode->value = value;
     return true;
 }
 
@@ -102,18 +115,11 @@ bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t
     return all;
 }
 
-inline void freeList(ContextNode* node) noexcept {
-    while (node != nullptr) {
-        ContextNode* next = node->next;
-        freeNode(node);
-        node = next;
-    }
-}
-
 template <typename Context>
 void releaseLists(Context& cxt) noexcept {
-    freeList(cxt.keyHead);
-    freeList(cxt.valueHead);
+    // The tails are the lists' last nodes, so both lists go back whole
+    // without visiting a node.
+    giveBackLists(cxt.keyHead, cxt.keyTail, cxt.valueHead, cxt.valueTail);
     cxt.keyHead = nullptr;
     cxt.keyTail = nullptr;
     cxt.valueHead = nullptr;

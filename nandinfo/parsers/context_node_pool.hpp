@@ -1,0 +1,36 @@
+// Where context nodes come from and go back to. Decoding makes two nodes per
+// counter and a context is usually emptied soon after, so every thread keeps
+// the nodes it was given back and hands them out again: after the first
+// decode, filling and emptying a context no longer reaches malloc and free.
+//
+// Key nodes and value nodes are kept apart, each in the order of the list it
+// came back in, so the next context is laid out in memory as the last one
+// was: walking its lists reads memory in a steady stride that the processor
+// fetches ahead, even when the lists are far larger than its caches.
+//
+// Each node is still a block of its own on the C heap, so a holder of the
+// exported lists that frees a node with free() stays correct, and nodes may
+// be taken on one thread and given back on another. A thread's kept nodes are
+// freed when the thread ends.
+#pragma once
+
+#include "nandinfo/parsers/parser_context.hpp"
+
+namespace nandinfo::detail {
+
+struct NodePair {
+    ContextNode* key;
+    ContextNode* value;
+};
+
+// Two nodes for the caller to overwrite in full (their bytes are
+// unspecified), or two nulls when memory is out.
+NodePair takeNodePair() noexcept;
+
+// Keeps every node of a context's key list and value list. A tail is the last
+// node of its list when the caller knows it (then no node is visited), or null
+// to have the list walked. Null heads are ignored.
+void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valueHead,
+                   ContextNode* valueTail) noexcept;
+
+}  // namespace nandinfo::detail
