@@ -202,6 +202,10 @@ void Value::set(std::string_view key, Value v) const {
     if (auto* d = Access::getMutable<DictStore>(*this)) d->set(key, std::move(v));
 }
 
+void Value::reserve(std::size_t count) const {
+    if (auto* d = Access::getMutable<DictStore>(*this)) d->reserve(count);
+}
+
 void Value::remove(std::string_view key) const {
     if (auto* d = Access::getMutable<DictStore>(*this)) d->remove(key);
 }

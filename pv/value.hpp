@@ -102,6 +102,9 @@ public:
     bool contains(std::string_view key) const noexcept;
     void set(std::string_view key, Value v) const;  // none removes the key
     void remove(std::string_view key) const;
+    // Makes room for `count` keys in all, so that filling a dictionary whose
+    // size is known does not regrow it; does nothing on other kinds.
+    void reserve(std::size_t count) const;
     // Entries in insertion order; empty unless a dictionary. A later set() may
     // invalidate the returned reference, so do not mutate while iterating it.
     const std::vector<std::pair<std::string, Value>>& entries() const noexcept;

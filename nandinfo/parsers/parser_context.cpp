@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "nandinfo/parsers/context_list.hpp"
+#include "nandinfo/parsers/distinct_keys.hpp"
 
 namespace nandinfo {
 
@@ -39,12 +40,18 @@ void ReleaseGenericParserCxt(GenericParserContext* cxt) {
 pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter) {
     pv::Value dict = pv::Dictionary();
     if (cxt == nullptr) return dict;
+    detail::DistinctKeys keys;
     const ContextNode* key = cxt->keyHead;
     const ContextNode* value = cxt->valueHead;
-    for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
-        const std::string_view name(key->text, strnlen(key->text, sizeof(key->text)));
+    for (; key != nullptr && value != nullptr; key = key->next, value = value->next)
+        keys.add(std::string_view(key->text, strnlen(key->text, sizeof(key->text))), value->value);
+    // The filter answers by key alone, so asking it once per distinct key
+    // keeps exactly the pairs that asking per pair would keep.
+    dict.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view name = keys.key(i);
         if (filter && !filter(name)) continue;
-        dict.set(name, pv::U64(value->value));
+        dict.set(name, pv::U64(keys.value(i)));
     }
     return dict;
 }

@@ -52,7 +52,8 @@ void ReleaseGenericParserCxt(GenericParserContext* cxt);
 using KeyFilter = std::function<bool(std::string_view key)>;
 
 // A new dictionary mapping each key to its value as an unsigned 64-bit number;
-// a later pair with the same key replaces an earlier one.
+// a later pair with the same key replaces an earlier one, and keys keep the
+// order of their first pair. The filter is asked once per distinct key.
 pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter = {});
 
 }  // namespace nandinfo

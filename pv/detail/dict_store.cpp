@@ -56,6 +56,16 @@ void DictStore::remove(std::string_view key) noexcept {
     ++holes_;
 }
 
+void DictStore::reserve(std::size_t count) {
+    // A count that the index could not even be sized for is no request at all.
+    if (count > entries_.max_size() / 4) return;
+    entries_.reserve(count);
+    hashes_.reserve(count);
+    std::size_t slotCount = slots_.empty() ? 16 : slots_.size();
+    while (slotCount < count * 2) slotCount *= 2;
+    if (slotCount != slots_.size()) rebuildIndex(slotCount);
+}
+
 void DictStore::rebuildIndex(std::size_t slotCount) {
     slots_.assign(slotCount, kEmpty);
     indexEntries();

@@ -26,6 +26,9 @@ public:
     // Stores a present value; a new key goes last, an existing one keeps its place.
     void set(std::string_view key, Value v);
     void remove(std::string_view key) noexcept;
+    // Room for `count` keys in all, so that adding up to that many neither
+    // moves the entries nor rebuilds the index.
+    void reserve(std::size_t count);
     const std::vector<Entry>& entries() const noexcept;
 
 private:
