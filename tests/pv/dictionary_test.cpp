@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,35 @@ TEST(Dictionary, HundredsOfThousandsOfKeys) {
         ASSERT_EQ(entries[n / 2 + j].first, "key" + std::to_string(4 * j));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Reserving re-indexes what is there, holes of removed keys included, and must
+// lose neither entries, order nor lookups; absurd counts and other kinds are
+// left alone.
+TEST(Dictionary, ReserveKeepsEntriesAndOrder) {
+    const Value d = pv::Dictionary();
+    for (int i = 0; i < 40; ++i) d.set("k" + std::to_string(i), pv::I32(i));
+    for (int i = 0; i < 40; i += 3) d.remove("k" + std::to_string(i));
+    d.reserve(5000);
+    for (int i = 40; i < 5000; ++i) d.set("k" + std::to_string(i), pv::I32(i));
+    d.set("k1", pv::I32(-1));
+    d.reserve(3);
+    d.reserve(SIZE_MAX);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5000; ++i)
+        if (i >= 40 || i % 3 != 0) expected.push_back("k" + std::to_string(i));
+    EXPECT_EQ(keysOf(d), expected);
+    EXPECT_EQ(d.get("k1"), pv::I32(-1));
+    EXPECT_EQ(d.get("k4999"), pv::I32(4999));
+    EXPECT_TRUE(d.get("k3").isNone());
+
+    const Value a = pv::Array();
+    a.append(pv::I32(1));
+    a.reserve(10);
+    EXPECT_EQ(a.count(), 1u);
+    pv::String("x").reserve(10);
+    Value().reserve(10);
 }
 
 }  // namespace

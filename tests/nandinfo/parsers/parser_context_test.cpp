@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nandinfo/parsers/context_pairs.hpp"
@@ -154,6 +156,82 @@ TEST(ParserContext, ReleaseEmptiesAndAllowsReuse) {
 
     AddSingleValueToGenericContext(&cxt, "", "uncleanBoots", 3);
     EXPECT_EQ(pairsOf(cxt), (Pairs{{"uncleanBoots", 3}}));
+}
+
+// Released nodes are handed out again; whatever an earlier pair left in them
+// must not show through the next one.
+TEST(ParserContext, ReusedNodesShowNothingOfEarlierPairs) {
+    ScopedGenericContext cxt;
+    const std::string longKey(98, 'k');
+    ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "", longKey.c_str(), UINT64_MAX), 1);
+    ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "", longKey.c_str(), UINT64_MAX - 1), 1);
+    const std::vector<const ContextNode*> before{cxt.keyHead, cxt.keyTail, cxt.valueHead, cxt.valueTail};
+    ReleaseGenericParserCxt(&cxt);
+
+    ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "", "ab", 7), 1);
+    EXPECT_NE(std::find(before.begin(), before.end(), cxt.keyHead), before.end()) << "released nodes not reused";
+    EXPECT_EQ(pairsOf(cxt), (Pairs{{"ab", 7}}));
+    const std::string zeros(sizeof(cxt.keyHead->text) - 2, '\0');
+    EXPECT_EQ(std::string(cxt.keyHead->text + 2, zeros.size()), zeros);
+    EXPECT_EQ(std::string(cxt.valueHead->text + 1, zeros.size() + 1), zeros + '\0');
+    EXPECT_EQ(cxt.keyHead->value, 0u);
+    EXPECT_EQ(cxt.keyHead->next, nullptr);
+    EXPECT_EQ(cxt.valueHead->next, nullptr);
+}
+
+// Nodes taken on one thread may be released on another and reused there, and
+// a thread that ends frees what it kept.
+TEST(ParserContext, NodesMoveBetweenThreads) {
+    constexpr unsigned kPairs = 1000;
+    auto fill = [](GenericParserContext& cxt, std::uint64_t base) {
+        for (unsigned i = 0; i < kPairs; ++i)
+            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "n", std::to_string(i).c_str(), base + i), 1);
+    };
+    auto expected = [](std::uint64_t base) {
+        Pairs pairs;
+        for (unsigned i = 0; i < kPairs; ++i) pairs.emplace_back("n" + std::to_string(i), base + i);
+        return pairs;
+    };
+
+    ScopedGenericContext cxt;
+    std::thread([&] { fill(cxt, 0); }).join();
+    EXPECT_EQ(pairsOf(cxt), expected(0));
+    ReleaseGenericParserCxt(&cxt);
+
+    std::thread([&] {
+        ScopedGenericContext own;
+        fill(own, 5000);
+        EXPECT_EQ(pairsOf(own), expected(5000));
+    }).join();
+
+    fill(cxt, 9000);
+    EXPECT_EQ(pairsOf(cxt), expected(9000));
+}
+
+TEST(ParserContext, DictionaryFoldsRepeatedKeys) {
+    constexpr int kKeys = 3000;
+    ScopedGenericContext cxt;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kKeys; ++i)
+            AddSingleValueToGenericContext(&cxt, "key_", std::to_string(i).c_str(), round * 10000 + i);
+
+    const pv::Value all = CreateDictFromCxt(&cxt);
+    ASSERT_EQ(all.count(), static_cast<std::size_t>(kKeys));
+    const auto& entries = all.entries();
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_EQ(entries[i].first, "key_" + std::to_string(i));
+        ASSERT_EQ(entries[i].second, pv::U64(20000 + i));
+    }
+
+    int asked = 0;
+    const pv::Value even = CreateDictFromCxt(&cxt, [&](std::string_view key) {
+        ++asked;
+        return (key.back() - '0') % 2 == 0;
+    });
+    EXPECT_EQ(asked, kKeys);
+    EXPECT_EQ(even.count(), static_cast<std::size_t>(kKeys / 2));
+    EXPECT_EQ(even.get("key_2998"), pv::U64(22998));
+    EXPECT_TRUE(even.get("key_2999").isNone());
 }
 
 }  // namespace
