@@ -79,6 +79,40 @@ std::string liveObjects(sim::Device& device) {
     return problems;
 }
 
+// The library's first-error message belongs to the process, not the call.
+constexpr std::string_view kMessageKeys[] = {"ESR_APIErrorMessage", "com.zorva.NANDInfo.ErrorMessage"};
+
+pv::Value withoutMessages(const pv::Value& v) {
+    if (v.isArray()) {
+        pv::Value out = pv::Array();
+        for (const pv::Value& element : v.elements()) out.append(withoutMessages(element));
+        return out;
+    }
+    if (!v.isDictionary()) return v;
+    pv::Value out = pv::Dictionary();
+    for (const auto& [key, value] : v.entries()) {
+        if (std::find(std::begin(kMessageKeys), std::end(kMessageKeys), key) == std::end(kMessageKeys)) {
+            out.set(key, withoutMessages(value));
+        }
+    }
+    return out;
+}
+
+// Where two values first differ ("" when they are equal), as a key path.
+std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::string& path = "") {
+    if (a == b) return {};
+    const std::string at = path.empty() ? "the result" : path;
+    if (!a.isDictionary() || !b.isDictionary()) return at + " is " + a.describe() + ", not " + b.describe();
+    for (const auto& [key, value] : b.entries()) {
+        if (!a.contains(key)) return path + "/" + key + " is missing";
+        if (std::string d = firstDifference(a.get(key), value, path + "/" + key); !d.empty()) return d;
+    }
+    for (const auto& [key, value] : a.entries()) {
+        if (!b.contains(key)) return path + "/" + key + " is new";
+    }
+    return at + " differs";
+}
+
 // The child's side: one run on a fresh default device, reported as one typed
 // JSON object on `fd`. Never returns.
 [[noreturn]] void runChild(const EntryPoint& entry, const RunPlan& plan, const Expected& expected, int fd) {
@@ -110,23 +144,46 @@ std::string liveObjects(sim::Device& device) {
         // Nothing after the entry point itself is meant to fail.
         faults.failAt = 0;
         faults.failing.clear();
+        faults.tracing = false;
         const std::uint64_t calls = faults.calls;
         const std::uint64_t injected = faults.injected;
+        const std::vector<std::string> callNames = faults.trace;
         device.analytics().flush();
 
         Expected judged = expected;
         judged.faulted = !plan.baseline();
         problems += entry.check(result, judged);
-        problems += liveObjects(device);
+        std::string left = liveObjects(device);
+        problems += left;
+
+        // A failure leaves nothing behind that spoils the next call: a second
+        // call without faults answers as the second call of a healthy process
+        // does, save the first-error message, which is the process's.
+        pv::Value rerun;
+        try {
+            rerun = entry.run();
+        } catch (const std::exception& e) {
+            problems += std::string("the second call raised: ") + e.what() + "; ";
+        } catch (...) {
+            problems += "the second call raised a non-standard exception; ";
+        }
+        device.analytics().flush();
+        if (left.empty()) problems += liveObjects(device);
+        if (!plan.baseline()) {
+            const std::string difference = firstDifference(withoutMessages(rerun), withoutMessages(expected.rerun));
+            if (!difference.empty()) problems += "a second call after the fault answers differently: " + difference + "; ";
+        }
 
         report.set("calls", pv::U64(calls));
         report.set("injected", pv::U64(injected));
         if (plan.baseline()) {
             pv::Value trace = pv::Array();
-            for (const std::string& name : faults.trace) trace.append(pv::String(name));
+            for (const std::string& name : callNames) trace.append(pv::String(name));
             report.set("trace", trace);
             report.set("result", result ? result : pv::Null());
             report.set("resultIsNone", pv::Bool(!result));
+            report.set("rerun", rerun ? rerun : pv::Null());
+            report.set("rerunIsNone", pv::Bool(!rerun));
             if (entry.reference) {
                 const pv::Value reference = entry.reference();
                 report.set("reference", reference ? reference : pv::Null());
@@ -280,6 +337,7 @@ SweepResult runSweep(const EntryPoint& entry) {
     result.calls = base.report.get("calls").asU64();
     result.expected.baseline = base.report.get("resultIsNone").asBool() ? pv::Value() : base.report.get("result");
     result.expected.reference = base.report.get("reference");
+    result.expected.rerun = base.report.get("rerunIsNone").asBool() ? pv::Value() : base.report.get("rerun");
     for (const pv::Value& name : base.report.get("trace").elements()) result.trace.push_back(name.str());
 
     std::vector<RunPlan> plans;

@@ -10,8 +10,9 @@
 //
 // A run fails when the child dies on a signal or exits non-zero (a leak found
 // by LeakSanitizer at its exit included), raises, hangs, leaves a registry
-// handle, HID object or Wi-Fi client behind, or returns a result whose shape
-// the entry point's check rejects.
+// handle, HID object or Wi-Fi client behind, returns a result whose shape the
+// entry point's check rejects, or leaves something behind that changes the
+// answer of a second call made without faults.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ namespace sweep {
 struct Expected {
     pv::Value baseline;   // the result of the run without faults
     pv::Value reference;  // what `reference` gave after that run, or none
+    pv::Value rerun;      // what a second call of that process gave
     bool faulted = false; // false for the run without faults itself
 };
 

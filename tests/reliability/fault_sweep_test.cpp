@@ -1,6 +1,6 @@
 // The sweep itself: it fails every call in turn, and each kind of fault that
 // a run can show (a crash, a handle left behind, an exception, a wrong result)
-// makes that run a failure. Small entry points of the test's own stand in for
+// makes that run a failure, and so does a failure that spoils the next call. Small entry points of the test's own stand in for
 // the library's.
 #include "reliability/fault_sweep.hpp"
 
@@ -77,6 +77,18 @@ const Case kCases[] = {
      [] { return readSerialNumber([](platform::Handle) -> pv::Value { throw std::runtime_error("no serial"); }); },
      kEveryFailedCall,
      "raised: no serial"},
+    {"remembers the failure",
+     [] {
+         static bool failedBefore = false;
+         if (failedBefore) return pv::String("stale");
+         return readSerialNumber([](platform::Handle service) {
+             if (service != 0) platform::registry().release(service);
+             failedBefore = true;
+             return pv::Value();
+         });
+     },
+     kEveryFailedCall,
+     "a second call after the fault answers differently: the result is stale, not C07X2410N0M7K2Q"},
     {"answers something else",
      [] {
          return readSerialNumber([](platform::Handle service) {
