@@ -46,6 +46,11 @@ constexpr OptionSpec kDumpLogOptions[] = {
     {"--flag", "Ask the controller for its option lists (request flag bit 1)", OptionKind::flag},
 };
 
+constexpr OptionSpec kReportOptions[] = {
+    {"--html", "Write the report to this file as one self-contained HTML page", OptionKind::value, {}, {}, false,
+     true},
+};
+
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
     {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
@@ -64,6 +69,10 @@ constexpr Command kCommands[] = {
     {"dump-log",
      "Write the structured storage log: validity, telemetry and defects lists (exit 1 when a list fails)",
      "nandinfo dump-log", kDumpLogOptions, runDumpLog},
+    {"report",
+     "Health report as one HTML page: verdict, FTL histograms as charts, MSP counters (exit 1 without health "
+     "figures)",
+     "nandinfo report --html report.html", kReportOptions, runReport},
     {"collect", "Periodic collection: the legacy dictionary on an aggregation day, the analytics payloads sent on an "
                 "analytics day",
      "nandinfo collect --options 1", kCollectOptions, runCollect},
