@@ -120,9 +120,11 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
     std::string problems;
     {
         tools::installSyntheticBufferGenerators();
-        sim::ProfileResult loaded = sim::loadDefaultProfile();
+        sim::ProfileResult loaded = entry.profile.empty()
+                                        ? sim::loadDefaultProfile()
+                                        : sim::loadProfileText(entry.profile, entry.name + " device", {});
         if (!loaded.ok()) {
-            report.set("problems", pv::String("the default device does not load: " + loaded.error));
+            report.set("problems", pv::String("the device does not load: " + loaded.error));
             writeAll(fd, pv::toJson(report, {pv::JsonForm::typed}));
             std::exit(0);
         }
@@ -152,6 +154,9 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
 
         Expected judged = expected;
         judged.faulted = !plan.baseline();
+        judged.failedCall = plan.failingName;
+        judged.failsEveryCall = !plan.failingName.empty();
+        if (plan.failAt != 0 && plan.failAt <= callNames.size()) judged.failedCall = callNames[plan.failAt - 1];
         problems += entry.check(result, judged);
         std::string left = liveObjects(device);
         problems += left;

@@ -1,6 +1,7 @@
 // Fault-injection sweep over one entry point of the library or one reporter.
 //
-// The entry point runs once on a fresh default device to count its platform
+// The entry point runs once on a fresh device (the default one unless it
+// names another) to count its platform
 // calls; then, for every k from 1 to that count, it runs again on a fresh
 // device whose k-th call fails, and once more for every call name it made with
 // every call of that name failing (releases included, which are failed by
@@ -30,6 +31,8 @@ struct Expected {
     pv::Value reference;  // what `reference` gave after that run, or none
     pv::Value rerun;      // what a second call of that process gave
     bool faulted = false; // false for the run without faults itself
+    std::string failedCall;  // the name of the call made to fail ("registry.open"), "" without faults
+    bool failsEveryCall = false;  // every call of that name fails, not just one
 };
 
 struct EntryPoint {
@@ -42,6 +45,8 @@ struct EntryPoint {
     // Optional: run once, without faults, after the run without faults, for
     // a second result the check needs (another entry point's full answer).
     std::function<pv::Value()> reference;
+    // The device, as profile text; empty: the default device.
+    std::string profile;
 };
 
 struct SweepResult {

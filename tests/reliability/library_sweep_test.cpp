@@ -157,9 +157,18 @@ std::string checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
     return problems;
 }
 
+// Every controller call is needed for the statistics, a failed close
+// included (it fails the load); the preference and the purgeable space only
+// add entries.
 std::string checkLegacyInfo(const pv::Value& r, const sweep::Expected& e) {
     if (!e.faulted) return r.count() >= 100 ? std::string() : "the device gave no full dictionary: " + r.describe() + "; ";
-    return sweep::isLegacyInfo(r, e.baseline);
+    std::string problems = sweep::isLegacyInfo(r, e.baseline);
+    const bool controllerFailed = e.failedCall.starts_with("registry.") && e.failedCall != "registry.release";
+    if (problems.empty() && controllerFailed != r.contains("com.zorva.NANDInfo.Error")) {
+        problems += controllerFailed ? "a failed controller call gave a full dictionary; "
+                                     : "the error dictionary, though the controller answered; ";
+    }
+    return problems;
 }
 
 std::string checkVMFreezer(const pv::Value& r, const sweep::Expected& e) {
@@ -195,18 +204,43 @@ std::string checkFalse(const pv::Value& r, const sweep::Expected&) {
     return r == pv::Bool(false) ? std::string() : "answered " + r.describe() + "; ";
 }
 
-// The dump answers a boolean value: true on the default device, false or
-// true under a fault (a failed phase of one list is logged, not fatal).
-std::string checkDump(const pv::Value& r, const sweep::Expected& e) {
+// A controller that offers the query and recommends deleting content: true
+// without faults, false when the connection or the query fails. A failed
+// close is said, but the answer stands; a failed find of another class's
+// controller changes nothing.
+std::string checkRecommended(const pv::Value& r, const sweep::Expected& e) {
     if (!r.isBool()) return "answered " + r.describe() + "; ";
-    if (!e.faulted && !r.asBool()) return "the default device's dump failed; ";
+    if (!e.faulted && !r.asBool()) return "the recommending controller answered false; ";
+    if ((e.failedCall == "registry.open" || e.failedCall == "registry.callStructMethod") && r.asBool()) {
+        return "answered true; ";
+    }
     return {};
 }
 
-// A failed read is 0.
+constexpr const char* kRecommendingController = R"({"registry": [{"id": "nand", "class": "RIRArozida",
+    "driver": {"kind": "nand-controller", "contentDeletion": 1}}]})";
+
+// The dump answers a boolean value: true on the default device. A failed
+// phase of one list is logged, not fatal, but a dump that cannot find, open
+// or describe the controller fails.
+std::string checkDump(const pv::Value& r, const sweep::Expected& e) {
+    if (!r.isBool()) return "answered " + r.describe() + "; ";
+    if (!e.faulted && !r.asBool()) return "the default device's dump failed; ";
+    const bool cannotStart = e.failsEveryCall && (e.failedCall == "registry.serviceMatching" ||
+                                                  e.failedCall == "registry.getMatchingService" ||
+                                                  e.failedCall == "registry.open" ||
+                                                  e.failedCall == "registry.searchProperty");
+    if (cannotStart && r.asBool()) return "a dump that could not start answered true; ";
+    return {};
+}
+
+// Every call of a read is needed, so a failure is 0; only a failed close or
+// release comes after the answer and leaves it standing.
 std::string checkEANRead(const pv::Value& r, const sweep::Expected& e) {
     if (!e.faulted) return r.asU64() != 0 ? std::string() : "the device gave 0; ";
-    return r == e.baseline || r == pv::U64(0) ? std::string() : "answered " + r.describe() + "; ";
+    const bool afterTheAnswer = e.failedCall == "registry.close" || e.failedCall == "registry.release";
+    const pv::Value expected = afterTheAnswer ? e.baseline : pv::U64(0);
+    return r == expected ? std::string() : "answered " + r.describe() + ", not " + expected.describe() + "; ";
 }
 
 EntryPoint collection(std::int32_t options) {
@@ -259,6 +293,11 @@ TEST(LibrarySweep, DumpStorageStructuredLog) {
 TEST(LibrarySweep, NandRecommendsContentDeletion) {
     expectSoundSweep(
         {"NandRecommendsContentDeletion", [] { return nandinfo::NandRecommendsContentDeletion(); }, checkFalse, {}});
+}
+TEST(LibrarySweep, NandRecommendsContentDeletionWhereTheControllerOffersIt) {
+    expectSoundSweep({"NandRecommendsContentDeletion (recommending controller)",
+                      [] { return nandinfo::NandRecommendsContentDeletion(); }, checkRecommended, {},
+                      kRecommendingController});
 }
 TEST(LibrarySweep, GetEANImageSize) { expectSoundSweep(eanRead("GetEANImageSize", nandinfo::GetEANImageSize, "dBIC")); }
 TEST(LibrarySweep, GetEANUpdateCount) {

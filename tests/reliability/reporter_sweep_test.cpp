@@ -31,7 +31,12 @@ pv::Value report(std::string_view type, std::optional<std::string> identifier) {
 // A faulted report keeps to the attributes of the report without faults: a
 // value that cannot be read is left out or stored as null, never replaced by
 // something else's key.
-std::string checkReport(const pv::Value& r, const sweep::Expected& e, bool reportsAttributes) {
+struct Reporter {
+    bool reportsAttributes = true;  // false: presence only
+    bool alwaysPresent = false;     // present whatever fails
+};
+
+std::string checkReport(const pv::Value& r, const sweep::Expected& e, Reporter kind) {
     if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
     if (!r.get("reporter").asBool()) return "no reporter was created; ";
     const pv::Value attributes = r.get("attributes");
@@ -39,9 +44,10 @@ std::string checkReport(const pv::Value& r, const sweep::Expected& e, bool repor
     if (!e.faulted) {
         std::string problems;
         if (!r.get("present").asBool()) problems += "the default device's component is not present; ";
-        if (reportsAttributes && attributes.count() == 0) problems += "no attributes; ";
+        if (kind.reportsAttributes && attributes.count() == 0) problems += "no attributes; ";
         return problems;
     }
+    if (kind.alwaysPresent && !r.get("present").asBool()) return "not present; ";
     const pv::Value full = e.baseline.get("attributes");
     std::string problems =
         sweep::keysWithin(attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
@@ -57,10 +63,10 @@ std::string checkReport(const pv::Value& r, const sweep::Expected& e, bool repor
 }
 
 void expectSoundSweep(std::string name, std::string_view type, std::optional<std::string> identifier = {},
-                      bool reportsAttributes = true) {
+                      Reporter kind = {}) {
     const sweep::EntryPoint entry{
         std::move(name), [=] { return report(type, identifier); },
-        [=](const pv::Value& r, const sweep::Expected& e) { return checkReport(r, e, reportsAttributes); }, {}};
+        [=](const pv::Value& r, const sweep::Expected& e) { return checkReport(r, e, kind); }, {}, {}};
     const sweep::SweepResult result = sweep::runSweep(entry);
     EXPECT_GT(result.calls, 0u) << entry.name << " made no platform call to fail";
     EXPECT_TRUE(result.failures.empty()) << entry.name << ": " << result.failures.size() << " of " << result.runs
@@ -68,8 +74,10 @@ void expectSoundSweep(std::string name, std::string_view type, std::optional<std
                                          << sweep::describeFailures(result);
 }
 
-TEST(ReporterSweep, ComponentSystem) { expectSoundSweep("ComponentSystem", "System"); }
-TEST(ReporterSweep, ComponentStorage) { expectSoundSweep("ComponentStorage", "Storage"); }
+constexpr Reporter kAlwaysPresent{.alwaysPresent = true};
+
+TEST(ReporterSweep, ComponentSystem) { expectSoundSweep("ComponentSystem", "System", {}, kAlwaysPresent); }
+TEST(ReporterSweep, ComponentStorage) { expectSoundSweep("ComponentStorage", "Storage", {}, kAlwaysPresent); }
 TEST(ReporterSweep, ComponentDisplay) { expectSoundSweep("ComponentDisplay", "Display"); }
 TEST(ReporterSweep, ComponentSensorTemperature) {
     expectSoundSweep("ComponentSensorTemperature", "Sensor", "Temperature");
@@ -79,6 +87,6 @@ TEST(ReporterSweep, ComponentWiFi) { expectSoundSweep("ComponentWiFi", "WiFi"); 
 TEST(ReporterSweep, ComponentBluetooth) { expectSoundSweep("ComponentBluetooth", "Bluetooth"); }
 TEST(ReporterSweep, ComponentMLB) { expectSoundSweep("ComponentMLB", "MLB"); }
 // Presence only: the audio reporter adds no attributes.
-TEST(ReporterSweep, ComponentAudio) { expectSoundSweep("ComponentAudio", "Audio", {}, false); }
+TEST(ReporterSweep, ComponentAudio) { expectSoundSweep("ComponentAudio", "Audio", {}, {.reportsAttributes = false}); }
 
 }  // namespace
