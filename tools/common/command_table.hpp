@@ -60,6 +60,8 @@ struct CommandResult {
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);
+// The headline of the text output, judged from the command's result.
+using CommandHeadline = std::string (*)(const pv::Value& result);
 
 struct Command {
     std::string_view name;
@@ -67,6 +69,7 @@ struct Command {
     std::string_view example;  // a whole command line, shown in help
     std::span<const OptionSpec> options;
     CommandRun run = nullptr;
+    CommandHeadline headline = nullptr;  // none: no headline
 };
 
 // Decimal ("-12", "40") or hexadecimal with 0x ("0x1f"), the whole text, in

@@ -19,6 +19,9 @@ struct Outcome {
     std::string resultKey = "result";  // "reports" for diagreport
     pv::Value result;                  // none: the member is left out
     std::string error;                 // empty: no "error" member
+    // Text output only: one line that sums the result up for people, judged
+    // from the result itself ("Flash health: good (...)"). Empty: none.
+    std::string headline;
     bool success = true;
     // Bad usage that only the work could see (a file named on the command line
     // that cannot be read): one line on standard error, nothing on standard

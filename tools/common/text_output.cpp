@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pv/json.hpp"
+#include "tools/common/text_bar_chart.hpp"
 
 namespace tools {
 namespace {
 
 constexpr std::size_t kStep = 2;
+// A nested array longer than this shows its first kFoldShown elements and
+// how many more there are; the JSON output keeps them all.
+constexpr std::size_t kFoldAbove = 10;
+constexpr std::size_t kFoldShown = 5;
 
 bool isContainer(const pv::Value& v) noexcept { return v.isArray() || v.isDictionary(); }
 
@@ -66,11 +74,29 @@ void appendItem(std::string& out, const pv::Value& element, std::size_t indent) 
 }
 
 void appendDictionary(std::string& out, const pv::Value& dict, std::size_t indent) {
+    const std::span<const std::pair<std::string, pv::Value>> entries = dict.entries();
+    // Histogram runs become charts; the other keys line up among themselves.
+    std::vector<std::size_t> runs(entries.size(), 0);
     std::size_t width = 0;
-    for (const auto& [key, value] : dict.entries()) width = std::max(width, key.size());
-    for (const auto& [key, value] : dict.entries()) {
+    for (std::size_t i = 0; i < entries.size();) {
+        runs[i] = histogramRunLength(entries, i);
+        if (runs[i] > 0) {
+            i += runs[i];
+            continue;
+        }
+        width = std::max(width, scalarText(pv::String(entries[i].first)).size());
+        ++i;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (runs[i] > 0) {
+            out += renderHistogramRun(entries, i, runs[i], indent);
+            i += runs[i] - 1;
+            continue;
+        }
+        const auto& [key, value] = entries[i];
+        const std::string name = scalarText(pv::String(key));
         out.append(indent, ' ');
-        appendSafe(out, key);
+        out += name;
         out += ':';
         if (isContainer(value) && value.count() > 0) {
             out += '\n';
@@ -79,7 +105,7 @@ void appendDictionary(std::string& out, const pv::Value& dict, std::size_t inden
             out += " |\n";
             appendLines(out, value.str(), indent + kStep);
         } else {
-            out.append(width - key.size() + 1, ' ');
+            out.append(width - name.size() + 1, ' ');
             out += scalarText(value);
             out += '\n';
         }
@@ -90,7 +116,13 @@ void appendBlock(std::string& out, const pv::Value& value, std::size_t indent) {
     if (value.isDictionary() && value.count() > 0) {
         appendDictionary(out, value, indent);
     } else if (value.isArray() && value.count() > 0) {
-        for (const pv::Value& element : value.elements()) appendItem(out, element, indent);
+        const std::vector<pv::Value>& elements = value.elements();
+        const std::size_t shown = elements.size() > kFoldAbove ? kFoldShown : elements.size();
+        for (std::size_t i = 0; i < shown; ++i) appendItem(out, elements[i], indent);
+        if (shown < elements.size()) {
+            out.append(indent, ' ');
+            out += "... (" + std::to_string(elements.size() - shown) + " more)\n";
+        }
     } else {
         out.append(indent, ' ');
         out += scalarText(value);
@@ -145,8 +177,44 @@ std::string renderTextValue(const pv::Value& value) {
     return out;
 }
 
+std::string renderTextReports(const pv::Value& reports) {
+    if (!reports.isArray()) return renderTextValue(reports);
+    std::string out;
+    bool first = true;
+    for (const pv::Value& report : reports.elements()) {
+        if (!first) out += '\n';
+        first = false;
+        if (!report.isDictionary()) {
+            out += renderTextValue(report);
+            continue;
+        }
+        const pv::Value type = report.get("type");
+        const pv::Value identifier = report.get("identifier");
+        const pv::Value reporter = report.get("reporter");
+        std::string heading = type.isString() ? type.str() : std::string("(no type)");
+        if (identifier.isString()) heading += ":" + identifier.str();
+        heading += reporter.isString() ? " (" + reporter.str() : std::string(" (no reporter");
+        heading += report.get("present").asBool() ? ", present)" : ", not present)";
+        out += scalarText(pv::String(heading));
+        out += '\n';
+        const pv::Value attributes = report.get("attributes");
+        if (attributes.isDictionary() && attributes.count() == 0) {
+            out.append(kStep, ' ');
+            out += "(no attributes)\n";
+        } else if (!attributes.isNone()) {
+            appendBlock(out, attributes, kStep);
+        }
+    }
+    return out;
+}
+
 std::string renderTextOutput(const Outcome& outcome) {
-    std::string out = renderTextValue(outcome.result);
+    std::string out;
+    if (!outcome.headline.empty()) {
+        appendSafe(out, outcome.headline);
+        out += '\n';
+    }
+    out += outcome.resultKey == "reports" ? renderTextReports(outcome.result) : renderTextValue(outcome.result);
     if (!outcome.error.empty()) {
         out += "error: ";
         appendSafe(out, outcome.error);

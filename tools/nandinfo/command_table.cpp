@@ -52,7 +52,8 @@ constexpr OptionSpec kReportOptions[] = {
 };
 
 constexpr Command kCommands[] = {
-    {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth},
+    {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth,
+     healthHeadline},
     {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
      runInfo},
     {"decode", "Decode a counter buffer from a file (no device needed)", "nandinfo decode ftl stats.bin",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "tools/common/command_table.hpp"
 
@@ -13,6 +14,8 @@ std::span<const Command> nandinfoCommands();
 
 // health [--audience service|lab|ota] (health.cpp)
 CommandResult runHealth(const CommandArgs& args, Session& session);
+// "Flash health: ..." over the summary (health.cpp)
+std::string healthHeadline(const pv::Value& result);
 // info (info.cpp)
 CommandResult runInfo(const CommandArgs& args, Session& session);
 // content-deletion (content_deletion.cpp)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "nandinfo/health/health_summary.hpp"
+#include "tools/common/health_verdict.hpp"
 #include "tools/nandinfo/commands.hpp"
 
 namespace tools {
@@ -21,5 +22,7 @@ CommandResult runHealth(const CommandArgs& args, Session&) {
     out.success = !out.result.isNone();
     return out;
 }
+
+std::string healthHeadline(const pv::Value& result) { return healthVerdictLine(result); }
 
 }  // namespace tools

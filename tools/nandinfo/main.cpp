@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
         argc, argv, [&] { return commands.usageProblem(); },
         [&](tools::Session& session) {
             tools::Outcome outcome = commands.run(session);
+            if (const tools::Command* command = commands.selected(); command && command->headline) {
+                outcome.headline = command->headline(outcome.result);
+            }
             // The library keeps the first error of the process; "NA" means there was none.
             const char* error = nandinfo::GetAPIErrorMessage();
             if (error != nullptr && std::string_view(error) != "NA") outcome.error = error;
