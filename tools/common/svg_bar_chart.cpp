@@ -54,7 +54,7 @@ std::string compactNumber(double value) {
     static constexpr struct {
         double scale;
         std::string_view suffix;
-    } kUnits[] = {{1e15, "P"}, {1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+    } kUnits[] = {{1e18, "E"}, {1e15, "P"}, {1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
     char buf[32];
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e3) {
