@@ -107,6 +107,15 @@ TEST(CommandTable, UsageProblemsAreOneLineExitTwo) {
         {{"frob"}, "unknown command 'frob'; available commands: health, decode"},
         {{"health", "--audience", "everyone"}, "--audience"},
         {{"health", "--bogus"}, "unknown option --bogus"},
+        {{"helth"}, "unknown command 'helth'; did you mean 'health'? available commands: health, decode"},
+        {{"decode", "fxl", "f"}, "KIND: fxl not in {ftl,msp}; did you mean 'ftl'?"},
+        {{"health", "--audience", "labb"}, "did you mean 'lab'?"},
+        {{"health", "--rond"}, "unknown option --rond; did you mean '--round'?"},
+        {{"--formt=json", "health"}, "unknown option --formt=json; did you mean '--format'?"},
+        {{"--format", "jsno", "health"}, "did you mean 'json'?"},
+        // Only the chosen command's options are in reach.
+        {{"decode", "ftl", "f", "--rond"}, "unknown option --rond"},
+        {{"decode", "ftl", "f", "--optinos", "1"}, "did you mean '--options'?"},
         {{"decode", "ftl"}, "FILE"},
         {{"decode", "raw", "f"}, "KIND"},
         {{"decode", "ftl", "f", "--options", "12abc"}, "not an integer"},
@@ -119,6 +128,29 @@ TEST(CommandTable, UsageProblemsAreOneLineExitTwo) {
         EXPECT_EQ(p.err.rfind("tool: ", 0), 0u) << p.err;
         EXPECT_NE(p.err.find(c.mentions), std::string::npos) << p.err;
     }
+    EXPECT_EQ(parse({"decode", "ftl", "f", "--rond"}).err.find("did you mean"), std::string::npos);
+}
+
+TEST(CommandTable, HelpListsEveryCommandAndOptionOnOneLineWithAnExample) {
+    tools::ToolRunner runner({"tool", "1"}, "test tool");
+    const tools::CommandSet set(runner.app(), kCommands);
+    const char* argv[] = {"tool", "--help"};
+    std::ostringstream out, err;
+    EXPECT_EQ(runner.parse(2, argv, {}, out, err), 0);
+    const std::string help = out.str();
+    const auto line = [&](std::string_view start) {
+        const std::size_t at = help.find(std::string(start));
+        return at == std::string::npos ? std::string() : help.substr(at, help.find('\n', at) - at);
+    };
+    EXPECT_NE(line("health  ").find("health summary"), std::string::npos) << help;
+    EXPECT_NE(line("decode KIND FILE").find("decode a buffer"), std::string::npos) << help;
+    EXPECT_NE(line("--audience service|lab|ota").find("who reads it (default: service)"), std::string::npos) << help;
+    EXPECT_NE(line("--round").find("round"), std::string::npos) << help;
+    EXPECT_NE(line("KIND ftl|msp").find("buffer kind"), std::string::npos) << help;
+    EXPECT_NE(line("--options INTEGER").find("bits (default: 0)"), std::string::npos) << help;
+    EXPECT_NE(help.find("example: tool health --audience lab"), std::string::npos) << help;
+    EXPECT_NE(help.find("example: tool decode ftl ftl.bin"), std::string::npos) << help;
+    EXPECT_NE(help.find("--format"), std::string::npos) << help;
 }
 
 TEST(CommandTable, IntegersAreWholeAndInRange) {

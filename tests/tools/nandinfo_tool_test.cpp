@@ -17,7 +17,46 @@ TEST(NandinfoTool, VersionAndHelp) {
     EXPECT_EQ(version.out, std::string("nandinfo ") + DIAG_VERSION + "\n");
     const ToolRun help = runTool(DIAG_TOOL_NANDINFO, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--format"), std::string::npos) << help.out;
+    // Every command and every option of each, on one line with its help.
+    for (const char* row : {"--format json|typed|text", "health  ", "--audience service|lab|ota", "info  ",
+                            "decode KIND FILE", "KIND ftl|msp|legacy", "snapshot FILE", "--header",
+                            "ean COUNTER CODE", "COUNTER image-size|update-count", "whitelisted KIND",
+                            "KIND ftl|msp|stats", "--round", "content-deletion", "vm-freezer", "dump-log", "--flag",
+                            "collect", "--options INTEGER"}) {
+        const std::size_t at = help.out.find(row);
+        ASSERT_NE(at, std::string::npos) << row << "\n" << help.out;
+        const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+        EXPECT_GT(line.size(), std::string_view(row).size() + 10) << "no help on the line: " << line;
+    }
+    EXPECT_NE(help.out.find("example: nandinfo decode ftl "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("example: nandinfo whitelisted "), std::string::npos) << help.out;
+}
+
+TEST(NandinfoTool, UnknownWordsSuggestTheNearest) {
+    const TempDir state;
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {DIAG_TOOL_NANDINFO, {"helth"}, "nandinfo: unknown command 'helth'; did you mean 'health'? available commands: "},
+        {DIAG_TOOL_NANDINFO, {"decode", "lgacy", "x.bin"}, "did you mean 'legacy'?"},
+        {DIAG_TOOL_NANDINFO, {"whitelisted", "stat"}, "did you mean 'stats'?"},
+        {DIAG_TOOL_NANDINFO, {"health", "--audiance", "lab"}, "nandinfo: unknown option --audiance; did you mean '--audience'?"},
+        {DIAG_TOOL_NANDINFO, {"--qiuet", "info"}, "nandinfo: unknown option --qiuet; did you mean '--quiet'?"},
+        {DIAG_TOOL_DIAGREPORT, {"--al"}, "diagreport: unknown option --al; did you mean '--all'?"},
+        {DIAG_TOOL_DIAGREPORT, {"Storage", "--fromat", "json"}, "diagreport: unknown option --fromat; did you mean '--format'?"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--state", state.path()});
+        const ToolRun r = runTool(c.program, args);
+        EXPECT_EQ(r.exitCode, 2) << c.line;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    }
 }
 
 TEST(NandinfoTool, MissingOrUnknownCommandNamesTheCommands) {

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "tools/common/suggestion.hpp"
+#include "tools/common/usage_hints.hpp"
+
 namespace tools {
 namespace {
 
@@ -52,6 +55,50 @@ std::string joined(std::span<const std::string_view> items, std::string_view sep
     return out;
 }
 
+// The help's second column starts where the parser's own help puts it.
+constexpr std::size_t kHelpColumn = 30;
+
+void addHelpRow(std::string& out, std::string_view indent, std::string_view label, std::string_view help) {
+    std::string row = std::string(indent) + std::string(label);
+    // One line per row: a long label pushes its text along rather than down.
+    row.append(row.size() + 2 <= kHelpColumn ? kHelpColumn - row.size() : 2, ' ');
+    row += help;
+    out += '\n' + row;
+}
+
+// "--audience service|lab|ota", "KIND ftl|msp|legacy", "FILE", "--round".
+std::string optionLabel(const OptionSpec& spec) {
+    std::string label(spec.name);
+    if (spec.kind == OptionKind::flag) return label;
+    if (!spec.choices.empty()) return label + " " + joined(spec.choices, "|");
+    if (spec.integer) return label + " INTEGER";
+    if (spec.kind == OptionKind::value) return label + " VALUE";
+    return label;
+}
+
+std::string optionHelp(const OptionSpec& spec) {
+    std::string help(spec.help);
+    if (!spec.defaultValue.empty()) help += " (default: " + std::string(spec.defaultValue) + ")";
+    if (spec.required && spec.kind != OptionKind::positional && spec.defaultValue.empty()) help += " (required)";
+    return help;
+}
+
+// Every command of the table with its options, one line each, and an
+// example, so that one --help shows the whole tool.
+std::string commandListing(std::string_view tool, std::span<const Command> commands) {
+    std::string out = "Commands (" + std::string(tool) + " COMMAND --help shows one command alone):";
+    for (const Command& command : commands) {
+        std::string synopsis(command.name);
+        for (const OptionSpec& spec : command.options) {
+            if (spec.kind == OptionKind::positional) synopsis += " " + std::string(spec.name);
+        }
+        addHelpRow(out, "  ", synopsis, command.help);
+        for (const OptionSpec& spec : command.options) addHelpRow(out, "      ", optionLabel(spec), optionHelp(spec));
+        if (!command.example.empty()) out += "\n      example: " + std::string(command.example);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parseInteger(std::string_view text) noexcept { return parseNumber<std::int64_t>(text); }
@@ -85,15 +132,13 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
     // Left-over words are judged by usageProblem(), which can name the
     // commands there are instead of the parser's generic complaint.
     app_.allow_extras();
-    std::string examples;
     for (const Command& command : commands_) {
         auto args = std::make_unique<CommandArgs>();
         CLI::App* sub = app_.add_subcommand(std::string(command.name), std::string(command.help));
         sub->fallthrough();
-        if (!command.example.empty()) {
-            sub->footer("Example:\n  " + std::string(command.example));
-            examples += "\n  " + std::string(command.example);
-        }
+        // The tool's help lists the commands itself, with their options.
+        sub->group("");
+        if (!command.example.empty()) sub->footer("Example:\n  " + std::string(command.example));
         for (const OptionSpec& spec : command.options) {
             const std::string name(spec.name);
             CLI::Option* option = nullptr;
@@ -106,8 +151,7 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
                 if (!spec.defaultValue.empty()) option->default_str(storage);
                 if (spec.kind == OptionKind::positional || spec.required) option->required();
                 if (!spec.choices.empty()) {
-                    option->check(CLI::IsMember(std::vector<std::string>(spec.choices.begin(), spec.choices.end()))
-                                      .description(""));
+                    option->check(choiceCheck(std::vector<std::string>(spec.choices.begin(), spec.choices.end())));
                     option->type_name(joined(spec.choices, "|"));
                 }
                 if (spec.integer) option->check(integerCheck())->type_name("INTEGER");
@@ -117,7 +161,7 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
         subcommands_.push_back(sub);
         args_.push_back(std::move(args));
     }
-    if (!examples.empty()) app_.footer("Examples:" + examples);
+    if (!commands_.empty()) app_.footer(commandListing(app_.get_name(), commands_));
 }
 
 const Command* CommandSet::selected() const {
@@ -141,13 +185,22 @@ std::string CommandSet::commandNames() const {
 }
 
 std::string CommandSet::usageProblem() const {
-    const std::vector<std::string> extras = app_.remaining(true);
+    const std::vector<std::string> extras = leftOverWords(app_);
     const Command* command = selected();
     const std::string available = "available commands: " + commandNames();
     if (!extras.empty()) {
         const std::string& first = extras.front();
-        if (!first.empty() && first.front() == '-') return "unknown option " + first;
-        if (command == nullptr) return "unknown command '" + first + "'; " + available;
+        if (!first.empty() && first.front() == '-') {
+            const std::string problem = unknownOptionProblem(app_);
+            return problem.empty() ? "unknown option " + first : problem;
+        }
+        if (command == nullptr) {
+            std::vector<std::string> names;
+            for (const Command& each : commands_) names.emplace_back(each.name);
+            const std::string nearest = nearestWord(first, names);
+            if (!nearest.empty()) return "unknown command '" + first + "'; did you mean '" + nearest + "'? " + available;
+            return "unknown command '" + first + "'; " + available;
+        }
         return "unexpected argument '" + first + "' for " + std::string(command->name);
     }
     if (command == nullptr) return "no command given; " + available;

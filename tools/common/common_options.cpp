@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/common/usage_hints.hpp"
+
 namespace tools {
 
 void addCommonOptions(CLI::App& app, CommonOptions& options) {
@@ -21,7 +23,7 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
         ->group(group);
     app.add_option("--format", options.format, "Output format; default: text on a terminal, json otherwise")
         ->type_name("json|typed|text")
-        ->check(CLI::IsMember({"json", "typed", "text"}).description(""))
+        ->check(choiceCheck({"json", "typed", "text"}))
         ->group(group);
     app.add_option("--log", options.logFile, "Write log lines to FILE (appended) instead of standard error")
         ->type_name("FILE")

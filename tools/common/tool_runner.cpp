@@ -16,6 +16,7 @@
 #include "tools/common/state_dir.hpp"
 #include "tools/common/synthetic_buffers.hpp"
 #include "tools/common/text_output.hpp"
+#include "tools/common/usage_hints.hpp"
 
 namespace tools {
 namespace {
@@ -57,6 +58,9 @@ ToolRunner::ToolRunner(ToolIdentity tool, const std::string& description)
                           "Print the tool's name and version and exit");
     // Options of the tool may follow its command: they fall through to here.
     app_.fallthrough();
+    // Words the parser does not know are judged after parsing, where the
+    // nearest option or command can be named.
+    app_.allow_extras();
 }
 
 std::string ToolRunner::usageLine(std::string_view what) const {
@@ -76,6 +80,17 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
     } catch (const CLI::ParseError& e) {
         err << usageLine(std::string(e.what()) + " (see --help)") << '\n';
         return kExitUsage;
+    }
+    if (const std::string problem = unknownOptionProblem(app_); !problem.empty()) {
+        err << usageLine(problem) << '\n';
+        return kExitUsage;
+    }
+    if (app_.get_subcommands({}).empty()) {
+        // A tool without commands has no use for a word nothing took.
+        if (const std::vector<std::string> extras = leftOverWords(app_); !extras.empty()) {
+            err << usageLine("unexpected argument '" + extras.front() + "'") << '\n';
+            return kExitUsage;
+        }
     }
     if (validate) {
         const std::string problem = validate();
