@@ -130,17 +130,11 @@ TEST_F(Diagreport, TextOutputIsOneAlignedBlockPerReport) {
     const ToolRun r = run({"Base", "Nothing:Here", "--format", "text"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "type:       Base\n"
-              "identifier: null\n"
-              "reporter:   ComponentBase\n"
-              "present:    false\n"
-              "attributes: {}\n"
+              "Base (ComponentBase, not present)\n"
+              "  (no attributes)\n"
               "\n"
-              "type:       Nothing\n"
-              "identifier: Here\n"
-              "reporter:   null\n"
-              "present:    false\n"
-              "attributes: {}\n");
+              "Nothing:Here (no reporter, not present)\n"
+              "  (no attributes)\n");
 }
 
 TEST_F(Diagreport, VersionAndHelp) {
