@@ -176,7 +176,9 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
         if (left.empty()) problems += liveObjects(device);
         if (!plan.baseline()) {
             const std::string difference = firstDifference(withoutMessages(rerun), withoutMessages(expected.rerun));
-            if (!difference.empty()) problems += "a second call after the fault answers differently: " + difference + "; ";
+            if (!difference.empty()) {
+                problems += "a second call after the fault answers differently: " + difference + "; ";
+            }
         }
 
         report.set("calls", pv::U64(calls));

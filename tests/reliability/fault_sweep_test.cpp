@@ -1,7 +1,7 @@
 // The sweep itself: it fails every call in turn, and each kind of fault that
 // a run can show (a crash, a handle left behind, an exception, a wrong result)
-// makes that run a failure, and so does a failure that spoils the next call. Small entry points of the test's own stand in for
-// the library's.
+// makes that run a failure, and so does a failure that spoils the next call.
+// Small entry points of the test's own stand in for the library's.
 #include "reliability/fault_sweep.hpp"
 
 #include <gtest/gtest.h>

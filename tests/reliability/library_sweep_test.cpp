@@ -161,7 +161,9 @@ std::string checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
 // included (it fails the load); the preference and the purgeable space only
 // add entries.
 std::string checkLegacyInfo(const pv::Value& r, const sweep::Expected& e) {
-    if (!e.faulted) return r.count() >= 100 ? std::string() : "the device gave no full dictionary: " + r.describe() + "; ";
+    if (!e.faulted) {
+        return r.count() >= 100 ? std::string() : "the device gave no full dictionary: " + r.describe() + "; ";
+    }
     std::string problems = sweep::isLegacyInfo(r, e.baseline);
     const bool controllerFailed = e.failedCall.starts_with("registry.") && e.failedCall != "registry.release";
     if (problems.empty() && controllerFailed != r.contains("com.zorva.NANDInfo.Error")) {
@@ -190,9 +192,9 @@ std::string checkCollection(std::int32_t options, const pv::Value& r, const swee
     }
     if (!r) return options == 0 ? std::string() : "none; ";
     if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    if (!testing && (r.contains("com.zorva.NANDInfo.NumVirtualBlocks") || r.get("com.zorva.NANDInfo.Error").isString())) {
-        return sweep::isLegacyInfo(r, e.reference);
-    }
+    const bool legacy =
+        r.contains("com.zorva.NANDInfo.NumVirtualBlocks") || r.get("com.zorva.NANDInfo.Error").isString();
+    if (!testing && legacy) return sweep::isLegacyInfo(r, e.reference);
     if (options == 0) return "an analytics day answered " + r.describe() + "; ";
     if (testing) return {};
     return sweep::hasString(r, kMessage) + sweep::hasString(r, "com.zorva.NANDInfo.ErrorMessage");

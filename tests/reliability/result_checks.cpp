@@ -46,7 +46,8 @@ std::string reportedWhenChanged(const pv::Value& result, bool faulted, bool chan
     if (!faulted) {
         // A healthy device has nothing to report.
         const pv::Value message = result.get("ESR_APIErrorMessage");
-        return message.str() == "NA" ? std::string() : "without faults, \"ESR_APIErrorMessage\" is " + message.describe() + "; ";
+        if (message.str() == "NA") return {};
+        return "without faults, \"ESR_APIErrorMessage\" is " + message.describe() + "; ";
     }
     if (!changed) return {};
     const pv::Value message = result.get("ESR_APIErrorMessage");
