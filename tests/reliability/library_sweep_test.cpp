@@ -7,6 +7,7 @@
 
 #include "nandinfo/analytics/options.hpp"
 #include "nandinfo/controller/ean.hpp"
+#include "nandinfo/health/ftl_gathering.hpp"
 #include "nandinfo/health/health_summary.hpp"
 #include "nandinfo/health/legacy_info.hpp"
 #include "nandinfo/health/vm_freezer.hpp"
@@ -187,7 +188,13 @@ std::string checkCollection(std::int32_t options, const pv::Value& r, const swee
     const bool testing = options == nandinfo::kNANDInfoOptionTesting;
     if (!e.faulted) {
         if ((options == 0) != !r) return "options " + std::to_string(options) + " gave " + r.describe() + "; ";
-        if (options == nandinfo::kNANDInfoOptionLogFTLToKavix) return sweep::reportedWhenChanged(r, false, false);
+        // The legacy views ask for the device-level fields without an FTL
+        // dictionary, which records that as the process's first error when
+        // nothing else did: the one message a healthy device may carry here.
+        if (options == nandinfo::kNANDInfoOptionLogFTLToKavix &&
+            r.get(kMessage).str() != nandinfo::kNoFTLDictionaryMessage) {
+            return sweep::reportedWhenChanged(r, false, false);
+        }
         return {};
     }
     if (!r) return options == 0 ? std::string() : "none; ";
