@@ -4,7 +4,6 @@
 
 #include "nandinfo/analytics/options.hpp"
 #include "nandinfo/analytics/view_document.hpp"
-#include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/controller/dictionary_helpers.hpp"
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/ftl_gathering.hpp"
@@ -31,16 +30,10 @@ std::int64_t shareOf(std::int64_t capacity, std::int32_t points) {
 }
 
 LegacyViewFigures deviceFigures() {
-    // The device-level fields alone: the views need no FTL counters, so the
-    // missing FTL dictionary is no failure here. Recorded, it would be the
-    // process's first error on a healthy device; a real failure on the way
-    // (the purgeable-space service's) still is.
-    pv::Value other;
-    {
-        DeferredAPIErrorMessage noFTLDictionary;
-        other = gatherASPFTLOtherData(pv::Value());
-        if (noFTLDictionary.message() != kNoFTLDictionaryMessage) noFTLDictionary.record();
-    }
+    // The device-level fields alone: the views need no FTL counters. Asked
+    // without them, the gathering records its "ftlDict is NULL" message when
+    // nothing was recorded before; the returned dictionary then carries it.
+    const pv::Value other = gatherASPFTLOtherData(pv::Value());
     LegacyViewFigures figures;
     figures.capacity = static_cast<std::int64_t>(other.get(kESR_DQ_Capacity_GB).asI32()) * 1024;
     figures.available = shareOf(figures.capacity, other.get(kESR_DQ_Diskfullness_BP).asI32());

@@ -226,9 +226,9 @@ TEST_F(Collection, OptionOneOnAnAnalyticsDaySendsEveryFamilyThenTheViews) {
     EXPECT_EQ(result.get("CacheDepthVsThroughput_255"), events[1].payload.get("CacheDepthVsThroughput_255"));
     EXPECT_EQ(result.get("msp_index"), events[4].payload);
     EXPECT_EQ(result.get("EAN_updateCount_FW"), events[5].payload.get("EAN_updateCount_FW"));
-    // A healthy device records no error: neither the probe past the last MSP
-    // nor the views' device-level fields, which need no FTL dictionary.
-    EXPECT_EQ(std::string(GetAPIErrorMessage()), "NA");
+    // The probe past the last MSP records nothing; the views ask for the
+    // device-level fields without an FTL dictionary, which records its message.
+    EXPECT_EQ(std::string(GetAPIErrorMessage()), "gatherASPFTLOtherData: ftlDict is NULL");
     EXPECT_EQ(result.get("com.zorva.NANDInfo.ErrorMessage"), pv::String(GetAPIErrorMessage()));
     EXPECT_EQ(result.get("ESR_APIErrorMessage"), pv::String(GetAPIErrorMessage()));
 
