@@ -129,6 +129,7 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
             std::exit(0);
         }
         sim::Device& device = *loaded.device;
+        if (entry.prepare) entry.prepare(device);
         device.install();
         sim::FaultInjector& faults = device.faults();
         faults.tracing = true;

@@ -23,6 +23,10 @@
 
 #include "pv/value.hpp"
 
+namespace sim {
+class Device;
+}
+
 namespace sweep {
 
 // What a run's result is judged against.
@@ -47,6 +51,8 @@ struct EntryPoint {
     std::function<pv::Value()> reference;
     // The device, as profile text; empty: the default device.
     std::string profile;
+    // Optional: changes the device before it is installed (its clock, ...).
+    std::function<void(sim::Device&)> prepare;
 };
 
 struct SweepResult {

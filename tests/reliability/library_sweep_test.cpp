@@ -14,6 +14,7 @@
 #include "nandinfo/health/whitelisted.hpp"
 #include "nandinfo/health/whitelists.hpp"
 #include "nandinfo/logs/structured_log.hpp"
+#include "platform/sim/device.hpp"
 #include "reliability/fault_sweep.hpp"
 #include "reliability/result_checks.hpp"
 
@@ -259,6 +260,21 @@ EntryPoint collection(std::int32_t options) {
             [] { return nandinfo::CopyNANDInfo(); }};
 }
 
+// The day after the default device's: an aggregation day, which answers with
+// the legacy NAND info dictionary whatever the options.
+EntryPoint collectionOnAnAggregationDay(std::int32_t options) {
+    constexpr double kDefaultNow = 1797768000;  // 2026-12-20T12:00:00Z, the default profile's clock
+    return {"CopyNANDInfoWithOptions(" + std::to_string(options) + ") on an aggregation day",
+            [options] { return nandinfo::CopyNANDInfoWithOptions(options); },
+            [](const pv::Value& r, const sweep::Expected& e) {
+                if (e.faulted) return sweep::isLegacyInfo(r, e.reference);
+                return r.count() >= 100 ? std::string() : "no full legacy dictionary: " + r.describe() + "; ";
+            },
+            [] { return nandinfo::CopyNANDInfo(); },
+            {},
+            [](sim::Device& device) { device.setNow(kDefaultNow + 86400); }};
+}
+
 EntryPoint eanRead(std::string name, std::uint64_t (*read)(std::uint32_t), const char (&code)[5]) {
     const std::uint32_t imageCode = nandinfo::fourCharCode(code);
     return {std::move(name), [read, imageCode] { return pv::U64(read(imageCode)); }, checkEANRead, {}};
@@ -295,6 +311,8 @@ TEST(LibrarySweep, CopyVMFreezerNANDInfo) {
 TEST(LibrarySweep, CopyNANDInfoWithOptions0) { expectSoundSweep(collection(0)); }
 TEST(LibrarySweep, CopyNANDInfoWithOptions1) { expectSoundSweep(collection(1)); }
 TEST(LibrarySweep, CopyNANDInfoWithOptions2) { expectSoundSweep(collection(2)); }
+TEST(LibrarySweep, CopyNANDInfoWithOptions0OnAnAggregationDay) { expectSoundSweep(collectionOnAnAggregationDay(0)); }
+TEST(LibrarySweep, CopyNANDInfoWithOptions1OnAnAggregationDay) { expectSoundSweep(collectionOnAnAggregationDay(1)); }
 TEST(LibrarySweep, DumpStorageStructuredLog) {
     expectSoundSweep({"DumpStorageStructuredLog",
                       [] { return nandinfo::DumpStorageStructuredLog(pv::Bool(false)); }, checkDump, {}});
