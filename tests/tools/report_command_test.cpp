@@ -110,6 +110,8 @@ TEST_F(ReportCommand, FilesItCannotWrite) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("nandinfo: report: " + path + ": cannot be written"), std::string::npos) << r.err;
     }
+    // A directory that is not there is refused before the device is asked anything.
+    EXPECT_EQ(run({"report", "--html", out.file("missing/report.html")}).err.find("NANDInfo"), std::string::npos);
     EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"report.html"});
 
     const ToolRun noFile = run({"report"});

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+
 #include <unistd.h>
 
 #include "nandinfo/health/ftl_gathering.hpp"
@@ -27,34 +29,66 @@ std::string answerText(std::string_view key) {
     return answer.isNone() ? std::string("unknown") : scalarText(answer);
 }
 
-// Written beside the target and renamed over it, so a failed run never leaves
-// half a page where a complete one was.
-std::string writeWhole(const std::string& path, const std::string& content) {
-    const std::string part = path + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return path + ": cannot be written: " + std::strerror(errno);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
+// The page is written beside the target and renamed over it, so a failed run
+// never leaves half a page where a complete one was. The file is opened before
+// the device is asked anything, so a path that cannot be written is refused
+// at once.
+class PageFile {
+public:
+    explicit PageFile(std::string path)
+        : path_(std::move(path)), part_(path_ + ".part-" + std::to_string(::getpid())) {
+        out_.open(part_, std::ios::binary | std::ios::trunc);
+        if (!out_) problem_ = path_ + ": cannot be written: " + std::strerror(errno);
+    }
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    ~PageFile() {
+        if (out_.is_open()) out_.close();
+        if (!committed_) {
             std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            return path + ": cannot be written: " + std::strerror(errno);
+            std::filesystem::remove(part_, ignored);
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        return path + ": cannot be written: " + ec.message();
+
+    // "" until something failed; then one line naming the path and why.
+    const std::string& problem() const noexcept { return problem_; }
+
+    void commit(const std::string& content) {
+        if (!problem_.empty()) return;
+        out_.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out_.close();
+        if (!out_) {
+            problem_ = path_ + ": cannot be written: " + std::strerror(errno);
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::rename(part_, path_, ec);
+        if (ec) {
+            problem_ = path_ + ": cannot be written: " + ec.message();
+            return;
+        }
+        committed_ = true;
     }
-    return {};
-}
+
+private:
+    std::string path_;
+    std::string part_;
+    std::ofstream out_;
+    std::string problem_;
+    bool committed_ = false;
+};
 
 }  // namespace
 
 CommandResult runReport(const CommandArgs& args, Session& session) {
+    const std::string path = args.text("--html");
+    PageFile file(path);
+    CommandResult out;
+    if (!file.problem().empty()) {
+        out.usageProblem = "report: " + file.problem();
+        return out;
+    }
+
     HtmlReport report;
     report.identity = {
         {"Product type", answerText("ProductType")},
@@ -76,10 +110,9 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     report.generated = pv::formatIsoDate(platform::clock().now());
     report.tool = "nandinfo " DIAG_VERSION;
 
-    const std::string path = args.text("--html");
-    CommandResult out;
-    if (std::string problem = writeWhole(path, renderHtmlReport(report)); !problem.empty()) {
-        out.usageProblem = "report: " + problem;
+    file.commit(renderHtmlReport(report));
+    if (!file.problem().empty()) {
+        out.usageProblem = "report: " + file.problem();
         return out;
     }
     std::size_t msps = 0;
