@@ -37,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(result.error.empty());
         FUZZ_CHECK(result.device->registry().live().total() == 0);
     } else {
-        // One line naming the source and the problem.
+        // One line of printable text naming the source and the problem.
         FUZZ_CHECK(result.error.starts_with("fuzz.json: ") && result.error.size() > std::strlen("fuzz.json: "));
-        FUZZ_CHECK(result.error.find('\n') == std::string::npos);
+        for (const char c : result.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        FUZZ_CHECK(result.error.find("\xC2\x9B") == std::string::npos);
     }
     return 0;
 }

@@ -13,9 +13,44 @@ namespace sim {
 
 namespace {
 
+void appendEscape(std::string& out, unsigned char code) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[code >> 4];
+    out += kHex[code & 0xF];
+}
+
+// The error quotes names and texts from the profile, which may hold any
+// character. Control characters (C0, DEL and C1) are shown as escapes, so
+// that the message stays one line and no terminal control sequence in a
+// profile reaches the terminal that prints it.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            appendEscape(out, c);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080..U+009F in UTF-8.
+            appendEscape(out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 ProfileResult failure(std::string_view source, std::string_view what) {
     ProfileResult result;
-    result.error = std::string(source) + ": " + std::string(what);
+    result.error = oneLine(std::string(source) + ": " + std::string(what));
     return result;
 }
 
