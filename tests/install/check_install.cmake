@@ -78,14 +78,14 @@ run_step("building the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
 run_step("running the consumer" ${WORK_DIR}/consumer/consumer)
 message(STATUS "consumer: ${STEP_OUTPUT}")
 
-# The same program from the pkg-config file alone.
+# The same program from the pkg-config file alone (which carries the
+# sanitizer flags of a sanitized build, too).
 if(PKG_CONFIG)
   set(ENV{PKG_CONFIG_PATH} ${_prefix}/${LIBDIR}/pkgconfig)
   run_step("pkg-config" ${PKG_CONFIG} --cflags --libs diagreporter)
   string(STRIP "${STEP_OUTPUT}" _flags)
   separate_arguments(_flags UNIX_COMMAND "${_flags}")
-  separate_arguments(_link UNIX_COMMAND "${LINK_FLAGS}")
-  run_step("building with pkg-config flags" ${CXX_COMPILER} -std=c++20 ${CONSUMER_DIR}/main.cpp ${_flags} ${_link}
+  run_step("building with pkg-config flags" ${CXX_COMPILER} -std=c++20 ${CONSUMER_DIR}/main.cpp ${_flags}
            -o ${WORK_DIR}/pkg-config-consumer)
   run_step("running the pkg-config consumer" ${WORK_DIR}/pkg-config-consumer)
 endif()
