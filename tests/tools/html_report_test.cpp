@@ -55,36 +55,38 @@ TEST(HtmlEscape, MarkupAndBrokenBytesBecomeText) {
     for (const Case& c : cases) EXPECT_EQ(tools::escapeHtml(c.in), c.out) << c.in;
 }
 
-TEST(HistogramRuns, RunsOfNumberedCountersInFirstSeenOrder) {
+TEST(HistogramRuns, RunsOfNamedBinsInFirstSeenOrder) {
     const pv::Value d = pv::Dictionary({
         {"hostWrites", pv::U64(7)},
-        {"temp_2", pv::U64(30)},
-        {"temp_0", pv::U64(10)},
-        {"bins_0", pv::U32(1)},
-        {"temp_10", pv::U64(40)},  // a gap: 10 after 2
-        {"bins_1", pv::U32(2)},
-        {"lone_0", pv::U64(5)},        // one bin is not a histogram
-        {"text_0", pv::String("a")},   // not numbers
-        {"text_1", pv::String("b")},
-        {"pad_01", pv::U64(1)},        // leading zero: not an index
-        {"pad_1", pv::U64(2)},
+        {"tempHisto_2", pv::U64(30)},
+        {"tempHisto_0", pv::U64(10)},
+        {"ECBins_0", pv::U32(1)},
+        {"tempHisto_10", pv::U64(40)},  // a gap: 10 after 2
+        {"ECBins_1", pv::U32(2)},
+        {"bitflipAddr_0", pv::U64(4096)},  // numbered, but addresses rather than bins
+        {"bitflipAddr_1", pv::U64(8192)},
+        {"loneHisto_0", pv::U64(5)},        // one bin is not a histogram
+        {"textHisto_0", pv::String("a")},   // not numbers
+        {"textHisto_1", pv::String("b")},
+        {"padHisto_01", pv::U64(1)},        // leading zero: not an index
+        {"padHisto_1", pv::U64(2)},
         {"_3", pv::U64(3)},            // no name
         {"_4", pv::U64(4)},
-        {"big_1234567890", pv::U64(1)},  // index too long
-        {"big_1", pv::U64(1)},
-        {"a_b_3", pv::I64(-1)},  // the index follows the last underscore
-        {"a_b_4", pv::F64(2.5)},
-        {"temp_1", pv::U64(20)},
+        {"bigHisto_1234567890", pv::U64(1)},  // index too long
+        {"bigHisto_1", pv::U64(1)},
+        {"com.zorva.NANDInfo.gracefulBootTimeLogMs3", pv::I64(-1)},  // a dotted name without "_"
+        {"com.zorva.NANDInfo.gracefulBootTimeLogMs4", pv::F64(2.5)},
+        {"tempHisto_1", pv::U64(20)},
     });
     const std::vector<HistogramRun> runs = tools::findHistogramRuns(d);
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].name, "temp");
+    EXPECT_EQ(runs[0].name, "tempHisto");
     std::vector<std::uint32_t> indexes;
     for (const HistogramBin& bin : runs[0].bins) indexes.push_back(bin.index);
     EXPECT_EQ(indexes, (std::vector<std::uint32_t>{0, 1, 2, 10}));
     EXPECT_EQ(runs[0].bins[1].value, pv::U64(20));
-    EXPECT_EQ(runs[1].name, "bins");
-    EXPECT_EQ(runs[2].name, "a_b");
+    EXPECT_EQ(runs[1].name, "ECBins");
+    EXPECT_EQ(runs[2].name, "com.zorva.NANDInfo.gracefulBootTimeLogMs");
     EXPECT_EQ(runs[2].bins.size(), 2u);
 
     EXPECT_TRUE(tools::findHistogramRuns(pv::Value()).empty());
@@ -185,8 +187,9 @@ TEST(HtmlReport, OnePageOfEscapedTextWithNothingFetched) {
     report.verdict = "Flash health: good (percent used 3)";
     report.verdictLevel = "good";
     report.health = pv::Dictionary({{"com.zorva.NANDInfo.Health.MaxPercentageNANDUsed", pv::I64(3)}});
-    report.ftl = pv::Dictionary({{"a_0", pv::U64(1)}, {"a_1", pv::U64(2)}, {"b_0", pv::U64(3)},
-                                 {"b_1", pv::U64(4)}, {"</pre><script>_0", pv::U64(1)}, {"</pre><script>_1", pv::U64(1)}});
+    report.ftl = pv::Dictionary({{"aBins_0", pv::U64(1)}, {"aBins_1", pv::U64(2)}, {"bHisto_0", pv::U64(3)},
+                                 {"bHisto_1", pv::U64(4)}, {"</pre><script>Histo_0", pv::U64(1)},
+                                 {"</pre><script>Histo_1", pv::U64(1)}});
     report.msp = pv::Dictionary({{"0", pv::Dictionary({{"m", pv::U64(1)}})}});
     const std::string page = tools::renderHtmlReport(report);
 

@@ -1,16 +1,43 @@
-// Histograms hidden in a flat counter dictionary: the controller reports each
-// bin as a counter of its own, "NAME_0", "NAME_1", ..., so a histogram is a
-// run of numeric counters sharing a name and differing in the index after the
-// last underscore.
+// Histograms hidden in a flat counter dictionary. The controller reports each
+// bin of a histogram as a counter of its own ("ECBins_0" to "ECBins_99",
+// "bandsMaxTempHisto_3", "com.zorva.NANDInfo.gracefulBootTimeLogMs7"). Which
+// numbered counters are bins is decided by name, once, here: the text charts
+// and the HTML page both ask. A numbered run alone is not enough, since runs
+// such as bitflipAddr_N or qosPerCmdQ_N are addresses and queues, not bins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pv/value.hpp"
 
 namespace tools {
+
+// A key that names one bin of a histogram: what comes before the index
+// ("ECBins_", "com.zorva.NANDInfo.BandsMaxTempHisto") and the index.
+struct HistogramKey {
+    std::string_view prefix;
+    std::size_t index = 0;
+};
+
+// Histograms are known by the counter's name (after any dotted prefix, the
+// "_" before the index left out): erase- and read-count bins (...Bins),
+// temperature, read-count and other histograms (...Histo, ...Hist,
+// ...Histogram) and the boot-time logs (gracefulBootTimeLogMs,
+// ungracefulBootTimeLogMs). The index is decimal without leading zeros, at
+// most nine digits.
+std::optional<HistogramKey> histogramKey(std::string_view key);
+
+// How many entries from `first` on form one histogram run: numeric values
+// under keys of one prefix with rising indexes. 0 when fewer than two do,
+// since a lone bin is an ordinary counter.
+std::size_t histogramRunLength(std::span<const std::pair<std::string, pv::Value>> entries, std::size_t first);
 
 struct HistogramBin {
     std::uint32_t index = 0;
@@ -18,14 +45,14 @@ struct HistogramBin {
 };
 
 struct HistogramRun {
-    std::string name;               // the counters' name without "_N"
+    std::string name;               // the key's prefix without a trailing "_"
     std::vector<HistogramBin> bins; // by index, ascending; indexes may have gaps
 };
 
-// Every run of two or more numeric counters named NAME_N (N decimal, no
-// leading zero, at most nine digits) in `dictionary`, in the order of each
-// run's first key. A lone NAME_N is an ordinary counter, not a histogram.
-// Anything that is not a dictionary has no runs.
+// Every histogram in `dictionary` with two or more numeric bins, wherever
+// its bins stand, in the order of each run's first key. A lone bin is an
+// ordinary counter, not a histogram. Anything that is not a dictionary has
+// no runs.
 std::vector<HistogramRun> findHistogramRuns(const pv::Value& dictionary);
 
 }  // namespace tools
