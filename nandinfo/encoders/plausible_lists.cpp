@@ -1,22 +1,18 @@
 #include "nandinfo/encoders/plausible_lists.hpp"
 
 #include "nandinfo/encoders/defects_list_encoder.hpp"
+#include "nandinfo/encoders/seeded_draw.hpp"
 #include "nandinfo/encoders/telemetry_list_encoder.hpp"
 #include "nandinfo/encoders/validity_list_encoder.hpp"
 
 namespace nandinfo {
 namespace {
 
-// splitmix64, as the counter values use.
-constexpr std::uint64_t mix(std::uint64_t x) noexcept {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
+using seeded::mix;
 
+// The lists' figures are all 32-bit; a draw in a 32-bit range stays in it.
 constexpr std::uint32_t within(std::uint64_t r, std::uint32_t lo, std::uint32_t hi) noexcept {
-    return lo + static_cast<std::uint32_t>(r % (std::uint64_t{hi} - lo + 1));
+    return static_cast<std::uint32_t>(seeded::within(r, lo, hi));
 }
 
 // The block words that any of the five layouts reads lie below 533.

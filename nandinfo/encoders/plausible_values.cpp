@@ -4,23 +4,14 @@
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
 #include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "nandinfo/encoders/seeded_draw.hpp"
 
 namespace nandinfo {
 
 namespace {
 
-// splitmix64: cheap, well spread, and the same everywhere.
-constexpr std::uint64_t mix(std::uint64_t x) noexcept {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// A number in [lo, hi] drawn from `r`.
-constexpr std::uint64_t within(std::uint64_t r, std::uint64_t lo, std::uint64_t hi) noexcept {
-    return lo + r % (hi - lo + 1);
-}
+using seeded::mix;
+using seeded::within;
 
 // The figures that every other counter of one seed is derived from.
 struct Device {
