@@ -109,7 +109,7 @@ int FindDevicesWithProp(const char* spec, const char* value, Handle* entries, st
     }
     const std::string_view whole(spec);
     if (whole.size() > kMaxSpecLength) {
-        diagLog(kLogCategory, DiagLevel::Error, "Search specification longer than 127 characters: %s", whole);
+        diagLog(kLogCategory, DiagLevel::Error, "Search string longer than 127 characters: %s", whole);
         return 1;
     }
     std::string_view plane = kDeviceTreePlane;

@@ -30,7 +30,7 @@ bool skipDigits(std::string_view text, std::size_t& pos) noexcept {
     return true;
 }
 
-// One conversion specification starting at text[start] == '%'. On success
+// One conversion directive starting at text[start] == '%'. On success
 // `end` is one past its conversion character.
 bool parseConversion(std::string_view text, std::size_t start, std::size_t& end, char& conversion) noexcept {
     std::size_t pos = start + 1;

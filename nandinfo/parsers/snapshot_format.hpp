@@ -21,7 +21,7 @@ namespace nandinfo {
 inline constexpr std::size_t kSnapshotMaxFormatDigits = 3;
 
 struct SnapshotFormatPiece {
-    // Literal text, with "%%" still in it, or one conversion specification
+    // Literal text, with "%%" still in it, or one conversion directive
     // from '%' to its conversion character, as the format wrote it.
     std::string_view text;
     char conversion = 0;  // 0 for literal text

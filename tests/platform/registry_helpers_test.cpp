@@ -301,7 +301,7 @@ TEST_F(RegistryHelpersTest, BadArgumentsAndOverlongSpecsAreRefused) {
         {"IOService:name", nullptr, 2, true, "Could not find devices with property."},
         {"IOService:name", entries.data(), 0, true, "Could not find devices with property."},
         {"IOService:name", entries.data(), -1, true, "Could not find devices with property."},
-        {spec128.c_str(), entries.data(), 2, true, "Search specification longer than 127 characters: " + spec128},
+        {spec128.c_str(), entries.data(), 2, true, "Search string longer than 127 characters: " + spec128},
         {plane64.c_str(), entries.data(), 2, true, "Plane name longer than 63 characters: " + std::string(64, 'P')},
     };
     for (const auto& c : cases) {
