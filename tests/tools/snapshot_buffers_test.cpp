@@ -15,24 +15,14 @@
 #include "support/sim_fixture.hpp"
 #include "tool_process.hpp"
 #include "tools/common/synthetic_buffers.hpp"
+#include "tunnel_fetch.hpp"
 
 namespace {
 
 constexpr const char* kAt = "/registry/0/driver/tunnel/22";
 
-struct Fetched {
-    int ok = 0;
-    nandinfo::TunnelBuffer buffer;
-    std::uint64_t size = 0;
-};
-
-Fetched fetch(const nandinfo::ASPConnection& connection, const nandinfo::SelectorPair* pair) {
-    nandinfo::TunnelRequest request{};
-    Fetched f;
-    f.ok = nandinfo::executeTunnelCommand(connection.connection, connection.exporter, pair, &request, f.buffer,
-                                          f.size);
-    return f;
-}
+using tooltest::Fetched;
+using tooltest::fetch;
 
 TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();

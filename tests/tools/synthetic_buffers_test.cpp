@@ -19,6 +19,7 @@
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
 #include "tools/nandinfo/parser_contexts.hpp"
+#include "tunnel_fetch.hpp"
 
 namespace {
 
@@ -127,21 +128,8 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
     }
 }
 
-// A tunnel command as the library sends it, against the current device.
-struct Fetched {
-    int ok = 0;
-    nandinfo::TunnelBuffer buffer;
-    std::uint64_t size = 0;
-};
-
-Fetched fetch(const nandinfo::ASPConnection& connection, const nandinfo::SelectorPair* pair, std::uint32_t index) {
-    nandinfo::TunnelRequest request{};
-    request.index = index;
-    Fetched f;
-    f.ok = nandinfo::executeTunnelCommand(connection.connection, connection.exporter, pair, &request, f.buffer,
-                                          f.size);
-    return f;
-}
+using tooltest::Fetched;
+using tooltest::fetch;
 
 TEST(DefaultDevice, ControllerAnswersTheStatisticsAndThreeMSPs) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();

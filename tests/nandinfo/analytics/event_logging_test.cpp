@@ -17,6 +17,7 @@
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/sim_analytics.hpp"
 #include "pv/json.hpp"
+#include "support/sim_fixture.hpp"
 
 namespace {
 
@@ -69,14 +70,9 @@ protected:
 
     // The events file, line by line, parsed back.
     std::vector<SentEvent> sent() const {
-        std::string file;
-        std::string error;
-        if (!sim::readWholeFile(device.stateDir() + "/analytics/events.jsonl", file, error)) return {};
         std::vector<SentEvent> events;
-        for (std::size_t start = 0, end; (end = file.find('\n', start)) != std::string::npos; start = end + 1) {
-            const pv::JsonReadResult line = pv::fromJson(std::string_view(file).substr(start, end - start));
-            EXPECT_TRUE(line.ok()) << line.error;
-            events.push_back({line.value.get("event").str(), line.value.get("payload")});
+        for (const pv::Value& line : readJsonLines(device.stateDir() + "/analytics/events.jsonl")) {
+            events.push_back({line.get("event").str(), line.get("payload")});
         }
         return events;
     }

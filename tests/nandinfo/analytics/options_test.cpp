@@ -166,14 +166,9 @@ protected:
     void onDay(std::int64_t day) { device->setNow(static_cast<double>(day) * kDay + 12 * 3600); }
 
     std::vector<SentEvent> sent() const {
-        std::string file;
-        std::string error;
-        if (!sim::readWholeFile(device->stateDir() + "/analytics/events.jsonl", file, error)) return {};
         std::vector<SentEvent> events;
-        for (std::size_t start = 0, end; (end = file.find('\n', start)) != std::string::npos; start = end + 1) {
-            const pv::JsonReadResult line = pv::fromJson(std::string_view(file).substr(start, end - start));
-            EXPECT_TRUE(line.ok()) << line.error;
-            events.push_back({line.value.get("event").str(), line.value.get("payload")});
+        for (const pv::Value& line : readJsonLines(device->stateDir() + "/analytics/events.jsonl")) {
+            events.push_back({line.get("event").str(), line.get("payload")});
         }
         return events;
     }
