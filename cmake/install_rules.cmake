@@ -43,7 +43,7 @@ install(TARGETS ${DIAG_INSTALLED_LIBRARIES}
 foreach(_dir pv platform reporter components nandinfo)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir}/
     DESTINATION ${DIAG_INSTALL_INCLUDEDIR}/${_dir}
-    FILES_MATCHING PATTERN "*.hpp")
+    FILES_MATCHING PATTERN "*.hpp" PATTERN "*.def")
 endforeach()
 
 install(EXPORT diagreporterTargets

@@ -44,40 +44,9 @@ std::shared_ptr<Platform> current() {
     return currentSlot();
 }
 
-Registry& registry() { return pinned(&Platform::registry); }
-Answers& answers() { return pinned(&Platform::answers); }
-Preferences& preferences() { return pinned(&Platform::preferences); }
-DiagnosticsLog& diagnosticsLog() { return pinned(&Platform::diagnosticsLog); }
-SystemLog& systemLog() { return pinned(&Platform::systemLog); }
-Console& console() { return pinned(&Platform::console); }
-Clock& clock() { return pinned(&Platform::clock); }
-ArchiveBuilder& archiveBuilder() { return pinned(&Platform::archiveBuilder); }
-Host& host() { return pinned(&Platform::host); }
-PurgeableSpace& purgeableSpace() { return pinned(&Platform::purgeableSpace); }
-StackSnapshot& stackSnapshot() { return pinned(&Platform::stackSnapshot); }
-FileSystem& fileSystem() { return pinned(&Platform::fileSystem); }
-DisplayService& displayService() { return pinned(&Platform::displayService); }
-AudioSessionService& audioSession() { return pinned(&Platform::audioSession); }
-PlaybackSettings& playbackSettings() { return pinned(&Platform::playbackSettings); }
-AVOutput& avOutput() { return pinned(&Platform::avOutput); }
-Framebuffer& framebuffer() { return pinned(&Platform::framebuffer); }
-HIDEventSystem& hidEventSystem() { return pinned(&Platform::hidEventSystem); }
-DynamicLibraryLoader& dynamicLibraryLoader() { return pinned(&Platform::dynamicLibraryLoader); }
-Activation& activation() { return pinned(&Platform::activation); }
-KeyAttestation& keyAttestation() { return pinned(&Platform::keyAttestation); }
-Accessibility& accessibility() { return pinned(&Platform::accessibility); }
-PersistentIdentifiers& persistentIdentifiers() { return pinned(&Platform::persistentIdentifiers); }
-DeviceInformation& deviceInformation() { return pinned(&Platform::deviceInformation); }
-MainQueue& mainQueue() { return pinned(&Platform::mainQueue); }
-InstalledVersion& installedVersion() { return pinned(&Platform::installedVersion); }
-BundleInformation& bundleInformation() { return pinned(&Platform::bundleInformation); }
-GeneralLogCollector& generalLogCollector() { return pinned(&Platform::generalLogCollector); }
-SharedDateFormatter& sharedDateFormatter() { return pinned(&Platform::sharedDateFormatter); }
-FileAttributes& fileAttributes() { return pinned(&Platform::fileAttributes); }
-SystemInformation& systemInformation() { return pinned(&Platform::systemInformation); }
-CrashReporter& crashReporter() { return pinned(&Platform::crashReporter); }
-KernelSettings& kernelSettings() { return pinned(&Platform::kernelSettings); }
-Analytics& analytics() { return pinned(&Platform::analytics); }
-ProcessInfo& processInfo() { return pinned(&Platform::processInfo); }
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
+    Type& member() { return pinned(&Platform::member); }
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
 
 }  // namespace platform

@@ -2,12 +2,12 @@
 // current platform, set by the host program or by a test; the library and the
 // reporters reach the platform only through it.
 //
-// Each service is one member. A later service is added as one more member and
-// one more accessor, leaving the others alone. A member left empty is a
-// service the device does not have: its accessor hands out the interface's
-// standIn(), defined in platform/stand_in_*.cpp, which fails every call (finds
-// nothing, answers none, stores nothing, drops lines) so that a caller takes
-// its ordinary failure path. Only the clock, the host and the process
+// Each service is one member and one accessor of the same name, both made
+// from the list in platform/services.def. A member left empty is a service the
+// device does not have: its accessor hands out the interface's standIn(),
+// defined in platform/stand_ins.cpp, which fails every call (finds nothing,
+// answers none, stores nothing, drops lines) so that a caller takes its
+// ordinary failure path. Only the clock, the host and the process
 // information answer from the machine itself, because every device has a time
 // and a temporary directory and every caller is some process.
 #pragma once
@@ -51,41 +51,9 @@
 namespace platform {
 
 struct Platform {
-    std::shared_ptr<Registry> registry;
-    std::shared_ptr<Answers> answers;
-    std::shared_ptr<Preferences> preferences;
-    std::shared_ptr<DiagnosticsLog> diagnosticsLog;
-    std::shared_ptr<SystemLog> systemLog;
-    std::shared_ptr<Console> console;
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<ArchiveBuilder> archiveBuilder;
-    std::shared_ptr<Host> host;
-    std::shared_ptr<PurgeableSpace> purgeableSpace;
-    std::shared_ptr<StackSnapshot> stackSnapshot;
-    std::shared_ptr<FileSystem> fileSystem;
-    std::shared_ptr<DisplayService> displayService;
-    std::shared_ptr<AudioSessionService> audioSession;
-    std::shared_ptr<PlaybackSettings> playbackSettings;
-    std::shared_ptr<AVOutput> avOutput;
-    std::shared_ptr<Framebuffer> framebuffer;
-    std::shared_ptr<HIDEventSystem> hidEventSystem;
-    std::shared_ptr<DynamicLibraryLoader> dynamicLibraryLoader;
-    std::shared_ptr<Activation> activation;
-    std::shared_ptr<KeyAttestation> keyAttestation;
-    std::shared_ptr<Accessibility> accessibility;
-    std::shared_ptr<PersistentIdentifiers> persistentIdentifiers;
-    std::shared_ptr<DeviceInformation> deviceInformation;
-    std::shared_ptr<MainQueue> mainQueue;
-    std::shared_ptr<InstalledVersion> installedVersion;
-    std::shared_ptr<BundleInformation> bundleInformation;
-    std::shared_ptr<GeneralLogCollector> generalLogCollector;
-    std::shared_ptr<SharedDateFormatter> sharedDateFormatter;
-    std::shared_ptr<FileAttributes> fileAttributes;
-    std::shared_ptr<SystemInformation> systemInformation;
-    std::shared_ptr<CrashReporter> crashReporter;
-    std::shared_ptr<KernelSettings> kernelSettings;
-    std::shared_ptr<Analytics> analytics;
-    std::shared_ptr<ProcessInfo> processInfo;
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) std::shared_ptr<Type> member;
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
@@ -93,40 +61,8 @@ void setCurrent(std::shared_ptr<Platform> p);
 std::shared_ptr<Platform> current();
 
 // The current platform's services; never null.
-Registry& registry();
-Answers& answers();
-Preferences& preferences();
-DiagnosticsLog& diagnosticsLog();
-SystemLog& systemLog();
-Console& console();
-Clock& clock();
-ArchiveBuilder& archiveBuilder();
-Host& host();
-PurgeableSpace& purgeableSpace();
-StackSnapshot& stackSnapshot();
-FileSystem& fileSystem();
-DisplayService& displayService();
-AudioSessionService& audioSession();
-PlaybackSettings& playbackSettings();
-AVOutput& avOutput();
-Framebuffer& framebuffer();
-HIDEventSystem& hidEventSystem();
-DynamicLibraryLoader& dynamicLibraryLoader();
-Activation& activation();
-KeyAttestation& keyAttestation();
-Accessibility& accessibility();
-PersistentIdentifiers& persistentIdentifiers();
-DeviceInformation& deviceInformation();
-MainQueue& mainQueue();
-InstalledVersion& installedVersion();
-BundleInformation& bundleInformation();
-GeneralLogCollector& generalLogCollector();
-SharedDateFormatter& sharedDateFormatter();
-FileAttributes& fileAttributes();
-SystemInformation& systemInformation();
-CrashReporter& crashReporter();
-KernelSettings& kernelSettings();
-Analytics& analytics();
-ProcessInfo& processInfo();
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) Type& member();
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
 
 }  // namespace platform

@@ -67,14 +67,14 @@ struct DeviceCore {
           console(logs),
           archiveBuilder(faults),
           host(options.tmpDir),
+          purgeableSpace(faults, [this] { return member("purgeable"); }),
+          stackSnapshot(faults, [this] { return member("stackshot"); }),
           fileSystem(faults, [this] { return member("fileSystem"); }),
           displayService(faults, [this] { return member("display"); }),
           audioSession(faults, [this] { return member("audioSession"); }),
           playbackSettings(faults, [this] { return member("playback"); }),
           avOutput(faults, registry),
           framebuffer(faults, [this] { return member("framebuffer"); }),
-          purgeableSpace(faults, [this] { return member("purgeable"); }),
-          stackSnapshot(faults, [this] { return member("stackshot"); }),
           hidEventSystem(faults, [this] { return member("hid"); }),
           dynamicLibraryLoader(faults, [this] { return member("wifi"); }),
           activation(faults, [this] { return member("activation"); }),
@@ -102,41 +102,11 @@ struct DeviceCore {
     DeviceOptions options;
     FaultInjector faults;
     LogRecorder logs;
-    SimRegistry registry;
-    SimAnswers answers;
-    SimPreferences preferences;
-    SimDiagnosticsLog diagnosticsLog;
-    SimSystemLog systemLog;
-    SimConsole console;
-    SimClock clock;
-    SimArchiveBuilder archiveBuilder;
-    SimHost host;
-    SimFileSystem fileSystem;
-    SimDisplayService displayService;
-    SimAudioSessionService audioSession;
-    SimPlaybackSettings playbackSettings;
-    SimAVOutput avOutput;
-    SimFramebuffer framebuffer;
-    SimPurgeableSpace purgeableSpace;
-    SimStackSnapshot stackSnapshot;
-    SimHIDEventSystem hidEventSystem;
-    SimDynamicLibraryLoader dynamicLibraryLoader;
-    SimActivation activation;
-    SimKeyAttestation keyAttestation;
-    SimAccessibility accessibility;
-    SimPersistentIdentifiers persistentIdentifiers;
-    SimMainQueue mainQueue;  // before the services that need it
-    SimDeviceInformation deviceInformation;
-    SimInstalledVersion installedVersion;
-    SimBundleInformation bundleInformation;
-    SimGeneralLogCollector generalLogCollector;
-    SimSharedDateFormatter sharedDateFormatter;
-    SimFileAttributes fileAttributes;
-    SimSystemInformation systemInformation;
-    SimCrashReporter crashReporter;
-    SimKernelSettings kernelSettings;
-    SimAnalytics analytics;
-    SimProcessInfo processInfo;
+    // One member per platform service, in the list's order, each named as
+    // the platform's member and of the class Sim<Interface>.
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) Sim##Type member;
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
 
     pv::Value member(std::string_view name) const { return members.get(name); }
 
@@ -153,41 +123,10 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     auto core = std::make_shared<DeviceCore>(std::move(options));
     auto p = std::make_shared<platform::Platform>();
     // Aliasing pointers: each service shares ownership of the whole core.
-    p->registry = std::shared_ptr<platform::Registry>(core, &core->registry);
-    p->answers = std::shared_ptr<platform::Answers>(core, &core->answers);
-    p->preferences = std::shared_ptr<platform::Preferences>(core, &core->preferences);
-    p->diagnosticsLog = std::shared_ptr<platform::DiagnosticsLog>(core, &core->diagnosticsLog);
-    p->systemLog = std::shared_ptr<platform::SystemLog>(core, &core->systemLog);
-    p->console = std::shared_ptr<platform::Console>(core, &core->console);
-    p->clock = std::shared_ptr<platform::Clock>(core, &core->clock);
-    p->archiveBuilder = std::shared_ptr<platform::ArchiveBuilder>(core, &core->archiveBuilder);
-    p->host = std::shared_ptr<platform::Host>(core, &core->host);
-    p->fileSystem = std::shared_ptr<platform::FileSystem>(core, &core->fileSystem);
-    p->displayService = std::shared_ptr<platform::DisplayService>(core, &core->displayService);
-    p->audioSession = std::shared_ptr<platform::AudioSessionService>(core, &core->audioSession);
-    p->playbackSettings = std::shared_ptr<platform::PlaybackSettings>(core, &core->playbackSettings);
-    p->avOutput = std::shared_ptr<platform::AVOutput>(core, &core->avOutput);
-    p->framebuffer = std::shared_ptr<platform::Framebuffer>(core, &core->framebuffer);
-    p->purgeableSpace = std::shared_ptr<platform::PurgeableSpace>(core, &core->purgeableSpace);
-    p->stackSnapshot = std::shared_ptr<platform::StackSnapshot>(core, &core->stackSnapshot);
-    p->hidEventSystem = std::shared_ptr<platform::HIDEventSystem>(core, &core->hidEventSystem);
-    p->dynamicLibraryLoader = std::shared_ptr<platform::DynamicLibraryLoader>(core, &core->dynamicLibraryLoader);
-    p->activation = std::shared_ptr<platform::Activation>(core, &core->activation);
-    p->keyAttestation = std::shared_ptr<platform::KeyAttestation>(core, &core->keyAttestation);
-    p->accessibility = std::shared_ptr<platform::Accessibility>(core, &core->accessibility);
-    p->persistentIdentifiers = std::shared_ptr<platform::PersistentIdentifiers>(core, &core->persistentIdentifiers);
-    p->mainQueue = std::shared_ptr<platform::MainQueue>(core, &core->mainQueue);
-    p->deviceInformation = std::shared_ptr<platform::DeviceInformation>(core, &core->deviceInformation);
-    p->installedVersion = std::shared_ptr<platform::InstalledVersion>(core, &core->installedVersion);
-    p->bundleInformation = std::shared_ptr<platform::BundleInformation>(core, &core->bundleInformation);
-    p->generalLogCollector = std::shared_ptr<platform::GeneralLogCollector>(core, &core->generalLogCollector);
-    p->sharedDateFormatter = std::shared_ptr<platform::SharedDateFormatter>(core, &core->sharedDateFormatter);
-    p->fileAttributes = std::shared_ptr<platform::FileAttributes>(core, &core->fileAttributes);
-    p->systemInformation = std::shared_ptr<platform::SystemInformation>(core, &core->systemInformation);
-    p->crashReporter = std::shared_ptr<platform::CrashReporter>(core, &core->crashReporter);
-    p->kernelSettings = std::shared_ptr<platform::KernelSettings>(core, &core->kernelSettings);
-    p->analytics = std::shared_ptr<platform::Analytics>(core, &core->analytics);
-    p->processInfo = std::shared_ptr<platform::ProcessInfo>(core, &core->processInfo);
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
+    p->member = std::shared_ptr<platform::Type>(core, &core->member);
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
     impl_->core = std::move(core);
     impl_->platform = std::move(p);
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/sim/device.hpp"
@@ -96,6 +98,28 @@ TEST_F(CurrentPlatformTest, InstalledServicesAreUsedAndMissingOnesStandIn) {
     EXPECT_EQ(platform::current(), nullptr);
     EXPECT_NE(&platform::registry(), reg.get());
     EXPECT_EQ(reg->live().total(), 0u);
+}
+
+// Every service in the list: with no platform its accessor hands out its
+// stand-in; a simulated device fills every member, and the accessor hands out
+// that member.
+TEST_F(CurrentPlatformTest, EveryListedServiceStandsInAndTheDeviceWiresEachOne) {
+    std::vector<std::string> wrong;
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
+    if (&platform::member() != &platform::Type::standIn()) wrong.push_back("no platform: " #member);
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
+
+    sim::Device device;
+    device.install();
+    const std::shared_ptr<platform::Platform> p = device.platform();
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn)                                      \
+    if (!p->member) wrong.push_back("device leaves empty: " #member);                    \
+    else if (&platform::member() != p->member.get()) wrong.push_back("not the device's: " #member); \
+    if (&platform::member() == &platform::Type::standIn()) wrong.push_back("stand-in on the device: " #member);
+#include "platform/services.def"
+#undef DIAG_PLATFORM_SERVICE
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
 // A reference handed out stays usable when the platform is replaced under
