@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint64_t kSeed = 1;
 constexpr const char* kStatisticsCommand = "13";
 
-pv::Value ftlSpec(long records) {
+pv::Value ftlBufferDescription(long records) {
     return pv::Dictionary({{"generate", pv::String("ftl")}, {"records", pv::I64(records)}});
 }
 
@@ -36,7 +36,7 @@ bool scaledProfile(long records, std::string& text, std::string& error) {
     for (std::size_t i = 0; i < registry.count(); ++i) {
         const pv::Value driver = registry.at(i).get("driver");
         if (driver.get("kind").str() != "nand-controller") continue;
-        driver.get("tunnel").set(kStatisticsCommand, ftlSpec(records));
+        driver.get("tunnel").set(kStatisticsCommand, ftlBufferDescription(records));
         text = pv::toJson(parsed.value, {.form = pv::JsonForm::typed});
         return true;
     }
@@ -50,7 +50,7 @@ std::vector<std::uint8_t> ftlBuffer(long records) {
     tools::installSyntheticBufferGenerators();
     const sim::BufferGenerator* generator = sim::findBufferGenerator("ftl");
     std::string bytes, error;
-    if (!generator || !generator->generate(ftlSpec(records), "", bytes, error)) return {};
+    if (!generator || !generator->generate(ftlBufferDescription(records), "", bytes, error)) return {};
     return {bytes.begin(), bytes.end()};
 }
 

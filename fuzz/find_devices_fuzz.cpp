@@ -25,24 +25,24 @@ void addEntries(fuzz::FuzzInput& input, sim::SimRegistry& registry) {
     while (!input.empty() && ids.size() < kMaxEntries) {
         const std::uint8_t planes = input.u8();
         const std::uint8_t parent = input.u8();
-        sim::EntrySpec spec;
-        spec.id = "e" + std::to_string(ids.size());
-        spec.className = "FuzzEntry";
-        spec.name = input.text8();
-        spec.planes.clear();
-        if (planes & fuzz::kRegistryPlaneService) spec.planes.emplace_back("IOService");
-        if (planes & fuzz::kRegistryPlaneDeviceTree) spec.planes.emplace_back("IODeviceTree");
-        if (parent < ids.size()) spec.parent = ids[parent];
-        spec.properties = pv::Dictionary();
+        sim::EntryDescriptor descriptor;
+        descriptor.id = "e" + std::to_string(ids.size());
+        descriptor.className = "FuzzEntry";
+        descriptor.name = input.text8();
+        descriptor.planes.clear();
+        if (planes & fuzz::kRegistryPlaneService) descriptor.planes.emplace_back("IOService");
+        if (planes & fuzz::kRegistryPlaneDeviceTree) descriptor.planes.emplace_back("IODeviceTree");
+        if (parent < ids.size()) descriptor.parent = ids[parent];
+        descriptor.properties = pv::Dictionary();
         const std::size_t count = std::min<std::size_t>(input.u8(), kMaxProperties);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string key = input.text8();
             const std::uint8_t kind = input.u8();
             const std::string payload = input.text8();
-            spec.properties.set(key, fuzz::registryPropertyValue(kind, payload));
+            descriptor.properties.set(key, fuzz::registryPropertyValue(kind, payload));
         }
-        ids.push_back(spec.id);
-        registry.addEntry(std::move(spec));
+        ids.push_back(descriptor.id);
+        registry.addEntry(std::move(descriptor));
     }
 }
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto capacity = static_cast<std::int8_t>(input.u8());
     const std::uint8_t flags = input.u8();
     const std::uint8_t failAt = input.u8();
-    const std::string spec = input.text8();
+    const std::string search = input.text8();
     const std::string value = input.text8();
 
     sim::FaultInjector faults;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::array<platform::Handle, 128> entries{};
         std::int32_t count = -7;
-        const int status = platform::FindDevicesWithProp(spec.c_str(), valuePointer, entries.data(), capacity, &count);
+        const int status = platform::FindDevicesWithProp(search.c_str(), valuePointer, entries.data(), capacity, &count);
         if (capacity <= 0) FUZZ_CHECK(status == 1 && count == -7);
         if (count != -7) {
             FUZZ_CHECK(count >= 0);

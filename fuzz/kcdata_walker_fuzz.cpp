@@ -61,7 +61,7 @@ void checkStats(const fuzz::ExactBytes& snapshot, const void* stats) {
     std::uint32_t size = 0;
     std::memcpy(&type, payload - nandinfo::kKCDataItemHeaderSize, 4);
     std::memcpy(&size, payload - nandinfo::kKCDataItemHeaderSize + 4, 4);
-    FUZZ_CHECK(type == nandinfo::STACKSHOT_KCTYPE_IOSTATS);
+    FUZZ_CHECK(type == nandinfo::kIOStatsItem);
     FUZZ_CHECK(size <= static_cast<std::size_t>(snapshot.end() - payload));
 }
 

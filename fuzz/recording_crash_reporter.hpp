@@ -34,7 +34,7 @@ public:
 
     bool isDiagnosticSubmissionAllowed() override { return true; }
     pv::Value copySystemIdentifier(int) override { return pv::String("FUZZ-SYSTEM"); }
-    pv::Value copyHardwareModel() override { return pv::String("K42AP"); }
+    pv::Value copyHardwareModel() override { return pv::String("ZM11"); }
     pv::Value copyOSVersion() override { return pv::String("17.2"); }
     pv::Value copyNewIncidentIdentifier() override { return pv::String("00000000-0000-0000-0000-000000000000"); }
 

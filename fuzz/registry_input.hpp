@@ -3,7 +3,7 @@
 //
 //   u8 capacity (signed), u8 flags (bit 0: a value is given, bit 1: search
 //   with findDeviceWithName), u8 failAt (the registry call to fail, 0: none),
-//   text8 spec, text8 value, then entries to the end of the input:
+//   text8 search, text8 value, then entries to the end of the input:
 //   u8 planes (bit 0 "IOService", bit 1 "IODeviceTree"), u8 parent (the index
 //   of an earlier entry; any other number: a root entry), text8 node name,
 //   u8 property count, and per property text8 key, u8 kind, text8 payload.
@@ -76,13 +76,13 @@ struct RegistrySearchInput {
     std::int8_t capacity = 10;
     std::uint8_t flags = kRegistryFlagValue;
     std::uint8_t failAt = 0;
-    std::string spec;
+    std::string search;
     std::string value;
     std::vector<RegistryEntryInput> entries;
 
     std::vector<std::uint8_t> encode() const {
         FuzzInputWriter out;
-        out.u8(static_cast<std::uint8_t>(capacity)).u8(flags).u8(failAt).text8(spec).text8(value);
+        out.u8(static_cast<std::uint8_t>(capacity)).u8(flags).u8(failAt).text8(search).text8(value);
         for (const RegistryEntryInput& e : entries) {
             out.u8(e.planes).u8(e.parent).text8(e.nodeName).u8(static_cast<std::uint8_t>(e.properties.size()));
             for (const RegistryProperty& p : e.properties) out.text8(p.key).u8(p.kind).text8(p.payload);

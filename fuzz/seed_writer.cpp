@@ -106,7 +106,7 @@ void writeSnapshots(SeedWriter& seeds) {
     const Bytes titled = nandinfo::plausibleSnapshotHeader(kRecords, nandinfo::kSnapshotTitledVersion);
     // A small layout of every field type, its third record an empty slot.
     using T = nandinfo::SnapshotFieldType;
-    nandinfo::SnapshotHeaderSpec small;
+    nandinfo::SnapshotHeaderInput small;
     small.recordSize = 60;
     small.recordCount = 5;
     small.title = "ANS3 snapshot";
@@ -183,15 +183,15 @@ void writeLists(SeedWriter& seeds) {
 
 void writeStackSnapshots(SeedWriter& seeds) {
     const std::vector<sim::SnapshotThread> threads = {
-        {"kernel_task", 4096}, {"VM_swapout", 987654321}, {"VM_compressor", std::nullopt}};
-    const std::vector<sim::SnapshotThread> withoutStats = {{"launchd", 1}, {"VM_swapout", std::nullopt}};
+        {"io_flusher", 4096}, {"VM_swapout", 987654321}, {"mem_compactor", std::nullopt}};
+    const std::vector<sim::SnapshotThread> withoutStats = {{"sched_worker", 1}, {"VM_swapout", std::nullopt}};
     const Bytes found = sim::encodeStackSnapshot(threads);
 
     seeds.write("kcdata_walker", "swapout", fuzz::FuzzInputWriter().u8(1).append(found).bytes());
     seeds.write("kcdata_walker", "swapout-no-stats",
                 fuzz::FuzzInputWriter().u8(1).append(sim::encodeStackSnapshot(withoutStats)).bytes());
     seeds.write("kcdata_walker", "named",
-                fuzz::FuzzInputWriter().u8(2).text8("VM_compressor").append(found).bytes());
+                fuzz::FuzzInputWriter().u8(2).text8("mem_compactor").append(found).bytes());
     seeds.write("kcdata_walker", "no-name", fuzz::FuzzInputWriter().u8(0).append(found).bytes());
 
     // A thread container nested one level deeper than the encoder makes them.
@@ -215,7 +215,7 @@ void writeRegistrySearches(SeedWriter& seeds) {
     const std::string bluetooth("bluetooth\0", 10);
 
     fuzz::RegistrySearchInput byName;
-    byName.spec = "IOService:name";
+    byName.search = "IOService:name";
     byName.value = "bluetooth";
     byName.entries = {
         RegistryEntryInput{fuzz::kRegistryPlaneService, 0xFF, "root", {{"name", fuzz::kRegistryKindData, bluetooth}}},
@@ -226,7 +226,7 @@ void writeRegistrySearches(SeedWriter& seeds) {
     seeds.write("find_devices", "name", byName.encode());
 
     fuzz::RegistrySearchInput deviceTree = byName;
-    deviceTree.spec = "compatible";
+    deviceTree.search = "compatible";
     deviceTree.flags = 0;  // every entry with the property
     deviceTree.capacity = 2;
     for (RegistryEntryInput& e : deviceTree.entries) {
@@ -296,7 +296,7 @@ void writeProfiles(SeedWriter& seeds, const std::string& profile) {
                                                                     {"phase", pv::String("data")},
                                                                     {"status", pv::String("0xe00002c2")}})})}})},
          })})},
-        {"stackshot", pv::Dictionary({{"threads", pv::Array({pv::Dictionary(
+        {"stackSnapshot", pv::Dictionary({{"threads", pv::Array({pv::Dictionary(
                                                      {{"name", pv::String("VM_swapout")}, {"bytesWritten", pv::I64(5)}})})}})},
     });
     Bytes withFile = concat(pv::toJson(small, {pv::JsonForm::typed, 2}), Bytes{0});

@@ -4,7 +4,7 @@
 //
 // Every handle this service hands out is a new reference that the caller
 // releases (connections with close()). Matching descriptions are dictionaries:
-//   "IOProviderClass": class name
+//   "ClassMatch":      class name
 //   "IONameMatch":     a node name, an array of names, or a dictionary whose
 //                      keys are the names
 //   "IOPropertyMatch": a dictionary of properties that must all be equal
@@ -25,7 +25,7 @@ namespace platform {
 
 inline constexpr std::string_view kServicePlane = "IOService";
 inline constexpr std::string_view kDeviceTreePlane = "IODeviceTree";
-inline constexpr std::string_view kProviderClassKey = "IOProviderClass";
+inline constexpr std::string_view kClassMatchKey = "ClassMatch";
 inline constexpr std::string_view kNameMatchKey = "IONameMatch";
 inline constexpr std::string_view kPropertyMatchKey = "IOPropertyMatch";
 inline constexpr std::string_view kLocationMatchKey = "Location";

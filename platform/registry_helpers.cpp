@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "platform/log_format.hpp"
-#include "platform/mac_roman.hpp"
+#include "platform/western_roman.hpp"
 #include "platform/registry_ref.hpp"
 
 namespace platform {
 namespace {
 
 constexpr int kLogCategory = 6;
-constexpr std::size_t kMaxSpecLength = 127;
+constexpr std::size_t kMaxSearchStringLength = 127;
 constexpr std::size_t kMaxPlaneLength = 63;
 constexpr std::int32_t kNameSearchCapacity = 10;
 
@@ -87,7 +87,7 @@ int DT_ConvertPVTypeRefToValue(const pv::Value& value, void* buffer, std::uint32
         case pv::Kind::String:
             // What fits before the first character the encoding cannot hold
             // is written; the length still reports the whole string.
-            macRomanFromUtf8(value.str(), std::span<std::uint8_t>(out, *length));
+            westernRomanFromUtf8(value.str(), std::span<std::uint8_t>(out, *length));
             break;
         case pv::Kind::Data: {
             const auto bytes = value.bytes();
@@ -101,14 +101,14 @@ int DT_ConvertPVTypeRefToValue(const pv::Value& value, void* buffer, std::uint32
     return 0;
 }
 
-int FindDevicesWithProp(const char* spec, const char* value, Handle* entries, std::int32_t capacity,
+int FindDevicesWithProp(const char* search, const char* value, Handle* entries, std::int32_t capacity,
                         std::int32_t* count) {
-    if (count == nullptr || spec == nullptr || entries == nullptr || capacity <= 0) {
+    if (count == nullptr || search == nullptr || entries == nullptr || capacity <= 0) {
         diagLog(kLogCategory, DiagLevel::Error, "Could not find devices with property.");
         return 1;
     }
-    const std::string_view whole(spec);
-    if (whole.size() > kMaxSpecLength) {
+    const std::string_view whole(search);
+    if (whole.size() > kMaxSearchStringLength) {
         diagLog(kLogCategory, DiagLevel::Error, "Search string longer than 127 characters: %s", whole);
         return 1;
     }
@@ -131,7 +131,7 @@ int FindDevicesWithProp(const char* spec, const char* value, Handle* entries, st
 
     std::string key;
     try {
-        key = macRomanToUtf8(propertyName);
+        key = westernRomanToUtf8(propertyName);
     } catch (const std::bad_alloc&) {
         return 1;
     }

@@ -21,13 +21,13 @@ std::uint32_t DT_PVTypeRefSize(const pv::Value& value) noexcept;
 int DT_ConvertPVTypeRefToValue(const pv::Value& value, void* buffer, std::uint32_t* length);
 
 // Walks every entry of a registry plane, recursively, and stores in `entries`
-// (up to `capacity`) those whose property matches `value`. `spec` is
+// (up to `capacity`) those whose property matches `value`. `search` is
 // "Plane:property" or just "property" (plane "IODeviceTree"); `value` is an
 // 8-bit string compared with its terminating zero, or null to match every
 // entry carrying the property. *count receives the number of matches, which
 // may exceed the capacity. Stored handles belong to the caller.
 // Returns 0, 1 or the registry's status.
-int FindDevicesWithProp(const char* spec, const char* value, Handle* entries, std::int32_t capacity,
+int FindDevicesWithProp(const char* search, const char* value, Handle* entries, std::int32_t capacity,
                         std::int32_t* count);
 
 // True when an entry of the "IOService" plane has that "name".

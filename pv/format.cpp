@@ -20,7 +20,7 @@ constexpr int kMaxField = 4096;
 
 enum class Length { none, hh, h, l, ll, j, z, t, L };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -96,13 +96,13 @@ bool textArg(const FormatArg* a, std::string& out) {
     return false;
 }
 
-std::string directive(const Spec& spec, std::string_view lengthAndConversion) {
+std::string printfText(const Directive& directive, std::string_view lengthAndConversion) {
     std::string d = "%";
-    d += spec.flags;
-    if (spec.width >= 0) d += std::to_string(spec.width);
-    if (spec.precision >= 0) {
+    d += directive.flags;
+    if (directive.width >= 0) d += std::to_string(directive.width);
+    if (directive.precision >= 0) {
         d += '.';
-        d += std::to_string(spec.precision);
+        d += std::to_string(directive.precision);
     }
     d += lengthAndConversion;
     return d;
@@ -123,13 +123,13 @@ template <typename T> void appendPrintf(std::string& out, const std::string& fmt
 }
 
 // Pads text to the field width; the precision, if any, limits the bytes shown.
-void appendPadded(std::string& out, const Spec& spec, std::string_view text) {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) {
-        text = text.substr(0, static_cast<std::size_t>(spec.precision));
+void appendPadded(std::string& out, const Directive& directive, std::string_view text) {
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision)) {
+        text = text.substr(0, static_cast<std::size_t>(directive.precision));
     }
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    const bool left = spec.flags.find('-') != std::string::npos;
+    const bool left = directive.flags.find('-') != std::string::npos;
     if (!left) out.append(pad, ' ');
     out.append(text);
     if (left) out.append(pad, ' ');
@@ -150,28 +150,28 @@ int readNumber(std::string_view fmt, std::size_t& pos) noexcept {
 }
 
 // Parses the directive after a '%' at fmt[pos]; false when it is not one.
-bool parseSpec(std::string_view fmt, std::size_t& pos, ArgList& args, Spec& spec) {
+bool parseDirective(std::string_view fmt, std::size_t& pos, ArgList& args, Directive& directive) {
     while (pos < fmt.size() && std::string_view("-+ #0'").find(fmt[pos]) != std::string_view::npos) {
-        spec.flags += fmt[pos++];
+        directive.flags += fmt[pos++];
     }
     if (pos < fmt.size() && fmt[pos] == '*') {
         ++pos;
-        spec.width = starArg(args);
-        if (spec.width < 0) {
+        directive.width = starArg(args);
+        if (directive.width < 0) {
             // A negative width taken from the arguments means left-justify.
-            spec.flags += '-';
-            spec.width = -spec.width;
+            directive.flags += '-';
+            directive.width = -directive.width;
         }
     } else if (pos < fmt.size() && fmt[pos] >= '1' && fmt[pos] <= '9') {
-        spec.width = readNumber(fmt, pos);
+        directive.width = readNumber(fmt, pos);
     }
     if (pos < fmt.size() && fmt[pos] == '.') {
         ++pos;
         if (pos < fmt.size() && fmt[pos] == '*') {
             ++pos;
-            spec.precision = starArg(args);  // negative means none, as in C
+            directive.precision = starArg(args);  // negative means none, as in C
         } else {
-            spec.precision = readNumber(fmt, pos);
+            directive.precision = readNumber(fmt, pos);
         }
     }
     const auto take = [&](char c) {
@@ -181,32 +181,32 @@ bool parseSpec(std::string_view fmt, std::size_t& pos, ArgList& args, Spec& spec
         }
         return false;
     };
-    if (take('h')) spec.length = take('h') ? Length::hh : Length::h;
-    else if (take('l')) spec.length = take('l') ? Length::ll : Length::l;
-    else if (take('q')) spec.length = Length::ll;
-    else if (take('j')) spec.length = Length::j;
-    else if (take('z')) spec.length = Length::z;
-    else if (take('t')) spec.length = Length::t;
-    else if (take('L')) spec.length = Length::L;
+    if (take('h')) directive.length = take('h') ? Length::hh : Length::h;
+    else if (take('l')) directive.length = take('l') ? Length::ll : Length::l;
+    else if (take('q')) directive.length = Length::ll;
+    else if (take('j')) directive.length = Length::j;
+    else if (take('z')) directive.length = Length::z;
+    else if (take('t')) directive.length = Length::t;
+    else if (take('L')) directive.length = Length::L;
     if (pos >= fmt.size()) return false;
-    spec.conversion = fmt[pos++];
+    directive.conversion = fmt[pos++];
     return true;
 }
 
-void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
-    switch (spec.conversion) {
+void appendConversion(std::string& out, const Directive& directive, ArgList& args) {
+    switch (directive.conversion) {
         case 'd':
         case 'i':
-            appendPrintf(out, directive(spec, "lld"),
-                         static_cast<long long>(integerArg(args.next(), signedType(spec.length)).asI64()));
+            appendPrintf(out, printfText(directive, "lld"),
+                         static_cast<long long>(integerArg(args.next(), signedType(directive.length)).asI64()));
             return;
         case 'u':
         case 'x':
         case 'X':
         case 'o': {
-            const char conv[] = {'l', 'l', spec.conversion, '\0'};
-            appendPrintf(out, directive(spec, conv),
-                         static_cast<unsigned long long>(integerArg(args.next(), unsignedType(spec.length)).asU64()));
+            const char conv[] = {'l', 'l', directive.conversion, '\0'};
+            appendPrintf(out, printfText(directive, conv),
+                         static_cast<unsigned long long>(integerArg(args.next(), unsignedType(directive.length)).asU64()));
             return;
         }
         case 'f':
@@ -217,19 +217,19 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
         case 'G':
         case 'a':
         case 'A': {
-            const char conv[] = {spec.conversion, '\0'};
-            appendPrintf(out, directive(spec, conv), doubleArg(args.next()));
+            const char conv[] = {directive.conversion, '\0'};
+            appendPrintf(out, printfText(directive, conv), doubleArg(args.next()));
             return;
         }
         case 'c': {
             const std::uint64_t code = integerArg(args.next(), NumberType::u64).asU64();
             std::string text;
-            if (spec.length == Length::l && code > 0x7F && code <= 0x10FFFF) {
+            if (directive.length == Length::l && code > 0x7F && code <= 0x10FFFF) {
                 appendUtf8(text, static_cast<char32_t>(code));
             } else {
                 text += static_cast<char>(code);
             }
-            Spec padding = spec;
+            Directive padding = directive;
             padding.precision = -1;
             appendPadded(out, padding, text);
             return;
@@ -238,13 +238,13 @@ void appendConversion(std::string& out, const Spec& spec, ArgList& args) {
         case '@': {
             std::string text;
             if (!textArg(args.next(), text)) text = "(null)";
-            appendPadded(out, spec, text);
+            appendPadded(out, directive, text);
             return;
         }
         case 'p': {
             const FormatArg* a = args.next();
             const void* const* p = a ? std::get_if<const void*>(a) : nullptr;
-            Spec padding = spec;
+            Directive padding = directive;
             padding.precision = -1;
             if (!p || !*p) {
                 appendPadded(out, padding, "(nil)");
@@ -279,19 +279,19 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
             ++pos;
             continue;
         }
-        Spec spec;
-        if (!parseSpec(format, pos, list, spec)) {
+        Directive directive;
+        if (!parseDirective(format, pos, list, directive)) {
             // A directive cut off by the end of the text is printed as it stands.
             out.append(format.substr(percent));
             break;
         }
-        if (std::string_view("diuxXofFeEgGaAcs@p").find(spec.conversion) == std::string_view::npos) {
+        if (std::string_view("diuxXofFeEgGaAcs@p").find(directive.conversion) == std::string_view::npos) {
             // Unknown conversions (including %n, which would write to memory)
             // are printed as they stand and take no argument.
             out.append(format.substr(percent, pos - percent));
             continue;
         }
-        appendConversion(out, spec, list);
+        appendConversion(out, directive, list);
     }
     return out;
 }

@@ -14,9 +14,9 @@ namespace {
 pv::Value numberFromMemory(const void* value, NumberTypeCode type) {
     if (value == nullptr) return {};
     switch (type) {
-        case kCFNumberSInt32Type: return pv::NumberFromBytes(pv::NumberType::i32, value, sizeof(std::int32_t));
-        case kCFNumberSInt64Type: return pv::NumberFromBytes(pv::NumberType::i64, value, sizeof(std::int64_t));
-        case kCFNumberDoubleType: return pv::NumberFromBytes(pv::NumberType::f64, value, sizeof(double));
+        case kNumberCodeInt32: return pv::NumberFromBytes(pv::NumberType::i32, value, sizeof(std::int32_t));
+        case kNumberCodeInt64: return pv::NumberFromBytes(pv::NumberType::i64, value, sizeof(std::int64_t));
+        case kNumberCodeFloat64: return pv::NumberFromBytes(pv::NumberType::f64, value, sizeof(double));
     }
     return {};
 }

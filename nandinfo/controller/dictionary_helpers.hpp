@@ -12,9 +12,9 @@ namespace nandinfo {
 // The platform's numeric type codes; the pointer handed with one must
 // designate a value of that width.
 enum NumberTypeCode : int {
-    kCFNumberSInt32Type = 3,
-    kCFNumberSInt64Type = 4,
-    kCFNumberDoubleType = 13,
+    kNumberCodeInt32 = 3,
+    kNumberCodeInt64 = 4,
+    kNumberCodeFloat64 = 13,
 };
 
 // The value stored under the key, whatever its kind, or the signed 32-bit

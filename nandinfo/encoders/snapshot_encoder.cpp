@@ -42,22 +42,22 @@ void putSnapshotWord(std::vector<std::uint8_t>& record, std::uint64_t offset, st
     putLE(record, offset, value, 4);
 }
 
-std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderSpec& spec) {
+std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderInput& headerInput) {
     std::vector<std::uint8_t> out(kSnapshotHeaderTitleOffset, 0);
-    putLE(out, offsetof(SnapshotHeader, version), spec.version, 4);
-    putLE(out, offsetof(SnapshotHeader, recordSize), spec.recordSize, 4);
-    putLE(out, offsetof(SnapshotHeader, recordCount), spec.recordCount, 4);
-    out.insert(out.end(), spec.title.begin(), spec.title.end());
+    putLE(out, offsetof(SnapshotHeader, version), headerInput.version, 4);
+    putLE(out, offsetof(SnapshotHeader, recordSize), headerInput.recordSize, 4);
+    putLE(out, offsetof(SnapshotHeader, recordCount), headerInput.recordCount, 4);
+    out.insert(out.end(), headerInput.title.begin(), headerInput.title.end());
     out.push_back(0);
     out.resize((out.size() + 3) / 4 * 4, 0);
 
-    const std::uint64_t table = spec.fieldTableOffset.value_or(static_cast<std::uint32_t>(out.size()));
+    const std::uint64_t table = headerInput.fieldTableOffset.value_or(static_cast<std::uint32_t>(out.size()));
     putLE(out, offsetof(SnapshotHeader, fieldTableOffset), table, 4);
-    const std::uint32_t count = spec.statedFieldCount.value_or(static_cast<std::uint32_t>(spec.fields.size()));
+    const std::uint32_t count = headerInput.statedFieldCount.value_or(static_cast<std::uint32_t>(headerInput.fields.size()));
     putLE(out, table, count, 4);
     putLE(out, table + 4, 0, 4);
     std::uint64_t at = table + kSnapshotFieldTableHeaderSize;
-    for (const SnapshotFieldSpec& field : spec.fields) {
+    for (const SnapshotFieldInput& field : headerInput.fields) {
         putLE(out, at + offsetof(SnapshotFieldDescriptor, type), field.type, 2);
         putLE(out, at + offsetof(SnapshotFieldDescriptor, offset), field.offset, 4);
         putLE(out, at + offsetof(SnapshotFieldDescriptor, length), field.length, 4);
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderSpec& spec) {
     return out;
 }
 
-std::vector<SnapshotFieldSpec> snapshotRecordLayoutFields() {
+std::vector<SnapshotFieldInput> snapshotRecordLayoutFields() {
     constexpr std::uint16_t value = static_cast<std::uint16_t>(SnapshotFieldType::value);
     constexpr std::uint16_t ms = static_cast<std::uint16_t>(SnapshotFieldType::milliseconds);
     constexpr std::uint16_t stats = static_cast<std::uint16_t>(SnapshotFieldType::priorityStats);
@@ -156,13 +156,13 @@ std::vector<std::uint8_t> plausibleSnapshotBuffer(std::uint32_t records, std::ui
 }
 
 std::vector<std::uint8_t> plausibleSnapshotHeader(std::uint32_t records, std::uint32_t version) {
-    SnapshotHeaderSpec spec;
-    spec.version = version;
-    spec.recordSize = kSnapshotRecordSize;
-    spec.recordCount = records;
-    spec.title = "Performance snapshots, one a minute";
-    spec.fields = snapshotRecordLayoutFields();
-    return encodeSnapshotHeader(spec);
+    SnapshotHeaderInput headerInput;
+    headerInput.version = version;
+    headerInput.recordSize = kSnapshotRecordSize;
+    headerInput.recordCount = records;
+    headerInput.title = "Performance snapshots, one a minute";
+    headerInput.fields = snapshotRecordLayoutFields();
+    return encodeSnapshotHeader(headerInput);
 }
 
 }  // namespace nandinfo

@@ -19,7 +19,7 @@ void appendSnapshotRecord(std::vector<std::uint8_t>& out, const SnapshotRecord& 
 // Writes `value` at `offset` of a record being built, growing it as needed.
 void putSnapshotWord(std::vector<std::uint8_t>& record, std::uint64_t offset, std::uint32_t value);
 
-struct SnapshotFieldSpec {
+struct SnapshotFieldInput {
     std::uint16_t type = 0;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
@@ -27,12 +27,12 @@ struct SnapshotFieldSpec {
     std::string format;
 };
 
-struct SnapshotHeaderSpec {
+struct SnapshotHeaderInput {
     std::uint32_t version = kSnapshotTitledVersion;
     std::uint32_t recordSize = 0;
     std::uint32_t recordCount = 0;
     std::string title;
-    std::vector<SnapshotFieldSpec> fields;
+    std::vector<SnapshotFieldInput> fields;
     // The count the table states, when it is not the number of fields given.
     std::optional<std::uint32_t> statedFieldCount;
     // Where the table is said to start, when not right after the title.
@@ -42,11 +42,11 @@ struct SnapshotHeaderSpec {
 // The fixed fields, the title with its zero byte, padding to a 4-byte
 // boundary, then the field table (at the stated offset when one is given,
 // the header growing to reach it).
-std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderSpec& spec);
+std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderInput& headerInput);
 
 // A field table that describes SnapshotRecord and prints each record as the
 // fixed-layout formatter prints its lines.
-std::vector<SnapshotFieldSpec> snapshotRecordLayoutFields();
+std::vector<SnapshotFieldInput> snapshotRecordLayoutFields();
 
 // A record of a busy but healthy interval; `index` advances the timestamp
 // and varies the traffic. The same index and seed give the same record.

@@ -103,9 +103,9 @@ Outcome search(Bytes bytes, std::uint64_t offset, const char* name, unsigned dep
             at = itemAt(bytes, at)->next;
             continue;
         }
-        if (item->type == STACKSHOT_KCTYPE_THREAD_NAME) {
+        if (item->type == kThreadNameItem) {
             threadName = bytes.subspan(item->payload, std::min<std::uint64_t>(item->size, kKCDataThreadNameMax));
-        } else if (item->type == STACKSHOT_KCTYPE_IOSTATS) {
+        } else if (item->type == kIOStatsItem) {
             stats = bytes.subspan(item->payload, item->size);
         }
         at = item->next;
@@ -151,7 +151,7 @@ pv::Value gatherVMFreezerData() {
     pv::Value result = pv::Dictionary();
     std::unique_ptr<platform::StackSnapshotConfig> config = platform::stackSnapshot().createConfig();
     if (!config) return result;
-    if (config->setFlags(kStackshotFlagsKCData) != platform::kSuccess) return result;
+    if (config->setFlags(kStackSnapshotFlagTaggedItems) != platform::kSuccess) return result;
     if (config->capture() != platform::kSuccess) return result;
     const Bytes snapshot = config->buffer();
     if (snapshot.empty()) return result;

@@ -19,8 +19,8 @@ inline constexpr std::uint32_t KCDATA_TYPE_CONTAINER_BEGIN = 19;
 inline constexpr std::uint32_t KCDATA_TYPE_CONTAINER_END = 20;
 inline constexpr std::uint32_t KCDATA_TYPE_ARRAY_PAD_FIRST = 32;
 inline constexpr std::uint32_t KCDATA_TYPE_ARRAY_PAD_LAST = 47;
-inline constexpr std::uint32_t STACKSHOT_KCTYPE_IOSTATS = 2305;
-inline constexpr std::uint32_t STACKSHOT_KCTYPE_THREAD_NAME = 2313;
+inline constexpr std::uint32_t kIOStatsItem = 2305;
+inline constexpr std::uint32_t kThreadNameItem = 2313;
 
 inline constexpr std::size_t kKCDataItemHeaderSize = 16;
 // Thread names are compared over at most this many bytes of their payload.
@@ -33,7 +33,7 @@ inline constexpr std::size_t kKCDataIOStatsBytesWrittenOffset = 24;
 inline constexpr unsigned kMaxKCDataContainerDepth = 32;
 
 // The flags a snapshot configuration is given: the tagged item format.
-inline constexpr std::uint64_t kStackshotFlagsKCData = 0x10000;
+inline constexpr std::uint64_t kStackSnapshotFlagTaggedItems = 0x10000;
 
 // A new dictionary holding the swap-out thread's bytes written under
 // "ESR_VMFreezer_bytesWritten" and "com.zorva.NANDInfo.VMFreezer.NumPhysicalWrites"

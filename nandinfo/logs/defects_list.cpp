@@ -19,7 +19,7 @@ constexpr std::string_view kUnadjustedReasonsClass = "RIRArozida";
 
 void setI32(const pv::Value& dictionary, std::string_view key, std::uint32_t raw) {
     const std::int32_t value = static_cast<std::int32_t>(raw);
-    setNumberValueForType(dictionary, key, &value, kCFNumberSInt32Type);
+    setNumberValueForType(dictionary, key, &value, kNumberCodeInt32);
 }
 
 // The reason with the defect mode folded in; the sum wraps in 32 bits as the
@@ -69,7 +69,7 @@ bool handleDefectsList(std::span<const std::uint8_t> buffer, const pv::Value& ch
         const pv::Value desc = characteristics.get("nand-device-desc");
         if (desc.isNumber()) {
             const std::int32_t value = desc.asI32();
-            setNumberValueForType(summary, "com.zorva.NANDInfo.nandDesc", &value, kCFNumberSInt32Type);
+            setNumberValueForType(summary, "com.zorva.NANDInfo.nandDesc", &value, kNumberCodeInt32);
         }
     }
     logStorageStructuredRecord(summary);

@@ -17,7 +17,7 @@
 #include "nandinfo/parsers/nand_counter_record.hpp"
 #include "nandinfo/parsers/nand_counter_selection.hpp"
 #include "platform/log_format.hpp"
-#include "platform/mac_roman.hpp"
+#include "platform/western_roman.hpp"
 
 namespace nandinfo {
 namespace {
@@ -36,10 +36,10 @@ std::optional<std::string> systemEncoded(const pv::Value& string) {
     const std::string& utf8 = string.str();
     // Each encoded byte stands for at least one UTF-8 byte.
     std::string out(utf8.size(), '\0');
-    const std::size_t written = platform::macRomanFromUtf8(
+    const std::size_t written = platform::westernRomanFromUtf8(
         utf8, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
     out.resize(written);
-    if (platform::macRomanToUtf8(out) != utf8) return std::nullopt;
+    if (platform::westernRomanToUtf8(out) != utf8) return std::nullopt;
     return out;
 }
 
@@ -125,7 +125,7 @@ bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& 
         const std::uint64_t at = busRecordsAt + kBusRecordBytes * b;
         for (std::size_t w = 0; w < kBusRecordKeys.size(); ++w) {
             const std::int32_t value = static_cast<std::int32_t>(loadLE32(buffer, at + 4 * w));
-            setNumberValueForType(bus, kBusRecordKeys[w], &value, kCFNumberSInt32Type);
+            setNumberValueForType(bus, kBusRecordKeys[w], &value, kNumberCodeInt32);
         }
         emitNandCounterRecord(*record, selection.family, bus);
         logStorageStructuredRecord(bus);

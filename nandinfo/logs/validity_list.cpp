@@ -52,7 +52,7 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, 
         const std::uint64_t listNumber = loadLE(buffer, at + 4, 4);
         if (listNumber >= kListNumbers) continue;
         const std::int32_t value = static_cast<std::int32_t>(loadLE(buffer, at + 8, 4));
-        appendNumberValueForType(lists[listNumber], &value, kCFNumberSInt32Type);
+        appendNumberValueForType(lists[listNumber], &value, kNumberCodeInt32);
     }
     for (std::uint32_t n = 0; n < kListNumbers; ++n) {
         if (lists[n].count() != 0) figures.set(pv::format("ValidityList[%d]", n), lists[n]);

@@ -23,7 +23,7 @@ void emitNandCounterRecord(const NandCounterRecord& record, NandFamily family, c
             key.resize(stem);
             key += std::to_string(element);
             key += ']';
-            setNumberValueForType(dictionary, key, &value, kCFNumberSInt32Type);
+            setNumberValueForType(dictionary, key, &value, kNumberCodeInt32);
         }
     }
 }

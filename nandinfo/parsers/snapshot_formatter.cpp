@@ -138,14 +138,14 @@ bool appendLiteral(SnapshotText& text, std::string_view literal) {
 // A checked conversion with an argument of the type it converts.
 bool printConversion(SnapshotText& text, const SnapshotFormatPiece& piece, std::uint32_t value,
                      const char* label) {
-    std::array<char, kSnapshotFormatSize + 1> spec{};
-    std::copy(piece.text.begin(), piece.text.end(), spec.begin());
+    std::array<char, kSnapshotFormatSize + 1> directive{};
+    std::copy(piece.text.begin(), piece.text.end(), directive.begin());
     switch (piece.conversion) {
-        case 's': return text.print(spec.data(), label);
+        case 's': return text.print(directive.data(), label);
         // The word as the signed 32-bit number that %d makes of it.
         case 'd':
-        case 'i': return text.print(spec.data(), std::bit_cast<std::int32_t>(value));
-        default: return text.print(spec.data(), value);
+        case 'i': return text.print(directive.data(), std::bit_cast<std::int32_t>(value));
+        default: return text.print(directive.data(), value);
     }
 }
 

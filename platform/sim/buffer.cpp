@@ -41,10 +41,10 @@ bool decodeHex(const std::string& text, const std::string& path, std::string& by
     return true;
 }
 
-bool readFileBuffer(const pv::Value& spec, const std::string& path, const FileReader& readFile,
+bool readFileBuffer(const pv::Value& description, const std::string& path, const FileReader& readFile,
                     std::string& bytes, std::string& error) {
     const std::string at = pointerTo(path, "file");
-    const pv::Value file = spec.get("file");
+    const pv::Value file = description.get("file");
     if (!checkString(file, at, error)) return false;
     const std::string& name = file.str();
     if (!isContainedRelativePath(name)) {
@@ -70,30 +70,30 @@ bool isContainedRelativePath(std::string_view path) noexcept {
     return true;
 }
 
-bool readBufferSpec(const pv::Value& spec, const std::string& path, const FileReader& readFile,
+bool readBufferDescription(const pv::Value& description, const std::string& path, const FileReader& readFile,
                     std::string& bytes, std::string& error) {
-    if (!spec.isDictionary()) {
+    if (!description.isDictionary()) {
         return failAt(error, path, "expected a buffer ({\"file\": PATH}, {\"hex\": DIGITS} or "
-                                   "{\"generate\": NAME, ...}), found " + std::string(describeKind(spec)));
+                                   "{\"generate\": NAME, ...}), found " + std::string(describeKind(description)));
     }
-    const int forms = int(spec.contains("file")) + int(spec.contains("hex")) + int(spec.contains("generate"));
+    const int forms = int(description.contains("file")) + int(description.contains("hex")) + int(description.contains("generate"));
     if (forms != 1) {
         return failAt(error, path, "expected exactly one of \"file\", \"hex\" or \"generate\"");
     }
-    if (spec.contains("file")) {
-        return checkObject(spec, path, {"file"}, error) && readFileBuffer(spec, path, readFile, bytes, error);
+    if (description.contains("file")) {
+        return checkObject(description, path, {"file"}, error) && readFileBuffer(description, path, readFile, bytes, error);
     }
-    if (spec.contains("hex")) {
+    if (description.contains("hex")) {
         const std::string at = pointerTo(path, "hex");
-        return checkObject(spec, path, {"hex"}, error) && checkString(spec.get("hex"), at, error) &&
-               decodeHex(spec.get("hex").str(), at, bytes, error);
+        return checkObject(description, path, {"hex"}, error) && checkString(description.get("hex"), at, error) &&
+               decodeHex(description.get("hex").str(), at, bytes, error);
     }
     const std::string at = pointerTo(path, "generate");
-    const pv::Value name = spec.get("generate");
+    const pv::Value name = description.get("generate");
     if (!checkString(name, at, error)) return false;
     const BufferGenerator* generator = findBufferGenerator(name.str());
     if (generator == nullptr) return failAt(error, at, "unknown buffer generator \"" + name.str() + "\"");
-    return generator->generate(spec, path, bytes, error);
+    return generator->generate(description, path, bytes, error);
 }
 
 }  // namespace sim

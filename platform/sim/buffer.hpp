@@ -12,9 +12,9 @@
 
 namespace sim {
 
-// Reads the BUFFER `spec` found at JSON Pointer `path`. False with `error` set
+// Reads the BUFFER `description` found at JSON Pointer `path`. False with `error` set
 // to one line, "POINTER: what is wrong", when it cannot.
-bool readBufferSpec(const pv::Value& spec, const std::string& path, const FileReader& readFile,
+bool readBufferDescription(const pv::Value& description, const std::string& path, const FileReader& readFile,
                     std::string& bytes, std::string& error);
 
 // True for a relative path that stays inside the profile's folder: not

@@ -10,10 +10,10 @@
 
 namespace sim {
 
-// Makes the bytes of one buffer from its whole spec (the generator checks its
+// Makes the bytes of one buffer from its whole description (the generator checks its
 // own members; "generate" is already known to name it). False with `error` set
 // to "POINTER: what is wrong".
-using BufferGenerate = bool (*)(const pv::Value& spec, const std::string& path, std::string& bytes,
+using BufferGenerate = bool (*)(const pv::Value& description, const std::string& path, std::string& bytes,
                                 std::string& error);
 
 struct BufferGenerator {

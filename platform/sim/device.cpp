@@ -68,7 +68,7 @@ struct DeviceCore {
           archiveBuilder(faults),
           host(options.tmpDir),
           purgeableSpace(faults, [this] { return member("purgeable"); }),
-          stackSnapshot(faults, [this] { return member("stackshot"); }),
+          stackSnapshot(faults, [this] { return member("stackSnapshot"); }),
           fileSystem(faults, [this] { return member("fileSystem"); }),
           displayService(faults, [this] { return member("display"); }),
           audioSession(faults, [this] { return member("audioSession"); }),

@@ -82,7 +82,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // The registry.
-struct EntrySpec {
+struct EntryDescriptor {
     std::string id;         // profile id, for "parent" references and errors
     std::string className;  // "" is allowed (device-tree nodes)
     std::string name;       // node name ("" = none)
@@ -106,7 +106,7 @@ public:
 
     // Adds an entry; false with `error` set when the id repeats or the parent
     // is unknown (parents must be added first).
-    bool addEntry(EntrySpec spec, std::string* error = nullptr);
+    bool addEntry(EntryDescriptor descriptor, std::string* error = nullptr);
     // Sets (none removes) a property of the entry with that id.
     bool setProperty(std::string_view id, std::string_view key, pv::Value value);
     // Marks the registry as changed: every live iterator reports not valid

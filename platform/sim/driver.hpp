@@ -43,7 +43,7 @@ using FileReader = std::function<bool(const std::string& relativePath, std::stri
 // What a driver-kind factory gets: the profile's "driver" member (typed JSON
 // already read into a value), the JSON Pointer of that member for error
 // messages, and a way to read the files it names.
-struct DriverSpec {
+struct DriverDescriptor {
     pv::Value member;
     std::string path;
     FileReader readFile;
@@ -51,7 +51,7 @@ struct DriverSpec {
 
 // Builds a driver from its profile member, or returns null with `error` set to
 // one line naming the problem and its JSON Pointer ("/registry/0/driver/tunnel/13: ...").
-using DriverFactory = std::function<std::shared_ptr<Driver>(const DriverSpec& spec, std::string& error)>;
+using DriverFactory = std::function<std::shared_ptr<Driver>(const DriverDescriptor& descriptor, std::string& error)>;
 
 struct DriverKind {
     std::string_view name;

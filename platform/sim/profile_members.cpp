@@ -154,7 +154,7 @@ bool loadHid(const pv::Value& v, const std::string& path, ProfileContext& contex
     return true;
 }
 
-bool loadStackshot(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
+bool loadStackSnapshot(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"threads", "status"}, error) || !checkOneOf(v, path, "threads", "status", error)) {
         return false;
     }
@@ -181,7 +181,7 @@ bool loadStackshot(const pv::Value& v, const std::string& path, ProfileContext& 
             }
         }
     }
-    context.device.setMember("stackshot", kept);
+    context.device.setMember("stackSnapshot", kept);
     return true;
 }
 
@@ -277,7 +277,7 @@ constexpr ProfileMember kProfileMembers[] = {
     {"activation", loadActivation},
     {"attestation", loadAttestation},
     {"hid", loadHid},
-    {"stackshot", loadStackshot},
+    {"stackSnapshot", loadStackSnapshot},
     {"purgeable", loadPurgeable},
     {"analytics", loadAnalytics},
     {"crashReporter", loadCrashReporter},

@@ -37,7 +37,7 @@ bool makeDriver(const pv::Value& v, const std::string& path, ProfileContext& con
     const DriverKind* found = findDriverKind(kind.str());
     if (found == nullptr || !found->make) return failAt(error, kindPath, "unknown driver kind \"" + kind.str() + "\"");
     std::string why;
-    driver = found->make(DriverSpec{v, path, context.readFile}, why);
+    driver = found->make(DriverDescriptor{v, path, context.readFile}, why);
     if (driver == nullptr) {
         // The factory names the place itself; make sure the line still says where.
         if (why.empty()) return failAt(error, path, "the \"" + kind.str() + "\" driver could not be built");
@@ -54,23 +54,23 @@ bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& cont
         !checkRequired(v, path, "id", error)) {
         return false;
     }
-    EntrySpec spec;
+    EntryDescriptor descriptor;
     const pv::Value id = v.get("id");
     const std::string idPath = pointerTo(path, "id");
     if (!checkString(id, idPath, error)) return false;
     if (id.str().empty()) return failAt(error, idPath, "empty id");
     if (ids.count(id.str()) != 0) return failAt(error, idPath, "duplicate id \"" + id.str() + "\"");
-    spec.id = id.str();
+    descriptor.id = id.str();
 
     if (v.contains("class")) {
         if (!checkString(v.get("class"), pointerTo(path, "class"), error)) return false;
-        spec.className = v.get("class").str();
+        descriptor.className = v.get("class").str();
     }
     if (v.contains("name")) {
         if (!checkString(v.get("name"), pointerTo(path, "name"), error)) return false;
-        spec.name = v.get("name").str();
+        descriptor.name = v.get("name").str();
     }
-    if (v.contains("planes") && !readPlanes(v.get("planes"), pointerTo(path, "planes"), spec.planes, error)) {
+    if (v.contains("planes") && !readPlanes(v.get("planes"), pointerTo(path, "planes"), descriptor.planes, error)) {
         return false;
     }
     if (v.contains("parent")) {
@@ -80,17 +80,17 @@ bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& cont
         if (ids.count(parent.str()) == 0) {
             return failAt(error, at, "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
         }
-        spec.parent = parent.str();
+        descriptor.parent = parent.str();
     }
     if (v.contains("properties")) {
         if (!checkDictionary(v.get("properties"), pointerTo(path, "properties"), error)) return false;
-        spec.properties = v.get("properties");
+        descriptor.properties = v.get("properties");
     }
-    if (v.contains("driver") && !makeDriver(v.get("driver"), pointerTo(path, "driver"), context, spec.driver, error)) {
+    if (v.contains("driver") && !makeDriver(v.get("driver"), pointerTo(path, "driver"), context, descriptor.driver, error)) {
         return false;
     }
     std::string why;
-    if (!context.device.registry().addEntry(std::move(spec), &why)) return failAt(error, path, why);
+    if (!context.device.registry().addEntry(std::move(descriptor), &why)) return failAt(error, path, why);
     ids.insert(id.str());
     return true;
 }

@@ -162,7 +162,7 @@ struct SimRegistry::Impl {
 
     static bool matches(const Entry& e, const pv::Value& matching) {
         if (!matching.isDictionary() || !e.inPlane(platform::kServicePlane)) return false;
-        if (pv::Value c = matching.get(platform::kProviderClassKey)) {
+        if (pv::Value c = matching.get(platform::kClassMatchKey)) {
             if (!c.isString() || c.str() != e.className) return false;
         }
         if (pv::Value n = matching.get(platform::kNameMatchKey)) {
@@ -179,7 +179,7 @@ struct SimRegistry::Impl {
         }
         // Any other criterion is a property the entry must carry with that value.
         for (const auto& [key, wanted] : matching.entries()) {
-            if (key == platform::kProviderClassKey || key == platform::kNameMatchKey ||
+            if (key == platform::kClassMatchKey || key == platform::kNameMatchKey ||
                 key == platform::kPropertyMatchKey) {
                 continue;
             }
@@ -267,28 +267,28 @@ SimRegistry::SimRegistry(FaultInjector& faults) : impl_(std::make_unique<Impl>(f
 
 SimRegistry::~SimRegistry() = default;
 
-bool SimRegistry::addEntry(EntrySpec spec, std::string* error) {
+bool SimRegistry::addEntry(EntryDescriptor descriptor, std::string* error) {
     auto fail = [&](std::string why) {
         if (error != nullptr) *error = std::move(why);
         return false;
     };
-    if (spec.properties && !spec.properties.isDictionary()) return fail("properties are not a dictionary");
+    if (descriptor.properties && !descriptor.properties.isDictionary()) return fail("properties are not a dictionary");
     std::lock_guard lock(impl_->mutex);
-    if (!spec.id.empty() && impl_->byId.count(spec.id) != 0) return fail("duplicate id \"" + spec.id + "\"");
+    if (!descriptor.id.empty() && impl_->byId.count(descriptor.id) != 0) return fail("duplicate id \"" + descriptor.id + "\"");
     std::size_t parent = kNoParent;
-    if (!spec.parent.empty()) {
-        auto it = impl_->byId.find(spec.parent);
-        if (it == impl_->byId.end()) return fail("unknown parent \"" + spec.parent + "\"");
+    if (!descriptor.parent.empty()) {
+        auto it = impl_->byId.find(descriptor.parent);
+        if (it == impl_->byId.end()) return fail("unknown parent \"" + descriptor.parent + "\"");
         parent = it->second;
     }
     Impl::Entry e;
-    e.id = std::move(spec.id);
-    e.className = std::move(spec.className);
-    e.name = std::move(spec.name);
-    e.planes = std::move(spec.planes);
+    e.id = std::move(descriptor.id);
+    e.className = std::move(descriptor.className);
+    e.name = std::move(descriptor.name);
+    e.planes = std::move(descriptor.planes);
     e.parent = parent;
-    e.properties = spec.properties ? std::move(spec.properties) : pv::Dictionary();
-    e.driver = std::move(spec.driver);
+    e.properties = descriptor.properties ? std::move(descriptor.properties) : pv::Dictionary();
+    e.driver = std::move(descriptor.driver);
     const std::size_t index = impl_->entries.size();
     if (!e.id.empty()) impl_->byId.emplace(e.id, index);
     if (parent != kNoParent) impl_->entries[parent].children.push_back(index);
@@ -362,7 +362,7 @@ std::vector<std::string> SimRegistry::describeLive() const {
 pv::Value SimRegistry::serviceMatching(std::string_view className) {
     if (impl_->faults.shouldFail("registry.serviceMatching")) return {};
     if (!usableName(className)) return {};
-    return pv::Dictionary({{platform::kProviderClassKey, pv::String(className)}});
+    return pv::Dictionary({{platform::kClassMatchKey, pv::String(className)}});
 }
 
 pv::Value SimRegistry::serviceNameMatching(std::string_view nodeName) {

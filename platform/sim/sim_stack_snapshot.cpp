@@ -25,15 +25,15 @@ public:
         : faults_(faults), member_(std::move(member)) {}
 
     Status setFlags(std::uint64_t flags) override {
-        if (faults_.shouldFail("stackshot.setFlags")) return faults_.status;
+        if (faults_.shouldFail("stackSnapshot.setFlags")) return faults_.status;
         flags_ = flags;
         return platform::kSuccess;
     }
 
     Status capture() override {
         buffer_.clear();
-        if (faults_.shouldFail("stackshot.capture")) return faults_.status;
-        if ((flags_ & kStackshotFlagKCData) == 0) return platform::kErrorUnsupported;
+        if (faults_.shouldFail("stackSnapshot.capture")) return faults_.status;
+        if ((flags_ & kStackSnapshotFlagTaggedItems) == 0) return platform::kErrorUnsupported;
         const pv::Value member = member_();
         if (member.isNone()) return platform::kErrorUnsupported;
         if (const pv::Value status = member.get("status"); status.isNumber()) {
@@ -56,7 +56,7 @@ private:
 }  // namespace
 
 std::unique_ptr<platform::StackSnapshotConfig> SimStackSnapshot::createConfig() {
-    if (faults_.shouldFail("stackshot.createConfig")) return nullptr;
+    if (faults_.shouldFail("stackSnapshot.createConfig")) return nullptr;
     if (member_().isNone()) return nullptr;
     return std::make_unique<SimStackSnapshotConfig>(faults_, member_);
 }

@@ -1,5 +1,5 @@
 // Kernel stack snapshots of the simulated device, from the profile's
-// "stackshot" member: {"threads": [{"name": TEXT, "bytesWritten": N or null}]}
+// "stackSnapshot" member: {"threads": [{"name": TEXT, "bytesWritten": N or null}]}
 // captures a snapshot of those threads (stack_snapshot_encoder.hpp), {"status":
 // S} makes every capture fail with S. Without the member no configuration can
 // be created.
@@ -14,11 +14,11 @@ namespace sim {
 
 // Snapshots come only in the tagged item format: a capture without this flag
 // fails with platform::kErrorUnsupported.
-inline constexpr std::uint64_t kStackshotFlagKCData = 0x10000;
+inline constexpr std::uint64_t kStackSnapshotFlagTaggedItems = 0x10000;
 
 class SimStackSnapshot final : public platform::StackSnapshot {
 public:
-    // `member` gives the current "stackshot" member, or none.
+    // `member` gives the current "stackSnapshot" member, or none.
     SimStackSnapshot(FaultInjector& faults, std::function<pv::Value()> member)
         : faults_(faults), member_(std::move(member)) {}
 

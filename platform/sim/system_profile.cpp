@@ -77,8 +77,8 @@ bool loadDeviceInfoMember(const pv::Value& v, const std::string& path, ProfileCo
 
 bool loadInstalledVersionMember(const pv::Value& v, const std::string& path, ProfileContext& context,
                                 std::string& error) {
-    if (!checkObject(v, path, {"ProductVersion", "ProductBuildVersion", "ProductName"}, error) ||
-        !checkOptionalStrings(v, path, {"ProductVersion", "ProductBuildVersion", "ProductName"}, error)) {
+    if (!checkObject(v, path, {"ProductVersion", "BuildVersion", "ProductName"}, error) ||
+        !checkOptionalStrings(v, path, {"ProductVersion", "BuildVersion", "ProductName"}, error)) {
         return false;
     }
     context.device.setMember("installedVersion", v);

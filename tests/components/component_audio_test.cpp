@@ -42,11 +42,11 @@ TEST_F(Audio, PresenceNeedsTheCodecServiceAndATruePing) {
         SCOPED_TRACE(c.label);
         sim::Device local;
         local.install();
-        sim::EntrySpec spec;
-        spec.id = "audio";
-        spec.className = c.className;
-        spec.properties = c.properties;
-        ASSERT_TRUE(local.registry().addEntry(std::move(spec)));
+        sim::EntryDescriptor descriptor;
+        descriptor.id = "audio";
+        descriptor.className = c.className;
+        descriptor.properties = c.properties;
+        ASSERT_TRUE(local.registry().addEntry(std::move(descriptor)));
 
         EXPECT_EQ(reporter.isPresent(), c.line == nullptr);
         if (c.line != nullptr) {

@@ -39,10 +39,10 @@ TEST_F(Bluetooth, PresenceAsksBluetoothThenVellinBt) {
         sim::Device local;
         local.install();
         for (std::size_t i = 0; i < c.nodes.size(); ++i) {
-            sim::EntrySpec spec;
-            spec.id = "node" + std::to_string(i);
-            spec.properties = pv::Dictionary({{"name", nodeName(c.nodes[i])}});
-            ASSERT_TRUE(local.registry().addEntry(std::move(spec)));
+            sim::EntryDescriptor descriptor;
+            descriptor.id = "node" + std::to_string(i);
+            descriptor.properties = pv::Dictionary({{"name", nodeName(c.nodes[i])}});
+            ASSERT_TRUE(local.registry().addEntry(std::move(descriptor)));
         }
         EXPECT_EQ(reporter.isPresent(), c.present);
         std::vector<std::string> lines;

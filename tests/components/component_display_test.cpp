@@ -53,13 +53,13 @@ protected:
 
     void addEntry(const std::string& id, const std::string& className, const std::string& name,
                   pv::Value properties) {
-        sim::EntrySpec spec;
-        spec.id = id;
-        spec.className = className;
-        spec.name = name;
-        spec.properties = std::move(properties);
+        sim::EntryDescriptor descriptor;
+        descriptor.id = id;
+        descriptor.className = className;
+        descriptor.name = name;
+        descriptor.properties = std::move(properties);
         std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(spec), &error)) << error;
+        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
     }
 
     void addSink(const std::string& id, pv::Value properties) { addEntry(id, "IOAVService", "", properties); }

@@ -22,12 +22,12 @@ class Fan : public SimTest {
 protected:
     std::shared_ptr<sim::ThermalDriver> addThermal(std::uint64_t speed = 1800) {
         auto driver = std::make_shared<sim::ThermalDriver>(sim::ThermalConfig{speed, {}});
-        sim::EntrySpec spec;
-        spec.id = "thermal";
-        spec.className = "ZorvaPMPThermal";
-        spec.driver = driver;
+        sim::EntryDescriptor descriptor;
+        descriptor.id = "thermal";
+        descriptor.className = "ZorvaPMPThermal";
+        descriptor.driver = driver;
         std::string error;
-        EXPECT_TRUE(device.registry().addEntry(std::move(spec), &error)) << error;
+        EXPECT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
         return driver;
     }
 
@@ -93,11 +93,11 @@ TEST_F(Fan, EachFailureWritesItsLine) {
         local.faults().status = kInjected;
         local.faults().tracing = true;
         auto driver = std::make_shared<sim::ThermalDriver>(sim::ThermalConfig{1800, {}});
-        sim::EntrySpec spec;
-        spec.id = "thermal";
-        spec.className = "ZorvaPMPThermal";
-        spec.driver = driver;
-        ASSERT_TRUE(local.registry().addEntry(std::move(spec)));
+        sim::EntryDescriptor descriptor;
+        descriptor.id = "thermal";
+        descriptor.className = "ZorvaPMPThermal";
+        descriptor.driver = driver;
+        ASSERT_TRUE(local.registry().addEntry(std::move(descriptor)));
         c.arrange(local, *driver);
 
         const pv::Value speed = reporter.currentFanSpeed();

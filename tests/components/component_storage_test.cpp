@@ -40,13 +40,13 @@ class StorageReporter : public SimTest {
 protected:
     void addEntry(const std::string& id, const std::string& className, pv::Value properties,
                   std::shared_ptr<sim::Driver> driver = nullptr) {
-        sim::EntrySpec spec;
-        spec.id = id;
-        spec.className = className;
-        spec.properties = std::move(properties);
-        spec.driver = std::move(driver);
+        sim::EntryDescriptor descriptor;
+        descriptor.id = id;
+        descriptor.className = className;
+        descriptor.properties = std::move(properties);
+        descriptor.driver = std::move(driver);
         std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(spec), &error)) << error;
+        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
     }
 
     // A flash controller whose statistics command answers these counters.

@@ -54,7 +54,7 @@ protected:
         device.setAnswer("DeviceColor", pv::String("silver"));
         device.setAnswer("ProductType", pv::String("MediaBox11,1"));
         device.setAnswer("ProductVersion", pv::String("17.2"));
-        device.setAnswer("CPUArchitecture", pv::String("arm64e"));
+        device.setAnswer("CPUArchitecture", pv::String("arm64"));
         device.setAnswer("UniqueDeviceID", pv::String("UDID-1"));
         device.setAnswer("ModelNumber", pv::String("MN873"));
         device.setAnswer("RegulatoryModelNumber", pv::String("Z2843"));
@@ -115,7 +115,7 @@ TEST_F(SystemBaseReporter, StoresTheAttributeTableInOrder) {
         {"deviceColor", pv::String("silver")},
         {"deviceType", pv::String("MediaBox11,1")},
         {"deviceVersion", pv::String("17.2")},
-        {"cpuArchitecture", pv::String("arm64e")},
+        {"cpuArchitecture", pv::String("arm64")},
         {"udid", pv::String("UDID-1")},
         {"modelNumber", pv::String("MN873")},
         {"regulatoryModelNumber", pv::String("Z2843")},

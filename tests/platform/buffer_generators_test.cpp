@@ -16,8 +16,8 @@ bool writeOld(const pv::Value&, const std::string&, std::string& bytes, std::str
     return true;
 }
 
-bool writeNew(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
-    if (spec.contains("bad")) {
+bool writeNew(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+    if (description.contains("bad")) {
         error = path + "/bad: refused";
         return false;
     }
@@ -27,7 +27,7 @@ bool writeNew(const pv::Value& spec, const std::string& path, std::string& bytes
 
 std::string generated(std::string_view json, std::string& error) {
     std::string bytes;
-    if (!sim::readBufferSpec(pv::fromJson(json).value, "/b", nullptr, bytes, error)) return "(failed)";
+    if (!sim::readBufferDescription(pv::fromJson(json).value, "/b", nullptr, bytes, error)) return "(failed)";
     return bytes;
 }
 

@@ -58,18 +58,18 @@ protected:
         platform::setCurrent(std::move(p));
     }
 
-    void add(sim::EntrySpec spec) {
-        if (spec.id.empty()) spec.id = "e" + std::to_string(nextId_++);
+    void add(sim::EntryDescriptor descriptor) {
+        if (descriptor.id.empty()) descriptor.id = "e" + std::to_string(nextId_++);
         std::string error;
-        ASSERT_TRUE(sim->addEntry(std::move(spec), &error)) << error;
+        ASSERT_TRUE(sim->addEntry(std::move(descriptor), &error)) << error;
     }
     // A service of the "IOService" plane with a class, a node name and properties.
     void addService(std::string className, std::string name, pv::Value properties) {
-        sim::EntrySpec spec;
-        spec.className = std::move(className);
-        spec.name = std::move(name);
-        spec.properties = std::move(properties);
-        add(std::move(spec));
+        sim::EntryDescriptor descriptor;
+        descriptor.className = std::move(className);
+        descriptor.name = std::move(name);
+        descriptor.properties = std::move(properties);
+        add(std::move(descriptor));
     }
 
     sim::FaultInjector faults;

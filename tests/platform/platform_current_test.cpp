@@ -80,9 +80,9 @@ TEST_F(CurrentPlatformTest, WithoutAPlatformTheClockAndHostAreTheMachines) {
 TEST_F(CurrentPlatformTest, InstalledServicesAreUsedAndMissingOnesStandIn) {
     sim::FaultInjector faults;
     auto reg = std::make_shared<sim::SimRegistry>(faults);
-    sim::EntrySpec spec;
-    spec.className = "Controller";
-    ASSERT_TRUE(reg->addEntry(spec));
+    sim::EntryDescriptor descriptor;
+    descriptor.className = "Controller";
+    ASSERT_TRUE(reg->addEntry(descriptor));
     auto p = std::make_shared<platform::Platform>();
     p->registry = reg;
     platform::setCurrent(p);

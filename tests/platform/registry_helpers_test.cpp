@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "helpers_fixture.hpp"
-#include "platform/mac_roman.hpp"
+#include "platform/western_roman.hpp"
 
 namespace {
 
@@ -38,24 +38,24 @@ protected:
     }
 };
 
-// --- the Mac OS Roman table -------------------------------------------------
+// --- the Western (Roman) table -----------------------------------------------
 
-TEST(MacRomanTest, EveryByteRoundTripsThroughItsCodePoint) {
+TEST(WesternRomanTest, EveryByteRoundTripsThroughItsCodePoint) {
     for (int b = 0; b < 256; ++b) {
-        const char32_t cp = platform::macRomanToUnicode(static_cast<std::uint8_t>(b));
-        const auto back = platform::macRomanFromUnicode(cp);
+        const char32_t cp = platform::westernRomanToUnicode(static_cast<std::uint8_t>(b));
+        const auto back = platform::westernRomanFromUnicode(cp);
         ASSERT_TRUE(back.has_value()) << "byte " << b;
         EXPECT_EQ(*back, b);
     }
-    EXPECT_EQ(platform::macRomanToUnicode(0x8E), U'é');
-    EXPECT_EQ(platform::macRomanToUnicode(0xDB), U'€');
-    EXPECT_EQ(platform::macRomanToUnicode(0xF0), char32_t{0xF8FF});
-    EXPECT_EQ(platform::macRomanToUnicode(0xFF), char32_t{0x02C7});
-    EXPECT_FALSE(platform::macRomanFromUnicode(U'Ж').has_value());
-    EXPECT_FALSE(platform::macRomanFromUnicode(char32_t{0x1F600}).has_value());
+    EXPECT_EQ(platform::westernRomanToUnicode(0x8E), U'é');
+    EXPECT_EQ(platform::westernRomanToUnicode(0xDB), U'€');
+    EXPECT_EQ(platform::westernRomanToUnicode(0xF0), char32_t{0xF8FF});
+    EXPECT_EQ(platform::westernRomanToUnicode(0xFF), char32_t{0x02C7});
+    EXPECT_FALSE(platform::westernRomanFromUnicode(U'Ж').has_value());
+    EXPECT_FALSE(platform::westernRomanFromUnicode(char32_t{0x1F600}).has_value());
 }
 
-TEST(MacRomanTest, EncodingStopsAtTheFirstCharacterItCannotHold) {
+TEST(WesternRomanTest, EncodingStopsAtTheFirstCharacterItCannotHold) {
     struct Case {
         std::string utf8;
         std::size_t room;
@@ -71,10 +71,10 @@ TEST(MacRomanTest, EncodingStopsAtTheFirstCharacterItCannotHold) {
     };
     for (const auto& c : cases) {
         std::array<std::uint8_t, 8> out{};
-        const auto n = platform::macRomanFromUtf8(c.utf8, std::span(out).first(c.room));
+        const auto n = platform::westernRomanFromUtf8(c.utf8, std::span(out).first(c.room));
         EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)), c.expected) << c.utf8;
     }
-    EXPECT_EQ(platform::macRomanToUtf8("caf\x8E \xDB"), "café €");
+    EXPECT_EQ(platform::westernRomanToUtf8("caf\x8E \xDB"), "café €");
 }
 
 // --- DT_PVTypeRefSize ---------------------------------------------------------
@@ -226,13 +226,13 @@ TEST_F(RegistryHelpersTest, MoreMatchesThanRoomStoresTheFirstAndCountsAll) {
     EXPECT_EQ(classes.back(), "Radio9");
 }
 
-TEST_F(RegistryHelpersTest, SpecWithoutPlaneSearchesTheDeviceTreeForTheWholeName) {
-    sim::EntrySpec root;
+TEST_F(RegistryHelpersTest, SearchStringWithoutPlaneSearchesTheDeviceTreeForTheWholeName) {
+    sim::EntryDescriptor root;
     root.id = "root";
     root.name = "device-tree";
     root.planes = {"IODeviceTree"};
     add(root);
-    sim::EntrySpec node;
+    sim::EntryDescriptor node;
     node.className = "TreeNode";
     node.parent = "root";
     node.planes = {"IODeviceTree"};
@@ -246,17 +246,17 @@ TEST_F(RegistryHelpersTest, SpecWithoutPlaneSearchesTheDeviceTreeForTheWholeName
         {"a:b", {}},                  // plane "a", which does not exist
         {"IODeviceTree:a:b", {"TreeNode"}},  // split at the first ':'
     };
-    for (const auto& [spec, expected] : cases) {
+    for (const auto& [search, expected] : cases) {
         std::array<Handle, 4> entries{};
         std::int32_t count = -1;
-        const int status = FindDevicesWithProp(spec, nullptr, entries.data(), 4, &count);
+        const int status = FindDevicesWithProp(search, nullptr, entries.data(), 4, &count);
         if (expected.empty()) {
-            EXPECT_NE(status, 0) << spec;
+            EXPECT_NE(status, 0) << search;
             continue;
         }
-        EXPECT_EQ(status, 0) << spec;
-        ASSERT_EQ(count, static_cast<std::int32_t>(expected.size())) << spec;
-        EXPECT_EQ(takeClasses(entries.data(), count), expected) << spec;
+        EXPECT_EQ(status, 0) << search;
+        ASSERT_EQ(count, static_cast<std::int32_t>(expected.size())) << search;
+        EXPECT_EQ(takeClasses(entries.data(), count), expected) << search;
     }
 }
 
@@ -282,14 +282,14 @@ TEST_F(RegistryHelpersTest, EmptyPropertyIsSkippedAndTheWalkGoesOn) {
     EXPECT_EQ(takeClasses(entries.data(), count), (std::vector<std::string>{"Bluetooth"}));
 }
 
-TEST_F(RegistryHelpersTest, BadArgumentsAndOverlongSpecsAreRefused) {
+TEST_F(RegistryHelpersTest, BadArgumentsAndOverlongSearchStringsAreRefused) {
     std::array<Handle, 2> entries{};
-    const std::string spec127 = "IOService:" + std::string(117, 'p');
-    const std::string spec128 = spec127 + "p";
+    const std::string search127 = "IOService:" + std::string(117, 'p');
+    const std::string search128 = search127 + "p";
     const std::string plane63 = std::string(63, 'P') + ":name";
     const std::string plane64 = std::string(64, 'P') + ":name";
     struct Case {
-        const char* spec;
+        const char* search;
         Handle* entries;
         std::int32_t capacity;
         bool withCount;
@@ -301,13 +301,13 @@ TEST_F(RegistryHelpersTest, BadArgumentsAndOverlongSpecsAreRefused) {
         {"IOService:name", nullptr, 2, true, "Could not find devices with property."},
         {"IOService:name", entries.data(), 0, true, "Could not find devices with property."},
         {"IOService:name", entries.data(), -1, true, "Could not find devices with property."},
-        {spec128.c_str(), entries.data(), 2, true, "Search string longer than 127 characters: " + spec128},
+        {search128.c_str(), entries.data(), 2, true, "Search string longer than 127 characters: " + search128},
         {plane64.c_str(), entries.data(), 2, true, "Plane name longer than 63 characters: " + std::string(64, 'P')},
     };
     for (const auto& c : cases) {
         log->lines.clear();
         std::int32_t count = -7;
-        EXPECT_EQ(FindDevicesWithProp(c.spec, "x", c.entries, c.capacity, c.withCount ? &count : nullptr), 1)
+        EXPECT_EQ(FindDevicesWithProp(c.search, "x", c.entries, c.capacity, c.withCount ? &count : nullptr), 1)
             << c.message;
         EXPECT_EQ(count, -7);
         EXPECT_EQ(log->lines, DiagLines{error6(c.message)});
@@ -317,7 +317,7 @@ TEST_F(RegistryHelpersTest, BadArgumentsAndOverlongSpecsAreRefused) {
     // At the limits the search runs.
     log->lines.clear();
     std::int32_t count = -7;
-    EXPECT_EQ(FindDevicesWithProp(spec127.c_str(), "x", entries.data(), 2, &count), 0);
+    EXPECT_EQ(FindDevicesWithProp(search127.c_str(), "x", entries.data(), 2, &count), 0);
     EXPECT_EQ(count, 0);
     EXPECT_NE(FindDevicesWithProp(plane63.c_str(), "x", entries.data(), 2, &count), 1) << "unknown plane";
     EXPECT_TRUE(log->lines.empty());
@@ -327,7 +327,7 @@ TEST_F(RegistryHelpersTest, FailingIteratorReturnsTheRegistryStatusAndLeavesTheC
     addNamed("A", dataOf("a"));
     std::array<Handle, 2> entries{};
     std::int32_t count = -7;
-    // A spec starting with ':' names the empty plane, which the registry refuses.
+    // A search starting with ':' names the empty plane, which the registry refuses.
     EXPECT_EQ(FindDevicesWithProp(":name", nullptr, entries.data(), 2, &count), platform::kErrorBadArgument);
     EXPECT_EQ(count, -7);
 

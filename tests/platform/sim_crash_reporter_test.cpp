@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 pv::Value crashReporterMember() {
     return pv::Dictionary({{"systemID", pv::String("SYS-1")},
-                           {"hardwareModel", pv::String("K42AP")},
+                           {"hardwareModel", pv::String("ZM11")},
                            {"osVersion", pv::String("17.2 (21K365)")},
                            {"submissionAllowed", pv::Bool(false)}});
 }
@@ -70,7 +70,7 @@ TEST_F(SimCrashReporter, IdentifiersComeFromTheMemberAndEachIncidentIsNew) {
     platform::CrashReporter& service = platform::crashReporter();
     EXPECT_EQ(service.copySystemIdentifier(0), pv::String("SYS-1"));
     EXPECT_TRUE(service.copySystemIdentifier(1).isNone());
-    EXPECT_EQ(service.copyHardwareModel(), pv::String("K42AP"));
+    EXPECT_EQ(service.copyHardwareModel(), pv::String("ZM11"));
     EXPECT_EQ(service.copyOSVersion(), pv::String("17.2 (21K365)"));
 
     const pv::Value first = service.copyNewIncidentIdentifier();

@@ -222,7 +222,7 @@ TEST(SimDevice, MembersAndKernelSettingsAreKeptByName) {
     EXPECT_EQ(device.kernelSetting("kern.bootsessionuuid"), pv::String("7F1C"));
     device.setMember("hid", {});
     EXPECT_TRUE(device.member("hid").isNone());
-    EXPECT_TRUE(device.kernelSetting("kern.osversion").isNone());
+    EXPECT_TRUE(device.kernelSetting("kern.nosuchsetting").isNone());
 }
 
 }  // namespace

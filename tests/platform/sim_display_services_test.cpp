@@ -89,11 +89,11 @@ protected:
     sim::SimAVOutput& av() { return dynamic_cast<sim::SimAVOutput&>(*device.platform()->avOutput); }
 
     platform::Handle addAndFind(const std::string& id, const std::string& className, pv::Value properties) {
-        sim::EntrySpec spec;
-        spec.id = id;
-        spec.className = className;
-        spec.properties = std::move(properties);
-        EXPECT_TRUE(device.registry().addEntry(std::move(spec)));
+        sim::EntryDescriptor descriptor;
+        descriptor.id = id;
+        descriptor.className = className;
+        descriptor.properties = std::move(properties);
+        EXPECT_TRUE(device.registry().addEntry(std::move(descriptor)));
         return device.registry().getMatchingService(device.registry().serviceMatching(className));
     }
 };
@@ -105,9 +105,9 @@ TEST_F(SimAVOutputTest, OnlyTheEmbeddedLocationHasAString) {
 
 TEST_F(SimAVOutputTest, TheRegistryMatchesTheLocationCriterion) {
     auto& registry = device.registry();
-    sim::EntrySpec outer{.id = "outer", .className = "IOAVService",
+    sim::EntryDescriptor outer{.id = "outer", .className = "IOAVService",
                          .properties = pv::Dictionary({{"Location", pv::String("External")}})};
-    sim::EntrySpec inner{.id = "inner", .className = "IOAVService",
+    sim::EntryDescriptor inner{.id = "inner", .className = "IOAVService",
                          .properties = pv::Dictionary({{"Location", pv::String("Embedded")}})};
     ASSERT_TRUE(registry.addEntry(std::move(outer)));
     ASSERT_TRUE(registry.addEntry(std::move(inner)));

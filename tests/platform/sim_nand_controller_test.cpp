@@ -131,11 +131,11 @@ TEST_F(NandControllerDriver, WithoutAContentDeletionWordTheQueryIsNotOffered) {
 TEST(NandControllerDriverCounts, OpensAndClosesReachTheDriverEvenWhenTheCloseFails) {
     sim::Device device;
     auto driver = std::make_shared<sim::NandControllerDriver>();
-    sim::EntrySpec spec;
-    spec.id = "nand";
-    spec.className = "ZorvaANS3NVMeController";
-    spec.driver = driver;
-    ASSERT_TRUE(device.registry().addEntry(std::move(spec)));
+    sim::EntryDescriptor descriptor;
+    descriptor.id = "nand";
+    descriptor.className = "ZorvaANS3NVMeController";
+    descriptor.driver = driver;
+    ASSERT_TRUE(device.registry().addEntry(std::move(descriptor)));
     auto& registry = device.registry();
     const platform::Handle service = registry.getMatchingService(registry.serviceMatching("ZorvaANS3NVMeController"));
     platform::Handle a = 0, b = 0;

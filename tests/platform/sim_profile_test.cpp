@@ -49,8 +49,8 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
         {R"({"registry": [{"id": "a"}, {"id": "a"}]})", R"(p.json: /registry/1/id: duplicate id "a")"},
         {R"({"registry": [{"id": "child", "parent": "root"}, {"id": "root"}]})",
          R"(p.json: /registry/0/parent: unknown parent "root" (a parent must come before its children))"},
-        {R"({"registry": [{"id": "a", "planes": ["IOService", "IOPower"]}]})",
-         R"(p.json: /registry/0/planes/1: unknown plane "IOPower" (expected "IOService" or "IODeviceTree"))"},
+        {R"({"registry": [{"id": "a", "planes": ["IOService", "PowerPlane"]}]})",
+         R"(p.json: /registry/0/planes/1: unknown plane "PowerPlane" (expected "IOService" or "IODeviceTree"))"},
         {R"({"registry": [{"id": "a", "planes": []}]})",
          R"(p.json: /registry/0/planes: expected one or more of "IOService", "IODeviceTree")"},
         {R"({"registry": [{"id": "a", "properties": [1]}]})",
@@ -64,10 +64,12 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
          R"(p.json: /attestation/publicKey: expected data ({"$data": BASE64}), found a string)"},
         {R"({"attestation": {"fails": "everything"}})",
          R"(p.json: /attestation/fails: expected "key", "publicKey" or "externalRepresentation")"},
-        {R"({"stackshot": {"status": "0xZZ"}})",
-         R"(p.json: /stackshot/status: "0xZZ" is not a 32-bit status in hexadecimal ("0xe00002c2"))"},
-        {R"({"stackshot": {"threads": [{"name": "VM_swapout", "bytesWritten": "lots"}]}})",
-         "p.json: /stackshot/threads/0/bytesWritten: expected an integer, found a string"},
+        {R"({"stackSnapshot": {"status": "0xZZ"}})",
+         R"(p.json: /stackSnapshot/status: "0xZZ" is not a 32-bit status in hexadecimal ("0xe00002c2"))"},
+        {R"({"stackSnapshot": {"threads": [{"name": "VM_swapout", "bytesWritten": "lots"}]}})",
+         "p.json: /stackSnapshot/threads/0/bytesWritten: expected an integer, found a string"},
+        // The snapshot member's earlier name is not taken for it.
+        {R"({"stackshot": {"status": "0xe00002c2"}})", R"(p.json: /stackshot: unknown member "stackshot")"},
         {R"({"purgeable": {"result": null}})", R"(p.json: /purgeable: missing member "available")"},
         {R"({"analytics": {"available": true, "declined": [7]}})",
          "p.json: /analytics/declined/0: expected a string, found an integer"},
@@ -100,7 +102,7 @@ TEST(SimProfile, MembersBecomeTheDevicesServices) {
             {"id": "bridge", "class": "ZorvaNVMeBridge", "properties": {"Controller Characteristics": {"num-bus": {"$i32": 2}}}},
             {"id": "nand", "class": "ZorvaANS3NVMeController", "parent": "bridge", "properties": {"Serial Number": "C07X"}}
         ],
-        "stackshot": {"status": "0xe00002c2"},
+        "stackSnapshot": {"status": "0xe00002c2"},
         "analytics": {"available": false}
     })");
     ASSERT_NE(device, nullptr);
@@ -113,7 +115,7 @@ TEST(SimProfile, MembersBecomeTheDevicesServices) {
     EXPECT_EQ(p->answers->int64Answer("UniqueChipID", 0), 255);
     EXPECT_EQ(p->preferences->copyValue("StoreDemoMode", "com.zorva.demo-settings"), pv::I32(3));
     // Statuses are kept as the 32-bit code they spell, whichever way written.
-    EXPECT_EQ(device->member("stackshot").get("status"), pv::I32(static_cast<std::int32_t>(0xe00002c2u)));
+    EXPECT_EQ(device->member("stackSnapshot").get("status"), pv::I32(static_cast<std::int32_t>(0xe00002c2u)));
     EXPECT_EQ(device->member("analytics").get("available"), pv::Bool(false));
     EXPECT_TRUE(device->member("purgeable").isNone());
 
@@ -177,12 +179,12 @@ TEST(SimProfile, ProfileFileErrorsNameTheFile) {
 }
 
 struct BufferCase {
-    const char* spec;
+    const char* description;
     std::string_view bytes;  // expected when `error` is null
     const char* error;
 };
 
-TEST(SimBufferSpec, ReadsFilesAndHexAndRefusesTheRest) {
+TEST(SimBufferDescription, ReadsFilesAndHexAndRefusesTheRest) {
     sim::PrivateDirectory dir = sim::PrivateDirectory::create("buffer-test");
     std::ofstream(dir.path() + "/ftl.bin", std::ios::binary) << std::string("\x01\x02\x00\xff", 4);
     const sim::FileReader reader = sim::directoryFileReader(dir.path());
@@ -206,21 +208,21 @@ TEST(SimBufferSpec, ReadsFilesAndHexAndRefusesTheRest) {
          R"(: expected a buffer ({"file": PATH}, {"hex": DIGITS} or {"generate": NAME, ...}), found a string)"},
     };
     for (const BufferCase& c : cases) {
-        const pv::JsonReadResult spec = pv::fromJson(c.spec);
-        ASSERT_TRUE(spec.ok()) << spec.error;
+        const pv::JsonReadResult description = pv::fromJson(c.description);
+        ASSERT_TRUE(description.ok()) << description.error;
         std::string bytes = "untouched", error;
-        const bool ok = sim::readBufferSpec(spec.value, at, reader, bytes, error);
+        const bool ok = sim::readBufferDescription(description.value, at, reader, bytes, error);
         if (c.error == nullptr) {
-            EXPECT_TRUE(ok) << c.spec << ": " << error;
-            EXPECT_EQ(bytes, c.bytes) << c.spec;
+            EXPECT_TRUE(ok) << c.description << ": " << error;
+            EXPECT_EQ(bytes, c.bytes) << c.description;
         } else {
-            EXPECT_FALSE(ok) << c.spec;
-            EXPECT_EQ(error, at + c.error) << c.spec;
+            EXPECT_FALSE(ok) << c.description;
+            EXPECT_EQ(error, at + c.error) << c.description;
         }
     }
 }
 
-TEST(SimBufferSpec, LinksCannotLeadOutOfTheProfilesFolder) {
+TEST(SimBufferDescription, LinksCannotLeadOutOfTheProfilesFolder) {
     sim::PrivateDirectory outside = sim::PrivateDirectory::create("buffer-outside");
     sim::PrivateDirectory dir = sim::PrivateDirectory::create("buffer-test");
     std::ofstream(outside.path() + "/secret.bin") << "secret";

@@ -29,7 +29,7 @@ TEST_F(FaultTest, EachFallibleCallFailsTheWayItsKindFails) {
         {"registry.serviceNameMatching", [](sim::SimRegistry& r, Handle, Handle) { return r.serviceNameMatching("nand").isNone(); }},
         {"registry.getMatchingService",
          [](sim::SimRegistry& r, Handle, Handle) {
-             Handle h = r.getMatchingService(pv::Dictionary({{"IOProviderClass", pv::String("Controller")}}));
+             Handle h = r.getMatchingService(pv::Dictionary({{"ClassMatch", pv::String("Controller")}}));
              r.release(h);
              return h == 0;
          }},

@@ -98,16 +98,16 @@ protected:
     void add(std::string id, std::string className, std::string parent = "",
              std::vector<std::string> planes = {"IOService"}, pv::Value properties = {},
              std::shared_ptr<sim::Driver> driver = nullptr) {
-        sim::EntrySpec spec;
-        spec.id = id;
-        spec.className = std::move(className);
-        spec.name = std::move(id);
-        spec.parent = std::move(parent);
-        spec.planes = std::move(planes);
-        spec.properties = std::move(properties);
-        spec.driver = std::move(driver);
+        sim::EntryDescriptor descriptor;
+        descriptor.id = id;
+        descriptor.className = std::move(className);
+        descriptor.name = std::move(id);
+        descriptor.parent = std::move(parent);
+        descriptor.planes = std::move(planes);
+        descriptor.properties = std::move(properties);
+        descriptor.driver = std::move(driver);
         std::string error;
-        ASSERT_TRUE(reg.addEntry(std::move(spec), &error)) << error;
+        ASSERT_TRUE(reg.addEntry(std::move(descriptor), &error)) << error;
     }
 
     // Node names of every entry an iterator yields, each released at once.

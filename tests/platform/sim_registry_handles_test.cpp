@@ -83,14 +83,14 @@ TEST_F(RegistryTest, AddEntryRefusesRepeatedIdsUnknownParentsAndOddProperties) {
         {"nand", "", pv::Array(), "properties are not a dictionary"},
     };
     for (const Case& c : cases) {
-        sim::EntrySpec spec;
-        spec.id = c.id;
-        spec.parent = c.parent;
-        spec.properties = c.properties;
+        sim::EntryDescriptor descriptor;
+        descriptor.id = c.id;
+        descriptor.parent = c.parent;
+        descriptor.properties = c.properties;
         std::string error;
-        EXPECT_FALSE(reg.addEntry(spec, &error)) << c.error;
+        EXPECT_FALSE(reg.addEntry(descriptor, &error)) << c.error;
         EXPECT_EQ(error, c.error);
-        EXPECT_FALSE(reg.addEntry(spec));  // no error text wanted: still refused, no crash
+        EXPECT_FALSE(reg.addEntry(descriptor));  // no error text wanted: still refused, no crash
     }
     EXPECT_EQ(planeNames("IOService", true), (Names{"bridge"}));
 }

@@ -29,7 +29,7 @@ TEST_F(PlaneTest, NonRecursiveWalkGivesTheRootsOnly) {
 }
 
 TEST_F(PlaneTest, EmptyOrUnknownPlaneGivesNoIterator) {
-    for (std::string_view plane : {"", "IOPower"}) {
+    for (std::string_view plane : {"", "PowerPlane"}) {
         Handle it = 99;
         EXPECT_EQ(reg.createIterator(plane, true, it), platform::kErrorBadArgument) << plane;
         EXPECT_EQ(it, 0u);

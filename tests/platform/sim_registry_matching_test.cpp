@@ -11,7 +11,7 @@ protected:
         add("wlan", "Radio", "", {"IOService"}, pv::Dictionary({{"unit", pv::I32(5)}}));
         // Same class, but only in the device tree: services never include it.
         add("dt-nand", "Controller", "", {"IODeviceTree"}, pv::Dictionary({{"unit", pv::I32(5)}}));
-        sim::EntrySpec unnamed;
+        sim::EntryDescriptor unnamed;
         unnamed.className = "Radio";
         ASSERT_TRUE(reg.addEntry(unnamed));
     }
@@ -75,12 +75,12 @@ TEST_F(MatchingTest, PropertyMatchNeedsEveryPropertyEqualIncludingNumberType) {
 }
 
 TEST_F(MatchingTest, EveryCriterionPresentMustHold) {
-    auto matching = pv::Dictionary({{"IOProviderClass", pv::String("Radio")},
+    auto matching = pv::Dictionary({{"ClassMatch", pv::String("Radio")},
                                     {"IOPropertyMatch", pv::Dictionary({{"unit", pv::I32(5)}})}});
     EXPECT_EQ(matchingNames(matching), (Names{"wlan"}));
     matching.set("IONameMatch", pv::String("bluetooth"));
     EXPECT_EQ(matchingNames(matching), Names{});
-    EXPECT_EQ(matchingNames(pv::Dictionary({{"IOProviderClass", pv::I32(1)}})), Names{});
+    EXPECT_EQ(matchingNames(pv::Dictionary({{"ClassMatch", pv::I32(1)}})), Names{});
 }
 
 TEST_F(MatchingTest, MissingOrNonDictionaryDescriptionMatchesNothing) {
@@ -97,14 +97,14 @@ TEST_F(MatchingTest, IteratorKeepsItsOwnCopyOfTheDescription) {
     auto matching = reg.serviceMatching("Controller");
     Handle it = 0;
     ASSERT_EQ(reg.getMatchingServices(matching, it), platform::kSuccess);
-    matching.set("IOProviderClass", pv::String("Radio"));
+    matching.set("ClassMatch", pv::String("Radio"));
     reg.iteratorReset(it);
     EXPECT_EQ(drain(it), (Names{"nand"}));
     EXPECT_EQ(reg.release(it), platform::kSuccess);
 }
 
 TEST_F(MatchingTest, DescriptionsAreMadeOnlyFromUsableNames) {
-    EXPECT_EQ(reg.serviceMatching("Radio"), pv::Dictionary({{"IOProviderClass", pv::String("Radio")}}));
+    EXPECT_EQ(reg.serviceMatching("Radio"), pv::Dictionary({{"ClassMatch", pv::String("Radio")}}));
     EXPECT_EQ(reg.serviceNameMatching("wlan"), pv::Dictionary({{"IONameMatch", pv::String("wlan")}}));
     EXPECT_TRUE(reg.serviceMatching("").isNone());
     EXPECT_TRUE(reg.serviceNameMatching("").isNone());

@@ -41,9 +41,9 @@ TEST_F(NamedFaults, OtherCriteriaArePropertiesThatMustBeEqual) {
         Names expected;
     };
     const Case cases[] = {
-        {"equal string", pv::Dictionary({{"IOProviderClass", pv::String("Thermal")}, {"kind", pv::String("pmp")}}),
+        {"equal string", pv::Dictionary({{"ClassMatch", pv::String("Thermal")}, {"kind", pv::String("pmp")}}),
          {"thermal"}},
-        {"other string", pv::Dictionary({{"IOProviderClass", pv::String("Thermal")}, {"kind", pv::String("smc")}}), {}},
+        {"other string", pv::Dictionary({{"ClassMatch", pv::String("Thermal")}, {"kind", pv::String("fan")}}), {}},
         {"number type counts", pv::Dictionary({{"unit", pv::I64(5)}}), {}},
         {"equal number", pv::Dictionary({{"unit", pv::I32(5)}}), {"thermal"}},
         {"property it lacks", pv::Dictionary({{"CodecUID", pv::String("Codec")}}), {}},

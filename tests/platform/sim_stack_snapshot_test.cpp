@@ -73,8 +73,8 @@ TEST(StackSnapshotEncoder, WritesOneContainerPerThreadInsideTheTask) {
 }
 
 TEST(SimStackSnapshot, CapturesTheProfilesThreadsInTheTaggedFormatOnly) {
-    auto device = loadProfileOrFail(R"({"stackshot": {"threads": [
-        {"name": "kernel_task", "bytesWritten": null}, {"name": "VM_swapout", "bytesWritten": 8192}]}})");
+    auto device = loadProfileOrFail(R"({"stackSnapshot": {"threads": [
+        {"name": "io_flusher", "bytesWritten": null}, {"name": "VM_swapout", "bytesWritten": 8192}]}})");
     ASSERT_TRUE(device);
     device->install();
     auto config = platform::stackSnapshot().createConfig();
@@ -85,7 +85,7 @@ TEST(SimStackSnapshot, CapturesTheProfilesThreadsInTheTaggedFormatOnly) {
 
     ASSERT_EQ(config->setFlags(kKCDataFlag), platform::kSuccess);
     ASSERT_EQ(config->capture(), platform::kSuccess);
-    const std::vector<sim::SnapshotThread> threads{{"kernel_task", {}}, {"VM_swapout", 8192}};
+    const std::vector<sim::SnapshotThread> threads{{"io_flusher", {}}, {"VM_swapout", 8192}};
     const std::vector<std::uint8_t> expected = sim::encodeStackSnapshot(threads);
     EXPECT_EQ(std::vector<std::uint8_t>(config->buffer().begin(), config->buffer().end()), expected);
     config.reset();
@@ -93,7 +93,7 @@ TEST(SimStackSnapshot, CapturesTheProfilesThreadsInTheTaggedFormatOnly) {
 }
 
 TEST(SimStackSnapshot, AFailingCaptureAnswersTheProfilesStatus) {
-    auto device = loadProfileOrFail(R"({"stackshot": {"status": "0xe00002c2"}})");
+    auto device = loadProfileOrFail(R"({"stackSnapshot": {"status": "0xe00002c2"}})");
     ASSERT_TRUE(device);
     device->install();
     auto config = platform::stackSnapshot().createConfig();

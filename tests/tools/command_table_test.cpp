@@ -14,15 +14,15 @@ using tools::Command;
 using tools::CommandArgs;
 using tools::CommandResult;
 using tools::OptionKind;
-using tools::OptionSpec;
+using tools::OptionDescriptor;
 
 constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
 constexpr std::string_view kKinds[] = {"ftl", "msp"};
-constexpr OptionSpec kHealthOptions[] = {
+constexpr OptionDescriptor kHealthOptions[] = {
     {"--audience", "who reads it", OptionKind::value, kAudiences, "service"},
     {"--round", "round", OptionKind::flag},
 };
-constexpr OptionSpec kDecodeOptions[] = {
+constexpr OptionDescriptor kDecodeOptions[] = {
     {"KIND", "buffer kind", OptionKind::positional, kKinds},
     {"FILE", "buffer file", OptionKind::positional},
     {"--options", "bits", OptionKind::value, {}, "0", true},

@@ -15,7 +15,7 @@ constexpr const char* kAt = "/registry/0/driver/tunnel/17";
 
 bool generateList(std::string_view json, std::string& bytes, std::string& error) {
     tools::installSyntheticBufferGenerators();
-    return sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error);
+    return sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error);
 }
 
 std::uint32_t word(const std::string& bytes, std::size_t at) {
@@ -54,7 +54,7 @@ TEST(ListGenerators, ListIndexesAndSeedsReadDifferentlyAndRepeat) {
 
 TEST(ListGenerators, BadMembersNameTheirPath) {
     const struct {
-        const char* spec;
+        const char* description;
         const char* error;
     } cases[] = {
         {R"({"generate": "telemetry", "buses": 65})", "/registry/0/driver/tunnel/17/buses"},
@@ -65,8 +65,8 @@ TEST(ListGenerators, BadMembersNameTheirPath) {
     };
     for (const auto& c : cases) {
         std::string bytes, error;
-        EXPECT_FALSE(generateList(c.spec, bytes, error)) << c.spec;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+        EXPECT_FALSE(generateList(c.description, bytes, error)) << c.description;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.description << ": " << error;
     }
 }
 

@@ -60,7 +60,7 @@ TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
 TEST(SyntheticBuffers, SnapshotMembers) {
     tools::installSyntheticBufferGenerators();
     const auto generate = [](const char* json, std::string& bytes, std::string& error) {
-        return sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error);
+        return sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error);
     };
     std::string bytes, error;
     ASSERT_TRUE(generate(R"({"generate": "snapshot", "records": 3, "seed": 2})", bytes, error)) << error;

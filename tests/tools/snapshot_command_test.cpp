@@ -66,15 +66,15 @@ TEST(SnapshotCommand, HeaderLaysOutRecordsOverAsManyCallsAsTheTextNeeds) {
     // Far more text than one output buffer of the tool holds.
     constexpr std::uint32_t kRecords = 6000;
     const Bytes records = plausibleRecords(kRecords);
-    nandinfo::SnapshotHeaderSpec spec;
-    spec.recordSize = nandinfo::kSnapshotRecordSize;
-    spec.recordCount = kRecords;
-    spec.title = "Snapshot ring of controller 0";
-    spec.fields = nandinfo::snapshotRecordLayoutFields();
+    nandinfo::SnapshotHeaderInput headerInput;
+    headerInput.recordSize = nandinfo::kSnapshotRecordSize;
+    headerInput.recordCount = kRecords;
+    headerInput.title = "Snapshot ring of controller 0";
+    headerInput.fields = nandinfo::snapshotRecordLayoutFields();
 
     const TempDir dir;
     dir.write("snapshot.bin", bytesOf(records));
-    dir.write("header.bin", bytesOf(nandinfo::encodeSnapshotHeader(spec)));
+    dir.write("header.bin", bytesOf(nandinfo::encodeSnapshotHeader(headerInput)));
     const Snapshot s = snapshot(dir, {dir.file("snapshot.bin"), "--header", dir.file("header.bin")});
     ASSERT_EQ(s.run.exitCode, 0) << s.run.err;
     const std::string text = s.output.get("result").str();

@@ -35,7 +35,7 @@ std::size_t everyMSPValue() {
 std::string generate(std::string_view json) {
     tools::installSyntheticBufferGenerators();
     std::string bytes, error;
-    EXPECT_TRUE(sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json << ": " << error;
+    EXPECT_TRUE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json << ": " << error;
     return bytes;
 }
 
@@ -122,7 +122,7 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
     };
     for (const auto& [json, expected] : cases) {
         std::string bytes = "untouched", error;
-        EXPECT_FALSE(sim::readBufferSpec(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json;
+        EXPECT_FALSE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json;
         EXPECT_EQ(error, std::string(kAt) + expected) << json;
         EXPECT_EQ(bytes, "untouched") << json;
     }

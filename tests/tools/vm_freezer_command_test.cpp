@@ -32,8 +32,8 @@ TEST(VMFreezerCommand, DefaultDeviceReportsTheSwapOutThread) {
 
 TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
     for (const char* profile : {R"({"name": "no snapshots"})",
-                                R"({"stackshot": {"status": "0xe00002bc"}})",
-                                R"({"stackshot": {"threads": [{"name": "kernel_task", "bytesWritten": 1}]}})"}) {
+                                R"({"stackSnapshot": {"status": "0xe00002bc"}})",
+                                R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})"}) {
         SCOPED_TRACE(profile);
         const TempDir dir;
         const ToolRun r = vmFreezer(dir, profile);

@@ -67,19 +67,19 @@ void addHelpRow(std::string& out, std::string_view indent, std::string_view labe
 }
 
 // "--audience service|lab|ota", "KIND ftl|msp|legacy", "FILE", "--round".
-std::string optionLabel(const OptionSpec& spec) {
-    std::string label(spec.name);
-    if (spec.kind == OptionKind::flag) return label;
-    if (!spec.choices.empty()) return label + " " + joined(spec.choices, "|");
-    if (spec.integer) return label + " INTEGER";
-    if (spec.kind == OptionKind::value) return label + " VALUE";
+std::string optionLabel(const OptionDescriptor& descriptor) {
+    std::string label(descriptor.name);
+    if (descriptor.kind == OptionKind::flag) return label;
+    if (!descriptor.choices.empty()) return label + " " + joined(descriptor.choices, "|");
+    if (descriptor.integer) return label + " INTEGER";
+    if (descriptor.kind == OptionKind::value) return label + " VALUE";
     return label;
 }
 
-std::string optionHelp(const OptionSpec& spec) {
-    std::string help(spec.help);
-    if (!spec.defaultValue.empty()) help += " (default: " + std::string(spec.defaultValue) + ")";
-    if (spec.required && spec.kind != OptionKind::positional && spec.defaultValue.empty()) help += " (required)";
+std::string optionHelp(const OptionDescriptor& descriptor) {
+    std::string help(descriptor.help);
+    if (!descriptor.defaultValue.empty()) help += " (default: " + std::string(descriptor.defaultValue) + ")";
+    if (descriptor.required && descriptor.kind != OptionKind::positional && descriptor.defaultValue.empty()) help += " (required)";
     return help;
 }
 
@@ -89,11 +89,11 @@ std::string commandListing(std::string_view tool, std::span<const Command> comma
     std::string out = "Commands (" + std::string(tool) + " COMMAND --help shows one command alone):";
     for (const Command& command : commands) {
         std::string synopsis(command.name);
-        for (const OptionSpec& spec : command.options) {
-            if (spec.kind == OptionKind::positional) synopsis += " " + std::string(spec.name);
+        for (const OptionDescriptor& descriptor : command.options) {
+            if (descriptor.kind == OptionKind::positional) synopsis += " " + std::string(descriptor.name);
         }
         addHelpRow(out, "  ", synopsis, command.help);
-        for (const OptionSpec& spec : command.options) addHelpRow(out, "      ", optionLabel(spec), optionHelp(spec));
+        for (const OptionDescriptor& descriptor : command.options) addHelpRow(out, "      ", optionLabel(descriptor), optionHelp(descriptor));
         if (!command.example.empty()) out += "\n      example: " + std::string(command.example);
     }
     return out;
@@ -139,22 +139,22 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
         // The tool's help lists the commands itself, with their options.
         sub->group("");
         if (!command.example.empty()) sub->footer("Example:\n  " + std::string(command.example));
-        for (const OptionSpec& spec : command.options) {
-            const std::string name(spec.name);
+        for (const OptionDescriptor& descriptor : command.options) {
+            const std::string name(descriptor.name);
             CLI::Option* option = nullptr;
-            if (spec.kind == OptionKind::flag) {
-                option = sub->add_flag(name, args->flags_[name], std::string(spec.help));
+            if (descriptor.kind == OptionKind::flag) {
+                option = sub->add_flag(name, args->flags_[name], std::string(descriptor.help));
             } else {
                 std::string& storage = args->values_[name];
-                storage = std::string(spec.defaultValue);
-                option = sub->add_option(name, storage, std::string(spec.help));
-                if (!spec.defaultValue.empty()) option->default_str(storage);
-                if (spec.kind == OptionKind::positional || spec.required) option->required();
-                if (!spec.choices.empty()) {
-                    option->check(choiceCheck(std::vector<std::string>(spec.choices.begin(), spec.choices.end())));
-                    option->type_name(joined(spec.choices, "|"));
+                storage = std::string(descriptor.defaultValue);
+                option = sub->add_option(name, storage, std::string(descriptor.help));
+                if (!descriptor.defaultValue.empty()) option->default_str(storage);
+                if (descriptor.kind == OptionKind::positional || descriptor.required) option->required();
+                if (!descriptor.choices.empty()) {
+                    option->check(choiceCheck(std::vector<std::string>(descriptor.choices.begin(), descriptor.choices.end())));
+                    option->type_name(joined(descriptor.choices, "|"));
                 }
-                if (spec.integer) option->check(integerCheck())->type_name("INTEGER");
+                if (descriptor.integer) option->check(integerCheck())->type_name("INTEGER");
             }
             args->bound_[name] = option;
         }

@@ -22,7 +22,7 @@ namespace tools {
 
 enum class OptionKind { flag, value, positional };
 
-struct OptionSpec {
+struct OptionDescriptor {
     // "--audience" for flags and values; a positional's name as help shows it
     // ("KIND", "FILE"). CommandArgs looks values up by this name.
     std::string_view name;
@@ -67,7 +67,7 @@ struct Command {
     std::string_view name;
     std::string_view help;
     std::string_view example;  // a whole command line, shown in help
-    std::span<const OptionSpec> options;
+    std::span<const OptionDescriptor> options;
     CommandRun run = nullptr;
     CommandHeadline headline = nullptr;  // none: no headline
 };

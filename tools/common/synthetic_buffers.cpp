@@ -32,10 +32,10 @@ bool readCount(const pv::Value& v, const std::string& path, std::uint64_t& out, 
     return true;
 }
 
-bool readOptionalCount(const pv::Value& spec, const std::string& path, std::string_view member,
+bool readOptionalCount(const pv::Value& description, const std::string& path, std::string_view member,
                        std::uint64_t& out, std::string& error) {
-    if (!spec.contains(member)) return true;
-    return readCount(spec.get(member), sim::pointerTo(path, member), out, error);
+    if (!description.contains(member)) return true;
+    return readCount(description.get(member), sim::pointerTo(path, member), out, error);
 }
 
 // Bytes of one set of every FTL key: a header word per key and a word per element.
@@ -65,17 +65,17 @@ bool readOmitted(const pv::Value& v, const std::string& path, std::vector<bool>&
     return true;
 }
 
-bool generateFTL(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(spec, path, {"generate", "seed", "records", "omit"}, error)) return false;
+bool generateFTL(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+    if (!sim::checkObject(description, path, {"generate", "seed", "records", "omit"}, error)) return false;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 1;
-    if (!readOptionalCount(spec, path, "seed", seed, error) ||
-        !readOptionalCount(spec, path, "records", records, error)) {
+    if (!readOptionalCount(description, path, "seed", seed, error) ||
+        !readOptionalCount(description, path, "records", records, error)) {
         return false;
     }
     const auto keys = nandinfo::statsBufferKeys();
     std::vector<bool> omitted(keys.size(), false);
-    if (spec.contains("omit") && !readOmitted(spec.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
+    if (description.contains("omit") && !readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
         return false;
     }
     const std::string recordsAt = sim::pointerTo(path, "records");
@@ -110,15 +110,15 @@ bool generateFTL(const pv::Value& spec, const std::string& path, std::string& by
     return true;
 }
 
-bool generateMSP(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(spec, path, {"generate", "msp", "seed"}, error) ||
-        !sim::checkRequired(spec, path, "msp", error)) {
+bool generateMSP(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+    if (!sim::checkObject(description, path, {"generate", "msp", "seed"}, error) ||
+        !sim::checkRequired(description, path, "msp", error)) {
         return false;
     }
     std::uint64_t msp = 0;
     std::uint64_t seed = kDefaultSeed;
-    if (!readCount(spec.get("msp"), sim::pointerTo(path, "msp"), msp, error) ||
-        !readOptionalCount(spec, path, "seed", seed, error)) {
+    if (!readCount(description.get("msp"), sim::pointerTo(path, "msp"), msp, error) ||
+        !readOptionalCount(description, path, "seed", seed, error)) {
         return false;
     }
     if (msp > std::numeric_limits<std::uint32_t>::max()) {
@@ -135,10 +135,10 @@ bool assignBytes(const std::vector<std::uint8_t>& buffer, std::string& bytes) {
     return true;
 }
 
-bool generateBandStats(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+bool generateBandStats(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
     std::uint64_t seed = kDefaultSeed;
-    if (!sim::checkObject(spec, path, {"generate", "seed"}, error) ||
-        !readOptionalCount(spec, path, "seed", seed, error)) {
+    if (!sim::checkObject(description, path, {"generate", "seed"}, error) ||
+        !readOptionalCount(description, path, "seed", seed, error)) {
         return false;
     }
     return assignBytes(nandinfo::plausibleValidityList(seed), bytes);
@@ -148,14 +148,14 @@ bool generateBandStats(const pv::Value& spec, const std::string& path, std::stri
 // gigabytes.
 constexpr std::uint64_t kMaxTelemetryBuses = 64;
 
-bool generateTelemetry(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+bool generateTelemetry(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t buses = 2;
     std::uint64_t list = 0;
-    if (!sim::checkObject(spec, path, {"generate", "buses", "list", "seed"}, error) ||
-        !readOptionalCount(spec, path, "seed", seed, error) ||
-        !readOptionalCount(spec, path, "buses", buses, error) ||
-        !readOptionalCount(spec, path, "list", list, error)) {
+    if (!sim::checkObject(description, path, {"generate", "buses", "list", "seed"}, error) ||
+        !readOptionalCount(description, path, "seed", seed, error) ||
+        !readOptionalCount(description, path, "buses", buses, error) ||
+        !readOptionalCount(description, path, "list", list, error)) {
         return false;
     }
     if (buses > kMaxTelemetryBuses) {
@@ -168,10 +168,10 @@ bool generateTelemetry(const pv::Value& spec, const std::string& path, std::stri
                        bytes);
 }
 
-bool generateDefects(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+bool generateDefects(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
     std::uint64_t seed = kDefaultSeed;
-    if (!sim::checkObject(spec, path, {"generate", "seed"}, error) ||
-        !readOptionalCount(spec, path, "seed", seed, error)) {
+    if (!sim::checkObject(description, path, {"generate", "seed"}, error) ||
+        !readOptionalCount(description, path, "seed", seed, error)) {
         return false;
     }
     return assignBytes(nandinfo::plausibleDefectsList(seed), bytes);
@@ -182,10 +182,10 @@ bool generateDefects(const pv::Value& spec, const std::string& path, std::string
 constexpr std::uint64_t kMaxSnapshotRecords = 1440;
 constexpr std::uint64_t kDefaultSnapshotRecords = 16;
 
-bool readSnapshotRecords(const pv::Value& spec, const std::string& path, std::uint64_t& records,
+bool readSnapshotRecords(const pv::Value& description, const std::string& path, std::uint64_t& records,
                          std::string& error) {
     records = kDefaultSnapshotRecords;
-    if (!readOptionalCount(spec, path, "records", records, error)) return false;
+    if (!readOptionalCount(description, path, "records", records, error)) return false;
     if (records > kMaxSnapshotRecords) {
         return sim::failAt(error, sim::pointerTo(path, "records"),
                            "at most " + std::to_string(kMaxSnapshotRecords) + " records");
@@ -193,23 +193,23 @@ bool readSnapshotRecords(const pv::Value& spec, const std::string& path, std::ui
     return true;
 }
 
-bool generateSnapshot(const pv::Value& spec, const std::string& path, std::string& bytes, std::string& error) {
+bool generateSnapshot(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 0;
-    if (!sim::checkObject(spec, path, {"generate", "records", "seed"}, error) ||
-        !readOptionalCount(spec, path, "seed", seed, error) || !readSnapshotRecords(spec, path, records, error)) {
+    if (!sim::checkObject(description, path, {"generate", "records", "seed"}, error) ||
+        !readOptionalCount(description, path, "seed", seed, error) || !readSnapshotRecords(description, path, records, error)) {
         return false;
     }
     return assignBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed), bytes);
 }
 
-bool generateSnapshotHeader(const pv::Value& spec, const std::string& path, std::string& bytes,
+bool generateSnapshotHeader(const pv::Value& description, const std::string& path, std::string& bytes,
                             std::string& error) {
     std::uint64_t records = 0;
     std::uint64_t version = nandinfo::kSnapshotTitledVersion;
-    if (!sim::checkObject(spec, path, {"generate", "records", "version"}, error) ||
-        !readSnapshotRecords(spec, path, records, error) ||
-        !readOptionalCount(spec, path, "version", version, error)) {
+    if (!sim::checkObject(description, path, {"generate", "records", "version"}, error) ||
+        !readSnapshotRecords(description, path, records, error) ||
+        !readOptionalCount(description, path, "version", version, error)) {
         return false;
     }
     if (version > std::numeric_limits<std::uint32_t>::max()) {

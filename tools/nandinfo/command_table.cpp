@@ -4,13 +4,13 @@ namespace tools {
 namespace {
 
 constexpr std::string_view kDecodeKinds[] = {"ftl", "msp", "legacy"};
-constexpr OptionSpec kDecodeOptions[] = {
+constexpr OptionDescriptor kDecodeOptions[] = {
     {"KIND", "The buffer's format: ftl (statistics), msp (MSP statistics) or legacy (statistics, legacy decoder)",
      OptionKind::positional, kDecodeKinds},
     {"FILE", "The buffer's bytes", OptionKind::positional},
 };
 
-constexpr OptionSpec kSnapshotOptions[] = {
+constexpr OptionDescriptor kSnapshotOptions[] = {
     {"FILE", "The snapshot buffer's bytes", OptionKind::positional},
     {"--header", "The snapshot header whose field table lays the records out; without it they are the fixed "
                  "layout of 252 bytes",
@@ -18,35 +18,35 @@ constexpr OptionSpec kSnapshotOptions[] = {
 };
 
 constexpr std::string_view kEanCounters[] = {"image-size", "update-count"};
-constexpr OptionSpec kEanOptions[] = {
+constexpr OptionDescriptor kEanOptions[] = {
     {"COUNTER", "Which counter of the image: image-size or update-count", OptionKind::positional, kEanCounters},
     {"CODE", "The image's four-character code (dBIC, dLTH, ifw1, dCfg, fCfg, nefw, LPEM)", OptionKind::positional},
 };
 
 constexpr std::string_view kWhitelistedKinds[] = {"ftl", "msp", "stats"};
-constexpr OptionSpec kWhitelistedOptions[] = {
+constexpr OptionDescriptor kWhitelistedOptions[] = {
     {"KIND", "Which counters: ftl (FTL counters and derived fields), msp (per MSP) or stats (storage statistics)",
      OptionKind::positional, kWhitelistedKinds},
     {"--round", "Round each value to its whitelisted number of significant digits", OptionKind::flag},
 };
 
 constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
-constexpr OptionSpec kHealthOptions[] = {
+constexpr OptionDescriptor kHealthOptions[] = {
     {"--audience", "Who the summary is for: service (the storage reporter's), lab or ota (software update)",
      OptionKind::value, kAudiences, "service"},
 };
 
-constexpr OptionSpec kCollectOptions[] = {
+constexpr OptionDescriptor kCollectOptions[] = {
     {"--options", "Bit 0 (1): on an analytics day also send the FTL events and the legacy views; bit 1 (2): "
                   "testing, send every event family whatever the day",
      OptionKind::value, {}, "0", true},
 };
 
-constexpr OptionSpec kDumpLogOptions[] = {
+constexpr OptionDescriptor kDumpLogOptions[] = {
     {"--flag", "Ask the controller for its option lists (request flag bit 1)", OptionKind::flag},
 };
 
-constexpr OptionSpec kReportOptions[] = {
+constexpr OptionDescriptor kReportOptions[] = {
     {"--html", "Write the report to this file as one self-contained HTML page", OptionKind::value, {}, {}, false,
      true},
 };

@@ -64,6 +64,6 @@ private:
 
 // The "ean" kind: {"kind", "imageSizes": {CODE: N}, "updateCounts": {CODE: N},
 // "faults": [{"selector": S, "code": CODE, "status": STATUS}]}.
-std::shared_ptr<Driver> makeEanDriver(const DriverSpec& spec, std::string& error);
+std::shared_ptr<Driver> makeEanDriver(const DriverDescriptor& descriptor, std::string& error);
 
 }  // namespace sim

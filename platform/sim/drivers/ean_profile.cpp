@@ -44,9 +44,9 @@ bool readFaults(const pv::Value& v, const std::string& path, std::vector<EanFaul
 
 }  // namespace
 
-std::shared_ptr<Driver> makeEanDriver(const DriverSpec& spec, std::string& error) {
-    const pv::Value& v = spec.member;
-    const std::string& path = spec.path;
+std::shared_ptr<Driver> makeEanDriver(const DriverDescriptor& descriptor, std::string& error) {
+    const pv::Value& v = descriptor.member;
+    const std::string& path = descriptor.path;
     if (!checkObject(v, path, {"kind", "imageSizes", "updateCounts", "faults"}, error)) return nullptr;
     EanConfig config;
     if (v.contains("imageSizes") &&

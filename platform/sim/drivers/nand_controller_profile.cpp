@@ -22,12 +22,12 @@ bool readTunnel(const pv::Value& v, const std::string& path, const FileReader& r
             entry.list = true;
             for (std::size_t i = 0; i < answer.count(); ++i) {
                 std::string bytes;
-                if (!readBufferSpec(answer.at(i), pointerTo(at, i), readFile, bytes, error)) return false;
+                if (!readBufferDescription(answer.at(i), pointerTo(at, i), readFile, bytes, error)) return false;
                 entry.buffers.push_back(std::move(bytes));
             }
         } else {
             std::string bytes;
-            if (!readBufferSpec(answer, at, readFile, bytes, error)) return false;
+            if (!readBufferDescription(answer, at, readFile, bytes, error)) return false;
             entry.buffers.push_back(std::move(bytes));
         }
         tunnel.emplace(code, std::move(entry));
@@ -98,12 +98,12 @@ bool readFaults(const pv::Value& v, const std::string& path, std::vector<NandCon
 
 }  // namespace
 
-std::shared_ptr<Driver> makeNandControllerDriver(const DriverSpec& spec, std::string& error) {
-    const pv::Value& v = spec.member;
-    const std::string& path = spec.path;
+std::shared_ptr<Driver> makeNandControllerDriver(const DriverDescriptor& descriptor, std::string& error) {
+    const pv::Value& v = descriptor.member;
+    const std::string& path = descriptor.path;
     if (!checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}, error)) return nullptr;
     NandControllerConfig config;
-    if (v.contains("tunnel") && !readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), spec.readFile,
+    if (v.contains("tunnel") && !readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile,
                                             config.tunnel, error)) {
         return nullptr;
     }

@@ -25,9 +25,9 @@ bool readFaults(const pv::Value& v, const std::string& path, std::vector<Thermal
 
 }  // namespace
 
-std::shared_ptr<Driver> makeThermalDriver(const DriverSpec& spec, std::string& error) {
-    const pv::Value& v = spec.member;
-    const std::string& path = spec.path;
+std::shared_ptr<Driver> makeThermalDriver(const DriverDescriptor& descriptor, std::string& error) {
+    const pv::Value& v = descriptor.member;
+    const std::string& path = descriptor.path;
     if (!checkObject(v, path, {"kind", "fanSpeed", "faults"}, error)) return nullptr;
     ThermalConfig config;
     if (v.contains("fanSpeed")) {

@@ -54,12 +54,12 @@ class ControllerTest : public SimTest {
 protected:
     // An "IOService" entry of that class; without a driver, opening it fails.
     void addEntry(const std::string& id, const std::string& className, std::shared_ptr<sim::Driver> driver) {
-        sim::EntrySpec spec;
-        spec.id = id;
-        spec.className = className;
-        spec.driver = std::move(driver);
+        sim::EntryDescriptor descriptor;
+        descriptor.id = id;
+        descriptor.className = className;
+        descriptor.driver = std::move(driver);
         std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(spec), &error)) << error;
+        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
     }
 
     std::shared_ptr<sim::NandControllerDriver> addController(const std::string& className,

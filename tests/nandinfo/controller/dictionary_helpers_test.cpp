@@ -30,20 +30,20 @@ TEST_F(DictionaryHelpers, NumbersKeepTheTypeOfTheirCode) {
     const std::int64_t i64 = INT64_MIN + 3;
     const double f64 = 1.25;
     const pv::Value dict = pv::Dictionary();
-    setNumberValueForType(dict, "a", &i32, kCFNumberSInt32Type);
-    setNumberValueForType(dict, "b", &i64, kCFNumberSInt64Type);
-    setNumberValueForType(dict, "c", &f64, kCFNumberDoubleType);
+    setNumberValueForType(dict, "a", &i32, kNumberCodeInt32);
+    setNumberValueForType(dict, "b", &i64, kNumberCodeInt64);
+    setNumberValueForType(dict, "c", &f64, kNumberCodeFloat64);
     EXPECT_EQ(dict, pv::Dictionary({{"a", pv::I32(-7)}, {"b", pv::I64(INT64_MIN + 3)}, {"c", pv::F64(1.25)}}));
 
     // Replacing keeps the key's place.
     const std::int64_t replacement = 42;
-    setNumberValueForType(dict, "a", &replacement, kCFNumberSInt64Type);
+    setNumberValueForType(dict, "a", &replacement, kNumberCodeInt64);
     EXPECT_EQ(dict.keys(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(dict.get("a"), pv::I64(42));
 
     const pv::Value array = pv::Array();
-    appendNumberValueForType(array, &i32, kCFNumberSInt32Type);
-    appendNumberValueForType(array, &f64, kCFNumberDoubleType);
+    appendNumberValueForType(array, &i32, kNumberCodeInt32);
+    appendNumberValueForType(array, &f64, kNumberCodeFloat64);
     EXPECT_EQ(array, pv::Array({pv::I32(-7), pv::F64(1.25)}));
     EXPECT_TRUE(device.logs().lines().empty()) << describeLogs(device.logs());
 }
@@ -53,7 +53,7 @@ TEST_F(DictionaryHelpers, UncreatableNumberStoresNothingAndLogsThePointer) {
     const pv::Value dict = pv::Dictionary({{"k", pv::I32(9)}});
     const pv::Value array = pv::Array();
     setNumberValueForType(dict, "k", &value, static_cast<NumberTypeCode>(99));
-    appendNumberValueForType(array, nullptr, kCFNumberSInt32Type);
+    appendNumberValueForType(array, nullptr, kNumberCodeInt32);
 
     EXPECT_EQ(dict.get("k"), pv::I32(9));
     EXPECT_EQ(array.count(), 0u);

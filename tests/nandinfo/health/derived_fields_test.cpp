@@ -32,7 +32,7 @@ TEST_F(DerivedFields, KeysComeInTheirOrderWithTheirTypes) {
                                                                  {"CACHE_DELETE_TOTAL_AVAILABLE", pv::I64(111)},
                                                                  {"CACHE_DELETE_NONPURGEABLE_AMOUNT", pv::I64(222)},
                                                              })}}));
-    device.setMember("stackshot",
+    device.setMember("stackSnapshot",
                      pv::Dictionary({{"threads", pv::Array({pv::Dictionary({{"name", pv::String("VM_swapout")},
                                                                             {"bytesWritten", pv::I64(4096)}})})}}));
     device.setAnswer("DiskUsage", diskUsage(30518, 15259));

@@ -75,8 +75,8 @@ Search search(const Bytes& bytes, const char* name, std::vector<std::uint8_t>* k
 std::uintptr_t offsetOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 TEST(KCDataWalk, FindsTheThreadAndItsStatistics) {
-    const std::vector<sim::SnapshotThread> threads{{"kernel_task", 1}, {"VM_swapout", 0x1234'5678'9ABCull},
-                                                   {"VM_compressor", 7}};
+    const std::vector<sim::SnapshotThread> threads{{"io_flusher", 1}, {"VM_swapout", 0x1234'5678'9ABCull},
+                                                   {"mem_compactor", 7}};
     const Bytes snapshot = sim::encodeStackSnapshot(threads);
     std::vector<std::uint8_t> stats;
     const Search s = search(snapshot, "VM_swapout", &stats);
@@ -126,14 +126,14 @@ TEST(KCDataWalk, DescendsIntoNestedContainersAndSkipsForeignEnds) {
 TEST(KCDataWalk, OnlyTheFirstTopLevelContainerIsSearched) {
     Bytes out;
     sim::appendKCDataContainerBegin(out, sim::kcdata::kContainerTask, 1);
-    thread(out, 2, "launchd", 1);
+    thread(out, 2, "sched_worker", 1);
     sim::appendKCDataContainerEnd(out, sim::kcdata::kContainerTask, 1);
     sim::appendKCDataContainerBegin(out, sim::kcdata::kContainerTask, 5);
     thread(out, 6, "VM_swapout", 1);
     sim::appendKCDataContainerEnd(out, sim::kcdata::kContainerTask, 5);
     endOfData(out);
     EXPECT_EQ(search(out, "VM_swapout").found, 0);
-    EXPECT_EQ(search(out, "launchd").found, 1);
+    EXPECT_EQ(search(out, "sched_worker").found, 1);
 }
 
 TEST(KCDataWalk, ThreadNamesCompareOverAtMostSixtyFourBytes) {
@@ -169,7 +169,7 @@ TEST(KCDataWalk, ANameWithoutTerminatorIsReadNoFurtherThanItsPayload) {
 
 TEST(KCDataWalk, EveryTruncationIsSafe) {
     const Bytes snapshot = sim::encodeStackSnapshot(
-        std::vector<sim::SnapshotThread>{{"kernel_task", 5}, {"VM_swapout", 4242}, {"other", {}}});
+        std::vector<sim::SnapshotThread>{{"io_flusher", 5}, {"VM_swapout", 4242}, {"other", {}}});
     for (std::size_t cut = 0; cut <= snapshot.size(); ++cut) {
         const Bytes part(snapshot.begin(), snapshot.begin() + static_cast<std::ptrdiff_t>(cut));
         std::vector<std::uint8_t> stats;
@@ -248,14 +248,14 @@ TEST(KCDataWalk, EmptyOrReversedRangesFindNothing) {
 
 class VMFreezer : public SimTest {
 protected:
-    void threads(pv::Value list) { device.setMember("stackshot", pv::Dictionary({{"threads", list}})); }
+    void threads(pv::Value list) { device.setMember("stackSnapshot", pv::Dictionary({{"threads", list}})); }
     static pv::Value threadEntry(const char* name, pv::Value written) {
         return pv::Dictionary({{"name", pv::String(name)}, {"bytesWritten", written}});
     }
 };
 
 TEST_F(VMFreezer, ReportsTheSwapOutThreadsBytesWrittenUnderBothKeys) {
-    threads(pv::Array({threadEntry("kernel_task", pv::I64(5)), threadEntry("VM_swapout", pv::I64(1ll << 40))}));
+    threads(pv::Array({threadEntry("io_flusher", pv::I64(5)), threadEntry("VM_swapout", pv::I64(1ll << 40))}));
     const pv::Value data = gatherVMFreezerData();
     EXPECT_EQ(data, pv::Dictionary({{kESR_VMFreezer_bytesWritten, pv::U64(1ull << 40)},
                                     {kNANDInfoVMFreezerNumPhysicalWritesKey, pv::U64(1ull << 40)}}));
@@ -274,9 +274,9 @@ TEST_F(VMFreezer, WithoutStatisticsTheThreadWroteNothing) {
 
 TEST_F(VMFreezer, NoSnapshotOrNoThreadLeavesTheFieldsOut) {
     EXPECT_EQ(gatherVMFreezerData(), pv::Dictionary());  // no snapshot service
-    threads(pv::Array({threadEntry("VM_compressor", pv::I64(3))}));
+    threads(pv::Array({threadEntry("mem_compactor", pv::I64(3))}));
     EXPECT_EQ(gatherVMFreezerData(), pv::Dictionary());
-    device.setMember("stackshot", pv::Dictionary({{"status", pv::I32(static_cast<std::int32_t>(0xe00002bc))}}));
+    device.setMember("stackSnapshot", pv::Dictionary({{"status", pv::I32(static_cast<std::int32_t>(0xe00002bc))}}));
     EXPECT_EQ(gatherVMFreezerData(), pv::Dictionary());
 }
 

@@ -58,7 +58,7 @@ std::unique_ptr<sim::Device> makeDevice(const std::string& stateDir, std::string
     device->setNow(kNow);
     device->setTimeZone("Europe/Berlin");
     device->setMember("crashReporter", pv::Dictionary({{"systemID", pv::String("SYS-1")},
-                                                       {"hardwareModel", pv::String("K42AP")},
+                                                       {"hardwareModel", pv::String("ZM11")},
                                                        {"osVersion", pv::String("17.2 (21K365)")}}));
     device->setAnswer("InverseDeviceID", pv::String(kDeviceKey));
     device->install();
@@ -88,7 +88,7 @@ TEST_F(StorageLogWriter, TheReportTextIsExact) {
     const std::string report = onlyReport(state.path());
     std::smatch incident;
     ASSERT_TRUE(std::regex_search(report, incident, std::regex("Incident ID: ([0-9A-F-]{36})\n"))) << report;
-    const std::string expected = "System ID: SYS-1\nHardware Model: K42AP\nOS Version: 17.2 (21K365)\nDate: " +
+    const std::string expected = "System ID: SYS-1\nHardware Model: ZM11\nOS Version: 17.2 (21K365)\nDate: " +
                                  std::string(kDateText) + "\nIncident ID: " + incident[1].str() +
                                  "\nCrashReporter Key: " + std::string(kDeviceKey) + "\n\n" + std::string(kDateText) +
                                  " storaged[4242]: UserWamp:1.50;Count:12\n";

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         device.setMember("crashReporter", pv::Dictionary({{"systemID", pv::String("SYS-1")},
-                                                          {"hardwareModel", pv::String("K42AP")},
+                                                          {"hardwareModel", pv::String("ZM11")},
                                                           {"osVersion", pv::String("17.2")},
                                                           {"submissionAllowed", pv::Bool(true)}}));
     }
@@ -61,14 +61,14 @@ protected:
         const std::string& className = "ZorvaANS3NVMeController",
         const pv::Value& characteristics = s4eCharacteristics(),
         const std::string& characteristicsKey = "Controller Characteristics") {
-        sim::EntrySpec bridge;
+        sim::EntryDescriptor bridge;
         bridge.id = "bridge";
         bridge.className = "ZorvaNVMeBridge";
         if (characteristics) bridge.properties = pv::Dictionary({{characteristicsKey, characteristics}});
         std::string error;
         EXPECT_TRUE(device.registry().addEntry(std::move(bridge), &error)) << error;
         auto driver = std::make_shared<sim::NandControllerDriver>();
-        sim::EntrySpec nand;
+        sim::EntryDescriptor nand;
         nand.id = "nand";
         nand.className = className;
         nand.parent = "bridge";

@@ -190,13 +190,13 @@ Pass formatInplace(const Bytes& data, const Bytes& header, std::uint32_t& cursor
 }
 
 Bytes layoutHeader(std::uint32_t count, std::uint32_t version, const std::string& title = {}) {
-    SnapshotHeaderSpec spec;
-    spec.version = version;
-    spec.recordSize = kSnapshotRecordSize;
-    spec.recordCount = count;
-    spec.title = title;
-    spec.fields = snapshotRecordLayoutFields();
-    return encodeSnapshotHeader(spec);
+    SnapshotHeaderInput headerInput;
+    headerInput.version = version;
+    headerInput.recordSize = kSnapshotRecordSize;
+    headerInput.recordCount = count;
+    headerInput.title = title;
+    headerInput.fields = snapshotRecordLayoutFields();
+    return encodeSnapshotHeader(headerInput);
 }
 
 // A record of `size` bytes holding `words` at their offsets.
@@ -213,15 +213,15 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes smallHeader(std::uint32_t recordSize, std::uint32_t count, std::vector<SnapshotFieldSpec> fields,
+Bytes smallHeader(std::uint32_t recordSize, std::uint32_t count, std::vector<SnapshotFieldInput> fields,
                   std::uint32_t version = 7) {
-    SnapshotHeaderSpec spec;
-    spec.version = version;
-    spec.recordSize = recordSize;
-    spec.recordCount = count;
-    spec.title = "t";
-    spec.fields = std::move(fields);
-    return encodeSnapshotHeader(spec);
+    SnapshotHeaderInput headerInput;
+    headerInput.version = version;
+    headerInput.recordSize = recordSize;
+    headerInput.recordCount = count;
+    headerInput.title = "t";
+    headerInput.fields = std::move(fields);
+    return encodeSnapshotHeader(headerInput);
 }
 
 const std::string kTitleOpening = "- ASP Snapshot - \nt\n";
@@ -311,7 +311,7 @@ TEST(SnapshotInplace, OpeningTextGoesWithAFirstRecordThatDoesNotFit) {
 }
 
 TEST(SnapshotInplace, RecordsTheHeaderAndDataDoNotBothHold) {
-    const std::vector<SnapshotFieldSpec> fields{{kValue, 0, 0, "A=%u"}};
+    const std::vector<SnapshotFieldInput> fields{{kValue, 0, 0, "A=%u"}};
     const Bytes three = concat({record(4, {{0, 1}}), record(4, {{0, 2}}), record(4, {{0, 3}})});
     struct Case {
         const char* label;
@@ -347,7 +347,7 @@ TEST(SnapshotInplace, FieldTypes) {
                                     {52, 123'456}, {56, 0xFFFFFFFF}});
     struct Case {
         const char* label;
-        SnapshotFieldSpec field;
+        SnapshotFieldInput field;
         std::string printed;
     };
     const Case cases[] = {
@@ -406,12 +406,12 @@ TEST(SnapshotInplace, FormatsOutsideWhatTheTypePrintsPrintNothing) {
 TEST(SnapshotInplace, HeaderReadOnlyWithinItsSize) {
     // The title runs to the end of the header, with no zero byte in it, and
     // bytes beyond that size that an unbounded read would take for title.
-    SnapshotHeaderSpec spec;
-    spec.recordSize = 4;
-    spec.recordCount = 1;
-    spec.title = "TITLE-AND-MORE";
-    spec.fields = {{kValue, 0, 0, "A=%u"}};
-    const Bytes header = encodeSnapshotHeader(spec);
+    SnapshotHeaderInput headerInput;
+    headerInput.recordSize = 4;
+    headerInput.recordCount = 1;
+    headerInput.title = "TITLE-AND-MORE";
+    headerInput.fields = {{kValue, 0, 0, "A=%u"}};
+    const Bytes header = encodeSnapshotHeader(headerInput);
     const Bytes data = record(4, {{0, 8}});
 
     std::uint32_t cursor = 0;
@@ -424,9 +424,9 @@ TEST(SnapshotInplace, HeaderReadOnlyWithinItsSize) {
     EXPECT_EQ(p.text, "- ASP Snapshot - \nTITLE-AND-MORE\n") << "the descriptor is cut: not used";
 
     // A field count far larger than the header: only the whole descriptors in it.
-    spec.statedFieldCount = 0xFFFFFFFF;
+    headerInput.statedFieldCount = 0xFFFFFFFF;
     cursor = 0;
-    p = formatInplace(data, encodeSnapshotHeader(spec), cursor);
+    p = formatInplace(data, encodeSnapshotHeader(headerInput), cursor);
     EXPECT_EQ(p.text, "- ASP Snapshot - \nTITLE-AND-MORE\nA=8\n");
 
     // A field table said to lie far past the header.

@@ -1,4 +1,4 @@
-#include "platform/mac_roman.hpp"
+#include "platform/western_roman.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +58,11 @@ static_assert(uniqueCodePoints(), "each high byte must have its own non-ASCII co
 
 }  // namespace
 
-char32_t macRomanToUnicode(std::uint8_t byte) noexcept {
+char32_t westernRomanToUnicode(std::uint8_t byte) noexcept {
     return byte < 0x80 ? char32_t{byte} : kHighBytes[byte - 0x80];
 }
 
-std::optional<std::uint8_t> macRomanFromUnicode(char32_t codePoint) noexcept {
+std::optional<std::uint8_t> westernRomanFromUnicode(char32_t codePoint) noexcept {
     if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), codePoint,
                                      [](const auto& entry, char32_t cp) { return entry.first < cp; });
@@ -70,20 +70,20 @@ std::optional<std::uint8_t> macRomanFromUnicode(char32_t codePoint) noexcept {
     return it->second;
 }
 
-std::string macRomanToUtf8(std::string_view text) {
+std::string westernRomanToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) pv::appendUtf8(out, macRomanToUnicode(static_cast<std::uint8_t>(c)));
+    for (const char c : text) pv::appendUtf8(out, westernRomanToUnicode(static_cast<std::uint8_t>(c)));
     return out;
 }
 
-std::size_t macRomanFromUtf8(std::string_view utf8, std::span<std::uint8_t> out) noexcept {
+std::size_t westernRomanFromUtf8(std::string_view utf8, std::span<std::uint8_t> out) noexcept {
     std::size_t written = 0;
     std::size_t pos = 0;
     while (pos < utf8.size() && written < out.size()) {
         const char32_t cp = pv::decodeUtf8(utf8, pos);
         if (cp == pv::kInvalidUtf8) break;
-        const auto byte = macRomanFromUnicode(cp);
+        const auto byte = westernRomanFromUnicode(cp);
         if (!byte) break;
         out[written++] = *byte;
     }
