@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,14 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value& c
 // "chip-id" and "manufacturer-id" select for "num-bus" buses.
 bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
                          std::string_view className);
+
+// The telemetry list decoded as handleTelemetryList decodes it, with the same
+// messages on the standard error stream, each bus's dictionary handed to
+// `eachBus` in bus order instead of being logged. False when the
+// characteristics cannot be read or the buffer is too short for "num-bus"
+// buses (nothing is handed on then).
+bool decodeTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                         const std::function<void(const pv::Value& bus)>& eachBus);
 
 // One summary record, then one record per whole defect entry. A list whose
 // entries run past the buffer logs those that fit and fails.

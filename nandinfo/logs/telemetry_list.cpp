@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,7 +87,8 @@ using RecordBuffer = std::unique_ptr<NandCounterRecord, FreeDeleter>;
 
 }  // namespace
 
-bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics, std::string_view) {
+bool decodeTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
+                         const std::function<void(const pv::Value& bus)>& eachBus) {
     RecordBuffer record(static_cast<NandCounterRecord*>(std::calloc(1, sizeof(NandCounterRecord))));
     if (!record) {
         platform::consoleErr("ERROR: Could not malloc %lu bytes\n",
@@ -128,9 +130,13 @@ bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& 
             setNumberValueForType(bus, kBusRecordKeys[w], &value, kNumberCodeInt32);
         }
         emitNandCounterRecord(*record, selection.family, bus);
-        logStorageStructuredRecord(bus);
+        eachBus(bus);
     }
     return true;
+}
+
+bool handleTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics, std::string_view) {
+    return decodeTelemetryList(buffer, characteristics, [](const pv::Value& bus) { logStorageStructuredRecord(bus); });
 }
 
 }  // namespace nandinfo

@@ -17,6 +17,17 @@ constexpr OptionDescriptor kSnapshotOptions[] = {
      OptionKind::value},
 };
 
+constexpr OptionDescriptor kTelemetryOptions[] = {
+    {"FILE", "The telemetry list's bytes: a 4096-byte counter block per bus, then a 32-byte record per bus",
+     OptionKind::positional},
+    {"--chip-id", "The controller's chip id: S3E or S4E name their families, any other id reads the counters by "
+                  "the manufacturer",
+     OptionKind::value, {}, {}, false, true},
+    {"--manufacturer-id", "The NAND maker's identifier in hexadecimal (e.g. 4582603a5700)", OptionKind::value, {},
+     {}, false, true},
+    {"--num-bus", "How many flash buses the list holds", OptionKind::value, {}, {}, true, true},
+};
+
 constexpr std::string_view kEanCounters[] = {"image-size", "update-count"};
 constexpr OptionDescriptor kEanOptions[] = {
     {"COUNTER", "Which counter of the image: image-size or update-count", OptionKind::positional, kEanCounters},
@@ -60,6 +71,10 @@ constexpr Command kCommands[] = {
      kDecodeOptions, runDecode},
     {"snapshot", "Performance snapshots as text, from a buffer file and optionally its header (no device needed)",
      "nandinfo snapshot snapshot.bin --header snapshot-header.bin", kSnapshotOptions, runSnapshot},
+    {"telemetry",
+     "Decode a telemetry list from a file: one dictionary of read-path counters per bus (no device needed)",
+     "nandinfo telemetry telemetry.bin --chip-id S4E --manufacturer-id 4582603a5700 --num-bus 2",
+     kTelemetryOptions, runTelemetry},
     {"ean", "Size or update count of one firmware image", "nandinfo ean update-count ifw1", kEanOptions, runEan},
     {"whitelisted", "Whitelisted counters, optionally rounded to significant digits",
      "nandinfo whitelisted msp --round", kWhitelistedOptions, runWhitelisted},

@@ -29,6 +29,8 @@ CommandResult runCollect(const CommandArgs& args, Session& session);
 
 // decode ftl|msp|legacy FILE (decode.cpp)
 CommandResult runDecode(const CommandArgs& args, Session& session);
+// telemetry FILE --chip-id ID --manufacturer-id HEX --num-bus N (telemetry.cpp)
+CommandResult runTelemetry(const CommandArgs& args, Session& session);
 // snapshot FILE [--header FILE] (snapshot.cpp)
 CommandResult runSnapshot(const CommandArgs& args, Session& session);
 // ean image-size|update-count CODE (ean.cpp)
