@@ -48,10 +48,16 @@ TEST_F(StorageHealthTool, DiagreportStorageOnTheDefaultDevice) {
     EXPECT_EQ(attributes.get("nandCapacity"), pv::String("25769803776"));
     EXPECT_EQ(attributes.get("nandAvailable"), pv::String("21474836480"));
     EXPECT_EQ(attributes.get("nandTotalDiskCapacity"), pv::String("34359738368"));
-    // Its controller is of neither class the reporter reads the serial from.
-    EXPECT_TRUE(attributes.get("serialNumber").isNull());
+    // The serial number comes from the embedded NVMe controller entry, the
+    // first class the reporter asks for, so no class is missed.
+    EXPECT_EQ(attributes.get("serialNumber"), pv::String("C07X2410N0M7K2Q"));
+    EXPECT_EQ(r.err.find(" error: "), std::string::npos) << r.err;
+    // The exporter search still picks the controller with MSP statistics.
     const std::vector<std::string> err = lines(r.err);
-    EXPECT_EQ(std::count(err.begin(), err.end(), "diag[6] error: IO service not found"), 2) << r.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(),
+                         "NANDInfo_ixr: findNandExporterNew: Controller found: ZorvaANS3NVMeController"),
+              1)
+        << r.err;
 
     const pv::Value nandInfo = attributes.get("nandInfo");
     EXPECT_EQ(nandInfo.keys(), (Keys{kHealth + "MaxPercentageNANDUsed", kHealth + "MaxE2EErrors",
@@ -64,6 +70,24 @@ TEST_F(StorageHealthTool, DiagreportStorageOnTheDefaultDevice) {
 
     // The reporter stores the library's service summary unchanged.
     EXPECT_EQ(nandInfo, typed(DIAG_TOOL_NANDINFO, {"health"}).get("result"));
+}
+
+TEST_F(StorageHealthTool, AHealthyReportOfEveryComponentWritesNoErrorLine) {
+    ToolRun r;
+    const pv::Value reports = typed(DIAG_TOOL_DIAGREPORT, {"--all"}, &r).get("reports");
+    EXPECT_EQ(reports.count(), 9u);
+    EXPECT_EQ(r.err.find(" error: "), std::string::npos) << r.err;
+    // --quiet keeps error lines and the library's error stream: nothing here.
+    const ToolRun quiet = runTool(DIAG_TOOL_DIAGREPORT, {"--all", "--quiet", "--state", state.path()});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(StorageHealthTool, MSPDataComesFromTheControllerTheSearchPicks) {
+    const pv::Value msp = typed(DIAG_TOOL_NANDINFO, {"whitelisted", "msp"}).get("result");
+    // The default controller answers MSPs 0 to 2; the embedded NVMe entry has no driver.
+    EXPECT_EQ(msp.keys(), (Keys{"0", "1", "2", "ESR_APIErrorMessage"})) << pv::toJson(msp);
+    EXPECT_EQ(msp.get("ESR_APIErrorMessage"), pv::String("NA"));
 }
 
 TEST_F(StorageHealthTool, NandinfoHealthAudiences) {
