@@ -1,6 +1,13 @@
 # Two commands do all the set-up: `make run` and `make test`.
 .PHONY: all bootstrap configure build run test asan clean
 
+# The test runs keep what matters from ctest's report: failing tests with
+# their output, and the closing summary ("100% tests passed, 0 tests failed
+# out of N", the failures by name); a line per passing test is dropped.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+PASSING_LINES := '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* +Passed +[0-9.]+ sec$$'
+
 all: build
 
 bootstrap:
@@ -16,12 +23,12 @@ run: build
 	@build/default/tools/diagreport --all
 
 test: build
-	@ctest --preset default
+	@ctest --preset default | grep --line-buffered -v -E $(PASSING_LINES)
 
 asan: bootstrap
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@ctest --preset asan | grep --line-buffered -v -E $(PASSING_LINES)
 
 clean:
 	@rm -rf build
