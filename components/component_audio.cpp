@@ -7,7 +7,7 @@ namespace diag {
 
 bool ComponentAudio::isPresent() {
     platform::Registry& registry = platform::registry();
-    const pv::Value matching = registry.serviceMatching("ZorvaEmbeddedAudio");
+    pv::Value matching = registry.serviceMatching("ZorvaEmbeddedAudio");
     if (matching) matching.set("CodecUID", pv::String("Codec"));
     pv::Value ping;
     {

@@ -14,7 +14,7 @@ pv::Value ComponentBluetooth::bluetoothAddress() {
     return stringOrNull(platform::answers().copyAnswer("BluetoothAddress"));
 }
 
-void ComponentBluetooth::populateAttributes(const pv::Value& attributes) {
+void ComponentBluetooth::populateAttributes(pv::Value& attributes) {
     attributes.set("bluetoothAddress", bluetoothAddress());
 }
 

@@ -12,7 +12,7 @@ public:
     // The "BluetoothAddress" answer, or null.
     pv::Value bluetoothAddress();
     // "bluetoothAddress".
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 };
 
 }  // namespace diag

@@ -71,7 +71,7 @@ bool ComponentDisplay::isPresent() {
     return present;
 }
 
-void ComponentDisplay::populateAttributes(const pv::Value& attributes) {
+void ComponentDisplay::populateAttributes(pv::Value& attributes) {
     attributes.set("productID", productID());
     attributes.set("manufacturerPNPID", manufacturerPNPID());
     attributes.set("product", product());
@@ -92,7 +92,7 @@ platform::AVServiceReference ComponentDisplay::createAVServiceRef() const {
     const std::optional<std::string> location = output.locationString(platform::kAVOutputLocationEmbedded);
     if (!location) return {};
     platform::Registry& registry = platform::registry();
-    const pv::Value matching = registry.serviceMatching(kAVServiceClass);
+    pv::Value matching = registry.serviceMatching(kAVServiceClass);
     if (!matching.isDictionary()) return {};
     matching.set(platform::kLocationMatchKey, pv::String(*location));
     // The reference stands on its own, so the entry is given back once it is made.

@@ -25,7 +25,7 @@ public:
     bool isPresent() override;
     // The thirteen attributes, from "productID" to
     // "maximumOutputNumberOfChannels".
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
     const std::shared_ptr<platform::Display>& mainDisplay() const noexcept { return mainDisplay_; }
     const std::shared_ptr<platform::AudioSession>& audioSession() const noexcept { return audioSession_; }

@@ -105,7 +105,7 @@ pv::Value ComponentFan::currentFanSpeed() {
     return speed;
 }
 
-void ComponentFan::populateAttributes(const pv::Value& attributes) {
+void ComponentFan::populateAttributes(pv::Value& attributes) {
     attributes.set("currentSpeed", numberOrNull(currentFanSpeed()));
 }
 

@@ -16,7 +16,7 @@ public:
 
     bool isPresent() override;
     // "currentSpeed": the fan speed, or null.
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
     // Runs the block once with the thermal service (0 when there is none) and
     // releases the service afterwards.

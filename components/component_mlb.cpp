@@ -9,6 +9,6 @@ pv::Value ComponentMLB::serialNumber() { return stringOrNull(platform::answers()
 
 bool ComponentMLB::isPresent() { return isValidSerialNumber(serialNumber()); }
 
-void ComponentMLB::populateAttributes(const pv::Value& attributes) { attributes.set("serialNumber", serialNumber()); }
+void ComponentMLB::populateAttributes(pv::Value& attributes) { attributes.set("serialNumber", serialNumber()); }
 
 }  // namespace diag

@@ -13,7 +13,7 @@ public:
     // isValidSerialNumber of serialNumber.
     bool isPresent() override;
     // "serialNumber".
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 };
 
 }  // namespace diag

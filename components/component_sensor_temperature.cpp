@@ -128,7 +128,7 @@ pv::Value ComponentSensorTemperature::temperatureData() {
     return data;
 }
 
-void ComponentSensorTemperature::populateAttributes(const pv::Value& attributes) {
+void ComponentSensorTemperature::populateAttributes(pv::Value& attributes) {
     const pv::Value data = temperatureData();
     for (const auto& [key, value] : data.entries()) attributes.set(key, value);
 }

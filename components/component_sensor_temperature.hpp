@@ -39,7 +39,7 @@ public:
     // YES when the event system gives a list of sensors, even an empty one.
     bool isPresent() override;
     // Every entry of temperatureData.
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
 private:
     platform::Handle HIDEventSystem_ = 0;

@@ -39,7 +39,7 @@ pv::Value diskUsageEntry(std::string_view entry) {
 
 bool ComponentStorage::isPresent() { return true; }
 
-void ComponentStorage::populateAttributes(const pv::Value& attributes) {
+void ComponentStorage::populateAttributes(pv::Value& attributes) {
     attributes.set("nandCapacity", dataCapacity());
     attributes.set("nandAvailable", dataAvailable());
     attributes.set("nandTotalDiskCapacity", totalDiskCapacity());

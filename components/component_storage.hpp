@@ -13,7 +13,7 @@ public:
     // "nandCapacity", "nandAvailable", "nandTotalDiskCapacity", "serialNumber"
     // (each a string or null) and "nandInfo" (absent when the library gives
     // no summary), in that order.
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
     // Total blocks x block size of "/", in bytes; null when the statistics
     // cannot be read.

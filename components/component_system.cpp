@@ -23,7 +23,7 @@ pv::Value persistentIdentifier(int kind) {
 
 }  // namespace
 
-void ComponentSystem::populateAttributes(const pv::Value& attributes) {
+void ComponentSystem::populateAttributes(pv::Value& attributes) {
     ComponentSystemBase::populateAttributes(attributes);
     attributes.set("qobsID", qobsID());
     attributes.set("mediaID", mediaID());

@@ -9,7 +9,7 @@ namespace diag {
 class ComponentSystem : public ComponentSystemBase {
 public:
     // The base class's attributes, then "qobsID", "mediaID", "voiceOverEnabled".
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
     // Each call first renews "MediaIDsExpirationDate" (14 days from now) in
     // "com.zorva.Diagnostics"; string or null.

@@ -63,7 +63,7 @@ TimeOfDay timeOfDay(double secondsSince1970) {
 
 bool ComponentSystemBase::isPresent() { return true; }
 
-void ComponentSystemBase::populateAttributes(const pv::Value& attributes) {
+void ComponentSystemBase::populateAttributes(pv::Value& attributes) {
     attributes.set("systemUptime", pv::String(systemUptime().describe()));
     attributes.set("ecid", ECID());
     attributes.set("deviceName", deviceName());

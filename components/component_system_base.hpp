@@ -14,7 +14,7 @@ namespace diag {
 class ComponentSystemBase : public ComponentBase {
 public:
     bool isPresent() override;
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 
     // Seconds since boot (f64); the integer 0 when the boot time cannot be read.
     pv::Value systemUptime();

@@ -27,7 +27,7 @@ pv::Value ComponentWiFi::wifiAddress() { return stringOrNull(platform::answers()
 
 pv::Value ComponentWiFi::serialNumber() { return platform::answers().copyAnswer("WirelessBoardSnum"); }
 
-void ComponentWiFi::populateAttributes(const pv::Value& attributes) {
+void ComponentWiFi::populateAttributes(pv::Value& attributes) {
     attributes.set("wifiAddress", wifiAddress());
     attributes.set("serialNumber", serialNumber());
 }

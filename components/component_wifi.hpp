@@ -22,7 +22,7 @@ public:
     // The "WirelessBoardSnum" answer as it is, or none.
     pv::Value serialNumber();
     // "wifiAddress", then "serialNumber".
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
 };
 
 }  // namespace diag

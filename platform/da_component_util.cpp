@@ -15,7 +15,7 @@ constexpr int kLogCategory = 6;
 
 // Adds the optional key to a description as its "IONameMatch" criterion.
 // False when the key is present but is not a name, so that nothing can match.
-bool addOptionalKey(const pv::Value& description, const pv::Value& optionalKey) {
+bool addOptionalKey(pv::Value& description, const pv::Value& optionalKey) {
     if (optionalKey.isNone()) return true;
     if (!optionalKey.isString()) return false;
     description.set(kNameMatchKey, pv::Dictionary({{optionalKey.str(), pv::Bool(true)}}));
@@ -104,7 +104,7 @@ Handle DAComponentUtil::getIOService(const pv::Value& matching, const pv::Value&
         return 0;
     }
     // The caller's description stays as it was, whatever the key adds.
-    const pv::Value description = matching.deepCopy();
+    pv::Value description = matching.deepCopy();
     if (!addOptionalKey(description, optionalKey)) return 0;
 
     Registry& reg = registry();
@@ -141,7 +141,7 @@ pv::Value DAComponentUtil::getIOregData(const char* className, std::string_view 
     const std::string_view name = className != nullptr ? std::string_view(className) : std::string_view();
     const std::string_view shown = className != nullptr ? name : std::string_view("(null)");
     Registry& reg = registry();
-    const pv::Value matching = className != nullptr ? reg.serviceMatching(name) : pv::Value{};
+    pv::Value matching = className != nullptr ? reg.serviceMatching(name) : pv::Value{};
     if (matching.isNone()) {
         diagLog(kLogCategory, DiagLevel::Error, "Class %s not found", shown);
         return {};

@@ -160,12 +160,12 @@ Value Value::at(std::size_t index) const noexcept {
     return (a && index < a->size()) ? (*a)[index] : Value();
 }
 
-void Value::append(Value v) const {
+void Value::append(Value v) {
     auto* a = Access::getMutable<std::vector<Value>>(*this);
     if (a && !v.isNone()) a->push_back(std::move(v));
 }
 
-void Value::setAt(std::size_t index, Value v) const {
+void Value::setAt(std::size_t index, Value v) {
     auto* a = Access::getMutable<std::vector<Value>>(*this);
     if (!a || index >= a->size()) return;
     if (v.isNone()) {
@@ -175,7 +175,7 @@ void Value::setAt(std::size_t index, Value v) const {
     }
 }
 
-void Value::removeAt(std::size_t index) const {
+void Value::removeAt(std::size_t index) {
     auto* a = Access::getMutable<std::vector<Value>>(*this);
     if (a && index < a->size()) a->erase(a->begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -198,15 +198,15 @@ bool Value::contains(std::string_view key) const noexcept {
     return d && d->find(key) != nullptr;
 }
 
-void Value::set(std::string_view key, Value v) const {
+void Value::set(std::string_view key, Value v) {
     if (auto* d = Access::getMutable<DictStore>(*this)) d->set(key, std::move(v));
 }
 
-void Value::reserve(std::size_t count) const {
+void Value::reserve(std::size_t count) {
     if (auto* d = Access::getMutable<DictStore>(*this)) d->reserve(count);
 }
 
-void Value::remove(std::string_view key) const {
+void Value::remove(std::string_view key) {
     if (auto* d = Access::getMutable<DictStore>(*this)) d->remove(key);
 }
 

@@ -5,7 +5,8 @@
 //
 // Arrays and dictionaries are mutable and shared: two handles to one dictionary
 // see each other's changes. Dictionaries keep insertion order; replacing a value
-// keeps the key's place; storing none removes the key.
+// keeps the key's place; storing none removes the key. The mutators are not
+// const: a function given a const handle only reads through it.
 //
 // Every accessor is total: asking a value for a kind it is not gives a neutral
 // answer (0, false, empty) and never throws or aborts, because driver data and
@@ -92,19 +93,19 @@ public:
 
     // Arrays. at() out of range gives none; the mutators do nothing on other kinds.
     Value at(std::size_t index) const noexcept;
-    void append(Value v) const;  // appending none does nothing
-    void setAt(std::size_t index, Value v) const;  // none removes the element
-    void removeAt(std::size_t index) const;
+    void append(Value v);  // appending none does nothing
+    void setAt(std::size_t index, Value v);  // none removes the element
+    void removeAt(std::size_t index);
     const std::vector<Value>& elements() const noexcept;  // empty unless an array
 
     // Dictionaries. Lookup is a hash lookup.
     Value get(std::string_view key) const noexcept;  // none when absent
     bool contains(std::string_view key) const noexcept;
-    void set(std::string_view key, Value v) const;  // none removes the key
-    void remove(std::string_view key) const;
+    void set(std::string_view key, Value v);  // none removes the key
+    void remove(std::string_view key);
     // Makes room for `count` keys in all, so that filling a dictionary whose
     // size is known does not regrow it; does nothing on other kinds.
-    void reserve(std::size_t count) const;
+    void reserve(std::size_t count);
     // Entries in insertion order; empty unless a dictionary. A later set() may
     // invalidate the returned reference, so do not mutate while iterating it.
     const std::vector<std::pair<std::string, Value>>& entries() const noexcept;

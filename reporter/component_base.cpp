@@ -6,6 +6,6 @@ void ComponentBase::setupWithContext(const pv::Value& /*context*/) {}
 
 bool ComponentBase::isPresent() { return false; }
 
-void ComponentBase::populateAttributes(const pv::Value& /*attributes*/) {}
+void ComponentBase::populateAttributes(pv::Value& /*attributes*/) {}
 
 }  // namespace diag

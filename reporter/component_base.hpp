@@ -10,7 +10,7 @@ class ComponentBase : public RHReporterController, public RHReporter {
 public:
     void setupWithContext(const pv::Value& context) override;
     bool isPresent() override;
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
     const std::optional<RHComponentIdentity>& componentIdentity() const override {
         return RHReporterController::componentIdentity();
     }

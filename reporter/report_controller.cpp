@@ -28,7 +28,7 @@ void ReportController::setupWithContext(const pv::Value& context) {
 
 bool ReportController::isPresent() { return component_ ? component_->isPresent() : false; }
 
-void ReportController::populateAttributes(const pv::Value& attributes) {
+void ReportController::populateAttributes(pv::Value& attributes) {
     if (component_) component_->populateAttributes(attributes);
 }
 

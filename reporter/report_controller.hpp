@@ -23,7 +23,7 @@ public:
     // The component's answer; NO without one.
     bool isPresent() override;
     // The component's entries, into the host's dictionary as it is; nothing without one.
-    void populateAttributes(const pv::Value& attributes) override;
+    void populateAttributes(pv::Value& attributes) override;
     const std::optional<RHComponentIdentity>& componentIdentity() const override {
         return RHReporterController::componentIdentity();
     }

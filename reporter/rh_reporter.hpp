@@ -29,7 +29,7 @@ public:
     virtual bool isPresent() = 0;
     // `attributes` is the host's AttributeDictionary (a pv dictionary); a
     // reporter only adds entries to it.
-    virtual void populateAttributes(const pv::Value& attributes) = 0;
+    virtual void populateAttributes(pv::Value& attributes) = 0;
     virtual const std::optional<RHComponentIdentity>& componentIdentity() const = 0;
     // Optional in the protocol; nothing needs it yet.
     virtual void teardown() {}

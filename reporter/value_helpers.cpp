@@ -10,7 +10,8 @@ pv::Value stringOrNull(const pv::Value& value) { return value.isNone() ? pv::Nul
 
 pv::Value numberOrNullForDouble(double value) { return std::isnan(value) ? pv::Null() : pv::F64(value); }
 
-void removeNullFromDictionary(const pv::Value& dictionary) {
+void removeNullFromDictionary(const pv::Value& given) {
+    pv::Value dictionary = given;  // the caller's dictionary, through a handle of our own
     // Walk a snapshot of the keys: removing entries while walking the live
     // entry list would invalidate it.
     const std::vector<std::string> keys = dictionary.keys();

@@ -24,7 +24,7 @@ pv::Value filteredForEvent(const pv::Value& source, KavixEvent event) {
     return payload;
 }
 
-void mergeInto(const pv::Value& target, const pv::Value& source) {
+void mergeInto(pv::Value& target, const pv::Value& source) {
     for (const auto& [key, value] : source.entries()) target.set(key, value);
 }
 
@@ -78,7 +78,7 @@ pv::Value createAndLogFTLFieldsToKavixForEvent() {
 }
 
 pv::Value createAndLogMSPFieldsToKavixForEvent() {
-    const pv::Value whitelisted = CopyWhitelistedNANDMSPInfo(0);
+    pv::Value whitelisted = CopyWhitelistedNANDMSPInfo(0);
     if (!whitelisted) {
         SetAPIErrorMessage("createAndLogMSPFieldsToKavixForEvent: Unable gather MSP fields to log to KX");
         return {};

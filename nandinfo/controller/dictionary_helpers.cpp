@@ -39,17 +39,19 @@ pv::Value GetStringFromDictionarySafe(const pv::Value& dictionary, std::string_v
     return pv::String("empty");
 }
 
+// These take the caller's handle as it is given; the container it refers to
+// is the caller's to change, so a handle of our own does the change.
 void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value,
                            NumberTypeCode type) {
-    if (pv::Value number = createNumber(value, type)) dictionary.set(key, std::move(number));
+    if (pv::Value number = createNumber(value, type)) pv::Value(dictionary).set(key, std::move(number));
 }
 
 void appendNumberValueForType(const pv::Value& array, const void* value, NumberTypeCode type) {
-    if (pv::Value number = createNumber(value, type)) array.append(std::move(number));
+    if (pv::Value number = createNumber(value, type)) pv::Value(array).append(std::move(number));
 }
 
 void CopyDictionary(std::string_view key, const pv::Value& value, const pv::Value& context) {
-    context.set(key, value);
+    pv::Value(context).set(key, value);
 }
 
 void applyToEveryEntry(const pv::Value& dictionary, DictionaryApplier applier, const pv::Value& context) {

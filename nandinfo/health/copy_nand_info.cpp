@@ -14,7 +14,7 @@ pv::Value errorDictionary() {
                            {kNANDInfoErrorMessageKey, pv::String("Unable to parse buffer")}});
 }
 
-void copyIfPresent(const pv::Value& from, std::string_view fromKey, const pv::Value& to, std::string_view toKey) {
+void copyIfPresent(const pv::Value& from, std::string_view fromKey, pv::Value& to, std::string_view toKey) {
     if (pv::Value v = from.get(fromKey)) to.set(toKey, v);
 }
 

@@ -105,7 +105,7 @@ std::int64_t diskUsageMiB(const pv::Value& usage, std::string_view key) {
     return v.asI64() >> 20;
 }
 
-void addDeviceFields(const pv::Value& out) {
+void addDeviceFields(pv::Value& out) {
     const pv::Value usage = platform::answers().copyAnswer("DiskUsage");
     const std::int64_t capacityMiB = diskUsageMiB(usage, "totalDiskCapacity");
     const std::int64_t availableMiB = diskUsageMiB(usage, "totalDataAvailable");
@@ -126,7 +126,7 @@ void addDeviceFields(const pv::Value& out) {
 constexpr std::uint32_t kSecondsAt2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr std::uint32_t kSecondsPerWeek = 604800;
 
-void addFormatWeeks(const pv::Value& ftl, const pv::Value& out) {
+void addFormatWeeks(const pv::Value& ftl, pv::Value& out) {
     const pv::Value v = ftl.get("utilFormatTime");
     if (!v.isNumber()) return;
     const std::uint32_t t = v.asU32();
@@ -136,7 +136,7 @@ void addFormatWeeks(const pv::Value& ftl, const pv::Value& out) {
 
 constexpr int kBootBlockRefreshIndices = 8;
 
-void addRefreshMax(const pv::Value& ftl, const pv::Value& out) {
+void addRefreshMax(const pv::Value& ftl, pv::Value& out) {
     std::uint64_t largest = 0;
     for (int i = 0; i < kBootBlockRefreshIndices; ++i) {
         const std::int64_t sum = std::int64_t{i32OrZero(ftl, indexedKey("numBootBlockRefreshSuccess_", i))} +
@@ -163,7 +163,7 @@ constexpr BootBlockRun kBootBlockRuns[] = {
     {"mspBootBlockEraseFail_", kESR_mspBootBlockEraseFails_main, kESR_mspBootBlockEraseFails_backup},
 };
 
-void addBootBlockFailures(const pv::Value& ftl, const pv::Value& out) {
+void addBootBlockFailures(const pv::Value& ftl, pv::Value& out) {
     std::int32_t stride = 0;
     if (!readI32(ftl, "mspBootBlockCountPerMsp", stride)) return;
     for (const BootBlockRun& run : kBootBlockRuns) {
@@ -181,7 +181,7 @@ void addBootBlockFailures(const pv::Value& ftl, const pv::Value& out) {
     }
 }
 
-void addFTLFields(const pv::Value& ftl, const pv::Value& out) {
+void addFTLFields(const pv::Value& ftl, pv::Value& out) {
     std::int32_t userStart = 0;
     std::int32_t intermediateStart = 0;
     if (readI32(ftl, "userPartitionStart", userStart) && readI32(ftl, "intermediatePartitionStart", intermediateStart)) {

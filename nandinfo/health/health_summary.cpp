@@ -33,7 +33,7 @@ std::int64_t groupMaximum(const pv::Value& ftl, std::span<const std::string_view
     return maximum;
 }
 
-void copyIfPresent(const pv::Value& from, std::string_view fromKey, const pv::Value& to, std::string_view toKey) {
+void copyIfPresent(const pv::Value& from, std::string_view fromKey, pv::Value& to, std::string_view toKey) {
     if (const pv::Value value = from.get(fromKey); !value.isNone()) to.set(toKey, value);
 }
 
@@ -49,7 +49,7 @@ pv::Value commonKeys() {
                     kNANDHealthInfoNumGrownBadBlocks});
 }
 
-void setAPIErrorMessage(const pv::Value& dictionary) {
+void setAPIErrorMessage(pv::Value& dictionary) {
     dictionary.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage()));
 }
 

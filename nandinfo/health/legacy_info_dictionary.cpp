@@ -76,7 +76,7 @@ struct FoldedCounters {
     }
 };
 
-void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, const pv::Value& out) {
+void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, pv::Value& out) {
     if (!forStructuredLog) {
         out.set(kNANDInfoExportVersionKey, signed32(cxt.exportVersion));
         out.set(kNANDInfoDriverVersionKey, pv::I32(cxt.driverVersion));

@@ -11,7 +11,7 @@ namespace {
 // not whitelisted.
 template <typename DigitsOf>
 pv::Value filterSigDig(const pv::Value& source, const DigitsOf& digitsOf, std::int32_t round) {
-    const pv::Value filtered = pv::Dictionary();
+    pv::Value filtered = pv::Dictionary();
     const bool rounding = roundingRequested(round);
     for (const auto& [key, value] : source.entries()) {
         const std::optional<std::uint64_t> digits = digitsOf(key);

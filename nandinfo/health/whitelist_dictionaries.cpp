@@ -4,7 +4,7 @@ namespace nandinfo {
 namespace {
 
 pv::Value buildSigDigDict(Whitelist which) {
-    const pv::Value dict = pv::Dictionary();
+    pv::Value dict = pv::Dictionary();
     for (const WhitelistEntry& entry : whitelistEntries(which)) dict.set(entry.key, pv::I32(entry.digits));
     return dict;
 }

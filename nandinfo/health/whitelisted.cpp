@@ -18,19 +18,19 @@ constexpr std::array<std::string_view, 6> kOtherDataKeys{
     kESR_averageTLCPECycles,   kESR_hostWrites,        kESR_DQ_Diskfullness_BP,
 };
 
-void setAPIErrorMessageEntry(const pv::Value& dict) {
+void setAPIErrorMessageEntry(pv::Value& dict) {
     dict.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage()));
 }
 
 // Every entry of `from` into `into`, replacing what `into` had under the key.
-void mergeInto(const pv::Value& into, const pv::Value& from) {
+void mergeInto(pv::Value& into, const pv::Value& from) {
     for (const auto& [key, value] : from.entries()) into.set(key, value);
 }
 
 }  // namespace
 
 pv::Value CopyWhitelistedNANDFTLInfo(std::int32_t round) {
-    const pv::Value ftlDict = gatherASPFTLData();
+    pv::Value ftlDict = gatherASPFTLData();
     if (!ftlDict) {
         SetAPIErrorMessage("CopyWhitelistedNANDFTLInfo: Unable to gather other FTL fields");
     } else {
@@ -38,14 +38,14 @@ pv::Value CopyWhitelistedNANDFTLInfo(std::int32_t round) {
         // derived fields of the latest query.
         mergeInto(ftlDict, gatherASPFTLOtherData(ftlDict));
     }
-    const pv::Value result = CreateFilteredDict_SigDig(ftlDict, Whitelist::RawNANDFTLCounters, round);
+    pv::Value result = CreateFilteredDict_SigDig(ftlDict, Whitelist::RawNANDFTLCounters, round);
     setAPIErrorMessageEntry(result);
     return result;
 }
 
 pv::Value CopyWhitelistedNANDMSPInfo(std::int32_t round) {
     const MSPGathering gathered = gatherASPMSPData();
-    const pv::Value result = pv::Dictionary();
+    pv::Value result = pv::Dictionary();
     if (!gathered.controllerReached) {
         SetAPIErrorMessage("CopyWhitelistedNANDMSPInfo: Unable to gather MSP fields");
         setAPIErrorMessageEntry(result);
@@ -53,7 +53,7 @@ pv::Value CopyWhitelistedNANDMSPInfo(std::int32_t round) {
     }
     const pv::Value otherData = gatherASPOtherData();
     for (const auto& [index, counters] : gathered.msps.entries()) {
-        const pv::Value filtered = CreateFilteredDict_SigDig(counters, Whitelist::RawNANDMSPCounters, round);
+        pv::Value filtered = CreateFilteredDict_SigDig(counters, Whitelist::RawNANDMSPCounters, round);
         mergeInto(filtered, otherData);
         result.set(index, filtered);
     }
@@ -62,7 +62,7 @@ pv::Value CopyWhitelistedNANDMSPInfo(std::int32_t round) {
 }
 
 pv::Value CopyWhitelistedStorageStats(std::int32_t round) {
-    const pv::Value stats = pv::Dictionary();
+    pv::Value stats = pv::Dictionary();
     const pv::Value otherData = gatherASPOtherData();
     for (const std::string_view key : kOtherDataKeys) {
         if (pv::Value value = otherData.get(key)) stats.set(key, value);
@@ -70,7 +70,7 @@ pv::Value CopyWhitelistedStorageStats(std::int32_t round) {
     // Each read opens and closes its own connection to the image service; a
     // failed read still leaves its key, as 0.
     for (const EANCounterKey& counter : kEANCounterKeys) stats.set(counter.key, pv::U64(counter.read(counter.imageCode)));
-    const pv::Value result = CreateFilteredDict_SigDig(stats, Whitelist::StorageStats, round);
+    pv::Value result = CreateFilteredDict_SigDig(stats, Whitelist::StorageStats, round);
     setAPIErrorMessageEntry(result);
     return result;
 }

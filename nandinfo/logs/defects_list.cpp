@@ -41,7 +41,7 @@ std::uint32_t adjustedReason(std::uint32_t reason, std::uint32_t mode) {
 pv::Value defectRecord(std::span<const std::uint8_t> entry, bool adjustReason) {
     std::uint32_t reason = loadLE32(entry, 16);
     if (adjustReason) reason = adjustedReason(reason, loadLE32(entry, 28));
-    const pv::Value record = pv::Dictionary();
+    pv::Value record = pv::Dictionary();
     setI32(record, "Bus", loadLE16(entry, 0));
     setI32(record, "CE", loadLE16(entry, 2));
     setI32(record, "CAU", loadLE32(entry, 4));

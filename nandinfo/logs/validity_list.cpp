@@ -39,7 +39,7 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, 
         return false;
     }
 
-    const pv::Value figures = pv::Dictionary();
+    pv::Value figures = pv::Dictionary();
     figures.set("IntermediateWamp", pv::F64(gCurrentSysWamp));
     figures.set("UserWamp", pv::F64(gCurrentUserWamp));
     DumpNANDInfo(figures);

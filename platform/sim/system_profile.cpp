@@ -32,7 +32,7 @@ bool checkOptionalStrings(const pv::Value& v, const std::string& path, std::init
 
 // The optional date members of `v`, copied into `kept` as date values.
 bool keepDates(const pv::Value& v, const std::string& path, std::initializer_list<std::string_view> keys,
-               const pv::Value& kept, std::string& error) {
+               pv::Value& kept, std::string& error) {
     for (std::string_view key : keys) {
         if (!v.contains(key)) continue;
         double seconds = 0;
@@ -94,7 +94,7 @@ bool loadBundleMember(const pv::Value& v, const std::string& path, ProfileContex
 
 bool loadUserLogMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"restoreDate", "updateDate"}, error)) return false;
-    const pv::Value kept = pv::Dictionary();
+    pv::Value kept = pv::Dictionary();
     if (!keepDates(v, path, {"restoreDate", "updateDate"}, kept, error)) return false;
     context.device.setMember("userLog", kept);
     return true;
@@ -103,7 +103,7 @@ bool loadUserLogMember(const pv::Value& v, const std::string& path, ProfileConte
 bool loadFileAttributesMember(const pv::Value& v, const std::string& path, ProfileContext& context,
                               std::string& error) {
     if (!checkDictionary(v, path, error)) return false;
-    const pv::Value kept = pv::Dictionary();
+    pv::Value kept = pv::Dictionary();
     for (const auto& [itemPath, attributes] : v.entries()) {
         const std::string at = pointerTo(path, itemPath);
         if (itemPath.empty() || itemPath.front() != '/') {
@@ -112,7 +112,7 @@ bool loadFileAttributesMember(const pv::Value& v, const std::string& path, Profi
         const std::string key(itemPathKey(itemPath));
         if (kept.contains(key)) return failAt(error, at, "names the same item as an earlier path");
         if (!checkObject(attributes, at, {"creationDate"}, error)) return false;
-        const pv::Value item = pv::Dictionary();
+        pv::Value item = pv::Dictionary();
         if (!keepDates(attributes, at, {"creationDate"}, item, error)) return false;
         kept.set(key, item);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct Object {
                  detail::DateSeconds, std::vector<Value>, detail::DictStore>
         payload;
 };
+
+// Value::kind() is the payload's index: each Kind names its alternative.
+using Payload = decltype(Object::payload);
+template <Kind k> using PayloadOf = std::variant_alternative_t<static_cast<std::size_t>(k), Payload>;
+static_assert(std::variant_size_v<Payload> == static_cast<std::size_t>(Kind::Dictionary) + 1);
+static_assert(std::is_same_v<PayloadOf<Kind::Null>, detail::NullTag>);
+static_assert(std::is_same_v<PayloadOf<Kind::Boolean>, bool>);
+static_assert(std::is_same_v<PayloadOf<Kind::Number>, detail::Number>);
+static_assert(std::is_same_v<PayloadOf<Kind::String>, std::string>);
+static_assert(std::is_same_v<PayloadOf<Kind::Data>, std::vector<std::uint8_t>>);
+static_assert(std::is_same_v<PayloadOf<Kind::Date>, detail::DateSeconds>);
+static_assert(std::is_same_v<PayloadOf<Kind::Array>, std::vector<Value>>);
+static_assert(std::is_same_v<PayloadOf<Kind::Dictionary>, detail::DictStore>);
 
 struct Access {
     static const Object* object(const Value& v) noexcept { return v.obj_.get(); }

@@ -53,7 +53,7 @@ TEST_F(Audio, PresenceNeedsTheCodecServiceAndATruePing) {
             EXPECT_TRUE(local.logs().contains("diag", 6, "error", c.line)) << describeLogs(local.logs());
         }
         EXPECT_EQ(local.logs().lines().size(), c.line == nullptr ? 0u : 1u) << describeLogs(local.logs());
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         reporter.populateAttributes(attributes);
         EXPECT_EQ(attributes.count(), 0u);
         expectNoLeftoverHandles(local);

@@ -58,7 +58,7 @@ TEST_F(Bluetooth, PresenceAsksBluetoothThenVellinBt) {
 }
 
 TEST_F(Bluetooth, AddressOrNull) {
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.keys(), std::vector<std::string>{"bluetoothAddress"});
     EXPECT_TRUE(attributes.get("bluetoothAddress").isNull());

@@ -30,7 +30,7 @@ const Keys kSinkKeys(kAttributeKeys.begin(), kAttributeKeys.begin() + 6);
 pv::Value bytes(std::vector<std::uint8_t> b) { return pv::Data(std::move(b)); }
 
 pv::Value attributesOf(diag::ComponentDisplay& reporter) {
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     return attributes;
 }

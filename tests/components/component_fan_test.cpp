@@ -35,7 +35,7 @@ protected:
     pv::Value report(bool* present = nullptr) {
         const bool answer = reporter.isPresent();
         if (present != nullptr) *present = answer;
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         reporter.populateAttributes(attributes);
         return attributes;
     }

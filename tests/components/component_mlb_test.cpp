@@ -33,7 +33,7 @@ TEST_F(MLB, PresentOnlyWithAPlausibleSerialNumberWhichIsStoredAnyway) {
         SCOPED_TRACE(c.label);
         device.setAnswer("MLBSerialNumber", c.answer);
         EXPECT_EQ(reporter.isPresent(), c.present);
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         reporter.populateAttributes(attributes);
         EXPECT_EQ(attributes.keys(), std::vector<std::string>{"serialNumber"});
         EXPECT_EQ(attributes.get("serialNumber"), c.stored);

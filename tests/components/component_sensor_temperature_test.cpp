@@ -81,7 +81,7 @@ TEST_F(SensorTemperature, ReportsEverySensorWithALocationUnderItsKey) {
         sensor(pv::I32(fourChars('T', 'C', 'P', 'U')), pv::F64(43)),  // the same key again
     });
     ASSERT_TRUE(reporter.isPresent());
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.keys(), (Keys{"TCPU", "  7 ", "-2143206845 "}));
     EXPECT_EQ(attributes.get("TCPU"), pv::F64(43));
@@ -110,7 +110,7 @@ TEST_F(SensorTemperature, KeepsTheClientOnlyWhileItWorks) {
 TEST_F(SensorTemperature, EmptyListIsPresentWithNothingToReport) {
     sensors({});
     EXPECT_TRUE(reporter.isPresent());
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.count(), 0u);
 }
@@ -124,7 +124,7 @@ TEST_F(SensorTemperature, NoServiceListIsAbsentAndEmpty) {
 TEST_F(SensorTemperature, ClientThatCannotBeMadeIsLoggedAtEveryAttempt) {
     sensors({sensor(pv::I32(7), pv::F64(30))}, pv::Dictionary({{"clientFails", pv::Bool(true)}}));
     EXPECT_FALSE(reporter.isPresent());
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.count(), 0u);
     EXPECT_EQ(reporter.HIDEventSystem(), 0u);

@@ -69,7 +69,7 @@ protected:
         controller.setComponentIdentity(diag::RHComponentIdentity{"Storage", std::nullopt});
         controller.setupWithContext(pv::Dictionary());
         if (present != nullptr) *present = controller.isPresent();
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         controller.populateAttributes(attributes);
         return attributes;
     }

@@ -81,7 +81,7 @@ protected:
     }
 
     pv::Value report(diag::ComponentSystemBase& reporter) {
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         reporter.populateAttributes(attributes);
         return attributes;
     }
@@ -296,7 +296,7 @@ TEST_F(SystemBaseReporter, DeviceColorIsStoredOnlyAsANonEmptyKnownString) {
     };
     for (const Case& c : cases) {
         device.setAnswer("DeviceColor", c.answer);
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         reporter.populateAttributes(attributes);
         EXPECT_EQ(attributes.contains("deviceColor"), c.stored) << c.answer.describe();
         if (c.stored) {
@@ -305,7 +305,7 @@ TEST_F(SystemBaseReporter, DeviceColorIsStoredOnlyAsANonEmptyKnownString) {
     }
     // Absent means untouched: a value the host already had stays.
     device.setAnswer("DeviceColor", pv::String("unknown"));
-    const pv::Value attributes = pv::Dictionary({{"deviceColor", pv::String("host's")}});
+    pv::Value attributes = pv::Dictionary({{"deviceColor", pv::String("host's")}});
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.get("deviceColor"), pv::String("host's"));
     EXPECT_TRUE(reporter.deviceColor().isNone());
@@ -494,7 +494,7 @@ TEST_F(SystemBaseReporter, TheControllerReachesItAsSystemBase) {
     controller.setComponentIdentity(diag::RHComponentIdentity{"System", "Base"});
     controller.setupWithContext(pv::Dictionary());
     EXPECT_TRUE(controller.isPresent());
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     controller.populateAttributes(attributes);
     EXPECT_EQ(attributes.keys().front(), "systemUptime");
     EXPECT_FALSE(attributes.contains("qobsID"));

@@ -32,7 +32,7 @@ protected:
         controller.setComponentIdentity(diag::RHComponentIdentity{"System", std::nullopt});
         controller.setupWithContext(pv::Dictionary());
         EXPECT_TRUE(controller.isPresent());
-        const pv::Value attributes = pv::Dictionary();
+        pv::Value attributes = pv::Dictionary();
         controller.populateAttributes(attributes);
         return attributes;
     }

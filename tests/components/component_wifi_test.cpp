@@ -86,7 +86,7 @@ TEST_F(WiFi, MissingEntryPointLeavesTheCountUnknown) {
 TEST_F(WiFi, AttributesInOrderWithTheBoardSerialLeftOutWhenMissing) {
     device.setAnswer("WifiAddress", pv::String("a4:83:e7:2c:51:9d"));
     device.setAnswer("WirelessBoardSnum", pv::String("D4M2410AHT7K"));
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     reporter.populateAttributes(attributes);
     EXPECT_EQ(attributes.keys(), (Keys{"wifiAddress", "serialNumber"}));
     EXPECT_EQ(attributes.get("wifiAddress").str(), "a4:83:e7:2c:51:9d");
@@ -94,7 +94,7 @@ TEST_F(WiFi, AttributesInOrderWithTheBoardSerialLeftOutWhenMissing) {
 
     device.setAnswer("WifiAddress", pv::Value());
     device.setAnswer("WirelessBoardSnum", pv::Value());
-    const pv::Value missing = pv::Dictionary();
+    pv::Value missing = pv::Dictionary();
     reporter.populateAttributes(missing);
     EXPECT_EQ(missing.keys(), (Keys{"wifiAddress"}));
     EXPECT_TRUE(missing.get("wifiAddress").isNull());

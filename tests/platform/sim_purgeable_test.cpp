@@ -16,7 +16,7 @@ TEST(SimPurgeable, AnswersACopyOfTheResultForAVolume) {
     platform::PurgeableSpace& service = platform::purgeableSpace();
     ASSERT_TRUE(service.itemizedPurgeableSpaceAvailable());
 
-    const pv::Value first = service.copyItemizedPurgeableSpace(kVarVolume);
+    pv::Value first = service.copyItemizedPurgeableSpace(kVarVolume);
     EXPECT_EQ(first, pv::Dictionary({{"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(1073741824)},
                                      {"CACHE_DELETE_NONPURGEABLE_AMOUNT", pv::I64(5)}}));
     first.set("CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(0));

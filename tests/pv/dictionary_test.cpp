@@ -14,7 +14,7 @@ using pv::Value;
 std::vector<std::string> keysOf(const Value& d) { return d.keys(); }
 
 TEST(Dictionary, KeepsInsertionOrderThroughReplaceAndRemove) {
-    const Value d = pv::Dictionary();
+    Value d = pv::Dictionary();
     d.set("a", pv::I32(1));
     d.set("b", pv::I32(2));
     d.set("c", pv::I32(3));
@@ -43,7 +43,7 @@ TEST(Dictionary, KeepsInsertionOrderThroughReplaceAndRemove) {
 }
 
 TEST(Dictionary, FactoryDropsNoneAndLaterDuplicateWins) {
-    const Value d = pv::Dictionary({{"x", pv::I32(1)}, {"gone", Value()}, {"y", pv::I32(2)}, {"x", pv::I32(3)}});
+    Value d = pv::Dictionary({{"x", pv::I32(1)}, {"gone", Value()}, {"y", pv::I32(2)}, {"x", pv::I32(3)}});
     EXPECT_EQ(keysOf(d), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(d.get("x"), pv::I32(3));
     EXPECT_EQ(pv::Dictionary().count(), 0u);
@@ -51,7 +51,7 @@ TEST(Dictionary, FactoryDropsNoneAndLaterDuplicateWins) {
 }
 
 TEST(Dictionary, EmbeddedNulAndEmptyKeysAreDistinct) {
-    const Value d = pv::Dictionary();
+    Value d = pv::Dictionary();
     d.set("", pv::I32(0));
     d.set(std::string_view("a\0b", 3), pv::I32(1));
     d.set("a", pv::I32(2));
@@ -66,7 +66,7 @@ TEST(Dictionary, EmbeddedNulAndEmptyKeysAreDistinct) {
 TEST(Dictionary, HundredsOfThousandsOfKeys) {
     constexpr int n = 200000;
     const auto start = std::chrono::steady_clock::now();
-    const Value d = pv::Dictionary();
+    Value d = pv::Dictionary();
     for (int i = 0; i < n; ++i) d.set("key" + std::to_string(i), pv::I32(i));
     for (int i = 0; i < n; i += 2) d.remove("key" + std::to_string(i));
     for (int i = 0; i < n; i += 4) d.set("key" + std::to_string(i), pv::I32(-i));  // re-added at the end
@@ -95,7 +95,7 @@ TEST(Dictionary, HundredsOfThousandsOfKeys) {
 // lose neither entries, order nor lookups; absurd counts and other kinds are
 // left alone.
 TEST(Dictionary, ReserveKeepsEntriesAndOrder) {
-    const Value d = pv::Dictionary();
+    Value d = pv::Dictionary();
     for (int i = 0; i < 40; ++i) d.set("k" + std::to_string(i), pv::I32(i));
     for (int i = 0; i < 40; i += 3) d.remove("k" + std::to_string(i));
     d.reserve(5000);
@@ -112,7 +112,7 @@ TEST(Dictionary, ReserveKeepsEntriesAndOrder) {
     EXPECT_EQ(d.get("k4999"), pv::I32(4999));
     EXPECT_TRUE(d.get("k3").isNone());
 
-    const Value a = pv::Array();
+    Value a = pv::Array();
     a.append(pv::I32(1));
     a.reserve(10);
     EXPECT_EQ(a.count(), 1u);

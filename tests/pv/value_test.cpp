@@ -31,14 +31,14 @@ TEST(Value, NoneIsNotNull) {
 TEST(Value, ContainersAreSharedBetweenHandles) {
     const Value inner = pv::Array({pv::I32(1)});
     const Value dict = pv::Dictionary({{"list", inner}});
-    const Value alias = dict;
+    Value alias = dict;
     alias.set("added", pv::Bool(true));
     dict.get("list").append(pv::I32(2));
     EXPECT_TRUE(dict.get("added").asBool());
     EXPECT_EQ(inner.count(), 2u);
     EXPECT_TRUE(alias.sameObject(dict));
 
-    const Value copy = dict.deepCopy();
+    Value copy = dict.deepCopy();
     EXPECT_TRUE(copy == dict);
     copy.get("list").append(pv::I32(3));
     copy.set("added", Value());
@@ -48,7 +48,7 @@ TEST(Value, ContainersAreSharedBetweenHandles) {
 }
 
 TEST(Value, ArrayMutators) {
-    const Value a = pv::Array({pv::I32(0), Value(), pv::I32(1), pv::I32(2)});
+    Value a = pv::Array({pv::I32(0), Value(), pv::I32(1), pv::I32(2)});
     ASSERT_EQ(a.count(), 3u);  // none is dropped
     a.append(Value());
     a.setAt(0, pv::String("zero"));
@@ -61,7 +61,7 @@ TEST(Value, ArrayMutators) {
     EXPECT_EQ(a, pv::Array({pv::I32(2)}));
 
     // Container operations on other kinds are harmless.
-    const Value n = pv::I32(1);
+    Value n = pv::I32(1);
     n.append(pv::I32(1));
     n.set("k", pv::I32(1));
     n.setAt(0, pv::I32(1));
@@ -228,7 +228,7 @@ TEST(Value, EqualityIsDeepAndTyped) {
 }
 
 TEST(Value, ContainerHoldingItselfIsCutOffNotOverflowed) {
-    const Value d = pv::Dictionary({{"n", pv::I32(1)}});
+    Value d = pv::Dictionary({{"n", pv::I32(1)}});
     d.set("self", d);
     const std::string text = d.describe();
     EXPECT_TRUE(text.starts_with(R"({"n":1,"self":{"n":1,"self":)"));

@@ -19,7 +19,7 @@ pv::Value report(std::string_view type, std::optional<std::string> identifier) {
     controller.setComponentIdentity(diag::RHComponentIdentity{std::string(type), std::move(identifier)});
     controller.setupWithContext(pv::Dictionary());
     const bool present = controller.isPresent();
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     controller.populateAttributes(attributes);
     return pv::Dictionary({
         {"reporter", pv::Bool(controller.component() != nullptr)},

@@ -32,7 +32,7 @@ public:
         ++presenceQueries;
         return present;
     }
-    void populateAttributes(const pv::Value& attributes) override {
+    void populateAttributes(pv::Value& attributes) override {
         ++populations;
         lastAttributes = attributes;
         attributes.set("reportedBy", pv::String(name));
@@ -164,7 +164,7 @@ TEST_F(ReportControllerTest, PresenceAndAttributesComeFromTheComponent) {
         setUp(controller, RHComponentIdentity{type, std::nullopt});
         EXPECT_EQ(controller.isPresent(), present);
 
-        const pv::Value attributes = pv::Dictionary({{"hostKey", pv::I32(7)}});
+        pv::Value attributes = pv::Dictionary({{"hostKey", pv::I32(7)}});
         controller.populateAttributes(attributes);
         const auto reporter = recorder(controller);
         ASSERT_NE(reporter, nullptr);
@@ -186,7 +186,7 @@ TEST_F(ReportControllerTest, WithoutAComponentNothingIsPresentOrAdded) {
 
     for (diag::ReportController* controller : {&beforeSetup, &unmatched, &base}) {
         EXPECT_FALSE(controller->isPresent());
-        const pv::Value attributes = pv::Dictionary({{"hostKey", pv::Null()}});
+        pv::Value attributes = pv::Dictionary({{"hostKey", pv::Null()}});
         controller->populateAttributes(attributes);
         EXPECT_EQ(attributes, pv::Dictionary({{"hostKey", pv::Null()}}));
     }

@@ -40,7 +40,7 @@ pv::Value report(std::string_view component) {
     // The host's context is opaque and no reporter reads it.
     controller.setupWithContext(pv::Dictionary());
     const bool present = controller.isPresent();
-    const pv::Value attributes = pv::Dictionary();
+    pv::Value attributes = pv::Dictionary();
     controller.populateAttributes(attributes);
 
     pv::Value reporter = pv::Null();

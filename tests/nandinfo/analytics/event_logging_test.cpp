@@ -237,7 +237,7 @@ TEST_F(EventLogging, TypeZeroSendsEveryFamilyAndReturnsTheMergedPayloads) {
 }
 
 TEST_F(EventLogging, StorageStatisticsLogLines) {
-    const pv::Value result = createAndLogNANDFieldsToKavix(3);
+    pv::Value result = createAndLogNANDFieldsToKavix(3);
     ASSERT_EQ(names(sent()), (std::vector<std::string>{kStats}));
     expectOnlyFieldsOf(KavixEvent::StorageStats, result);
     analytics("now", {kStats});
@@ -260,7 +260,7 @@ TEST_F(EventLogging, StorageStatisticsLogLines) {
 
 TEST_F(EventLogging, PayloadsBuiltLaterAreTheOnesPreparedWhateverTheCallerDoesToTheResult) {
     analytics("later");
-    const pv::Value result = createAndLogNANDFieldsToKavix(0);
+    pv::Value result = createAndLogNANDFieldsToKavix(0);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(device.analytics().pending(), 5u);
     const pv::Value before = result.deepCopy();

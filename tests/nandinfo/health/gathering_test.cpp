@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Gathering, DecodesTheStatisticsBufferAndKeepsItForTheProcess) {
     auto driver = addHealthyController();
-    const pv::Value first = gatherASPFTLData();
+    pv::Value first = gatherASPFTLData();
     ASSERT_TRUE(first.isDictionary());
     EXPECT_EQ(first.get("hostWrites"), pv::U64(123456789));
     EXPECT_EQ(first.get("utilFormatTime"), pv::U64(1700000000));

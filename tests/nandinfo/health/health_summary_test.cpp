@@ -123,7 +123,7 @@ TEST_F(HealthSummary, CopiedCountersKeepTheirFTLNumbers) {
 TEST_F(HealthSummary, EachAudienceSeesItsOwnKeys) {
     useCounters(kHealthyCounters);
 
-    const pv::Value service = CopyDravonNANDInfo();
+    pv::Value service = CopyDravonNANDInfo();
     EXPECT_EQ(service.keys(), (Keys{kMaxPercentUsed, kMaxE2EErrors, kHostReadErrors, kNumGrownBadBlocks,
                                     kIsNANDRefurbishable, "ESR_APIErrorMessage"}));
     EXPECT_EQ(service.get(kMaxE2EErrors), pv::I64(2));
@@ -215,7 +215,7 @@ TEST(CreateFilteredDict, KeepsListedKeysInSourceOrderSharingTheValues) {
     const pv::Value keys = pv::Array({pv::String("d"), pv::String("b"), pv::String("missing"), pv::String("b"),
                                       pv::I32(7), pv::String("a")});
 
-    const pv::Value filtered = CreateFilteredDict(source, keys);
+    pv::Value filtered = CreateFilteredDict(source, keys);
     EXPECT_EQ(filtered.keys(), (Keys{"a", "b", "d"}));
     EXPECT_TRUE(filtered.get("b").sameObject(shared));
     EXPECT_TRUE(filtered.get("d").isNull());

@@ -186,7 +186,7 @@ TEST_F(TelemetryList, BusesMustFitInTheBufferCountedIn64Bits) {
 
 TEST_F(TelemetryList, CharacteristicsThatCannotBeReadFailWithTheirLine) {
     const auto with = [](const char* key, pv::Value value) {
-        const pv::Value d = structured_log_test::s4eCharacteristics(1);
+        pv::Value d = structured_log_test::s4eCharacteristics(1);
         d.set(key, std::move(value));
         return d;
     };
@@ -232,7 +232,7 @@ using DefectsList = StructuredLogTest;
 DefectEntry defect(std::uint32_t reason, std::uint32_t mode) { return DefectEntry{0, 0, 0, 0, 0, reason, 0, 0, mode}; }
 
 TEST_F(DefectsList, SummaryThenOneRecordPerEntryWithEveryField) {
-    const pv::Value characteristics = structured_log_test::s4eCharacteristics();
+    pv::Value characteristics = structured_log_test::s4eCharacteristics();
     characteristics.set("nand-device-desc", pv::I64(0x100000005));  // read as signed 32-bit
     const std::vector<DefectEntry> entries{
         {0xFFFF, 2, 3, 4, 5, 6, 7, static_cast<std::int8_t>(0xF6), 0},
