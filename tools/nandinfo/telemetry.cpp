@@ -72,7 +72,7 @@ CommandResult runTelemetry(const CommandArgs& args, Session&) {
     const pv::Value characteristics = pv::Dictionary({{"chip-id", pv::String(args.text("--chip-id"))},
                                                       {"manufacturer-id", pv::String(manufacturer)},
                                                       {"num-bus", pv::I32(static_cast<std::int32_t>(*buses))}});
-    const pv::Value perBus = pv::Array();
+    pv::Value perBus = pv::Array();
     out.success = nandinfo::decodeTelemetryList(file.bytes, characteristics,
                                                 [&](const pv::Value& bus) { perBus.append(bus); });
     if (out.success) out.result = perBus;
