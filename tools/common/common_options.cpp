@@ -1,5 +1,7 @@
 #include "tools/common/common_options.hpp"
 
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "tools/common/usage_hints.hpp"
@@ -8,8 +10,14 @@ namespace tools {
 
 void addCommonOptions(CLI::App& app, CommonOptions& options) {
     const std::string group = "Common options";
-    app.add_option("--device", options.device, "Device profile (JSON); default: the built-in device")
-        ->type_name("PROFILE")
+    app.add_option("--device", options.device,
+                   "Device profile (JSON), or host for the machine itself; default: the built-in device")
+        ->type_name("PROFILE|host")
+        ->group(group);
+    app.add_option("--root", options.root,
+                   "With --device host: read DIR/sys, DIR/proc, DIR/etc, DIR/dev instead of /sys, /proc, /etc, "
+                   "/dev; default: $DIAGREPORTER_HOST_ROOT or /")
+        ->type_name("DIR")
         ->group(group);
     app.add_option("--state", options.stateDir,
                    "State directory; default: $XDG_STATE_HOME/diagreporter or ~/.local/state/diagreporter")
@@ -29,6 +37,12 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
         ->type_name("FILE")
         ->group(group);
     app.add_flag("--quiet", options.quiet, "Log error-level lines only")->group(group);
+}
+
+std::string hostRoot(const CommonOptions& options) {
+    if (!options.root.empty()) return options.root;
+    const char* variable = std::getenv(kHostRootVariable);
+    return variable != nullptr && *variable != '\0' ? std::string(variable) : std::string("/");
 }
 
 OutputFormat resolveFormat(std::string_view name, bool stdoutIsTerminal) noexcept {

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "platform/host/host_device.hpp"
 #include "platform/platform.hpp"
 #include "platform/sim/profile.hpp"
 #include "pv/json.hpp"
@@ -99,6 +101,17 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
             return kExitUsage;
         }
     }
+    if (!options_.root.empty()) {
+        if (options_.device != kHostDevice && !capturesHost_) {
+            err << usageLine("--root reads a machine's tree and needs --device host") << '\n';
+            return kExitUsage;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options_.root, ec)) {
+            err << usageLine("--root: not a directory: " + options_.root) << '\n';
+            return kExitUsage;
+        }
+    }
     if (!options_.now.empty()) {
         double seconds = 0;
         if (!pv::parseIsoDate(options_.now, seconds)) {
@@ -142,8 +155,14 @@ int ToolRunner::execute(const Run& run) {
     deviceOptions.processName = std::string(tool_.name);
     // Profiles, the default device's among them, may name synthetic buffers.
     installSyntheticBufferGenerators();
-    sim::ProfileResult loaded = options_.device.empty() ? sim::loadDefaultProfile(deviceOptions)
-                                                        : sim::loadProfileFile(options_.device, deviceOptions);
+    sim::ProfileResult loaded;
+    if (options_.device == kHostDevice) {
+        loaded = host::loadHostDevice(host::HostOptions{hostRoot(options_)}, deviceOptions);
+    } else if (options_.device.empty()) {
+        loaded = sim::loadDefaultProfile(deviceOptions);
+    } else {
+        loaded = sim::loadProfileFile(options_.device, deviceOptions);
+    }
     if (!loaded.ok()) {
         printError(oneLine(loaded.error.empty() ? options_.device + ": cannot load the device" : loaded.error));
         return kExitUsage;

@@ -49,6 +49,9 @@ public:
 
     int main(int argc, const char* const* argv, const Validate& validate, const Run& run);
 
+    // A tool whose command copies a machine's tree takes --root without --device host.
+    void allowRootWithoutHost(bool allow) noexcept { capturesHost_ = allow; }
+
     // One line for a usage problem: "<tool>: <what>".
     std::string usageLine(std::string_view what) const;
 
@@ -57,6 +60,7 @@ private:
     CLI::App app_;
     CommonOptions options_;
     std::optional<double> now_;
+    bool capturesHost_ = false;
 };
 
 }  // namespace tools

@@ -62,6 +62,10 @@ constexpr OptionDescriptor kReportOptions[] = {
      true},
 };
 
+constexpr OptionSpec kCaptureHostOptions[] = {
+    {"DIR", "A new or empty directory to copy the machine's files into", OptionKind::positional},
+};
+
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth,
      healthHeadline},
@@ -89,6 +93,9 @@ constexpr Command kCommands[] = {
      "Health report as one HTML page: verdict, FTL histograms as charts, MSP counters (exit 1 without health "
      "figures)",
      "nandinfo report --html report.html", kReportOptions, runReport},
+    {"capture-host",
+     "Copy the files the host platform reads from this machine (or --root) into DIR, for --device host --root DIR",
+     "nandinfo capture-host captured-machine", kCaptureHostOptions, runCaptureHost},
     {"collect", "Periodic collection: the legacy dictionary on an aggregation day, the analytics payloads sent on an "
                 "analytics day",
      "nandinfo collect --options 1", kCollectOptions, runCollect},

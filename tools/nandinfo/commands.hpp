@@ -37,6 +37,8 @@ CommandResult runSnapshot(const CommandArgs& args, Session& session);
 CommandResult runEan(const CommandArgs& args, Session& session);
 // whitelisted ftl|msp|stats [--round] (whitelisted.cpp)
 CommandResult runWhitelisted(const CommandArgs& args, Session& session);
+// capture-host DIR (capture_host.cpp)
+CommandResult runCaptureHost(const CommandArgs& args, Session& session);
 // report --html FILE (report.cpp)
 CommandResult runReport(const CommandArgs& args, Session& session);
 

@@ -11,7 +11,13 @@ int main(int argc, char** argv) {
     tools::ToolRunner runner({"nandinfo", DIAG_VERSION}, "Reads the flash storage's health counters of the device.");
     const tools::CommandSet commands(runner.app(), tools::nandinfoCommands());
     return runner.main(
-        argc, argv, [&] { return commands.usageProblem(); },
+        argc, argv,
+        [&] {
+            // capture-host copies from --root without reporting on it.
+            const tools::Command* command = commands.selected();
+            runner.allowRootWithoutHost(command != nullptr && command->name == "capture-host");
+            return commands.usageProblem();
+        },
         [&](tools::Session& session) {
             tools::Outcome outcome = commands.run(session);
             if (const tools::Command* command = commands.selected(); command && command->headline) {

@@ -1,0 +1,565 @@
+#include "platform/host/host_device.hpp"
+
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host/edid.hpp"
+#include "platform/host/emmc_health.hpp"
+#include "platform/host/health_counters.hpp"
+#include "platform/host/nvme_device.hpp"
+#include "platform/host/nvme_health.hpp"
+#include "platform/host/os_release.hpp"
+#include "platform/host/sensor_keys.hpp"
+#include "platform/host/storage_driver.hpp"
+#include "platform/host/text_values.hpp"
+#include "platform/host/tree.hpp"
+#include "platform/sim/drivers/thermal_driver.hpp"
+
+namespace host {
+namespace {
+
+// The registry classes the reporters and the storage library look for.
+constexpr const char* kStorageControllerClass = "ZorvaEmbeddedNVMeController";
+constexpr const char* kThermalClass = "ZorvaPMPThermal";
+constexpr const char* kAudioClass = "ZorvaEmbeddedAudio";
+constexpr const char* kAVServiceClass = "IOAVService";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    out += '/';
+    out += name;
+    return out;
+}
+
+// The drive that holds the flash health: an NVMe controller or an eMMC card.
+struct StorageChoice {
+    enum class Kind { none, nvme, emmc } kind = Kind::none;
+    std::string name;  // "nvme0", "mmcblk0"
+};
+
+std::optional<std::string> healthBuffer(const Tree& tree, const StorageChoice& chosen);
+
+class Builder {
+public:
+    Builder(sim::Device& device, std::shared_ptr<Tree> tree) : device_(device), treeOwner_(tree), tree_(*tree) {}
+
+    void run() {
+        system();
+        storage();
+        display();
+        temperatures();
+        fan();
+        wireless();
+        bluetooth();
+        audio();
+        board();
+    }
+
+    StorageChoice chosen;
+
+private:
+    void answer(std::string_view key, const std::optional<std::string>& text) {
+        if (text && !text->empty()) device_.setAnswer(key, pv::String(*text));
+    }
+    void addEntry(sim::EntrySpec spec) { device_.registry().addEntry(std::move(spec)); }
+
+    void system();
+    void storage();
+    void display();
+    void temperatures();
+    void fan();
+    void wireless();
+    void bluetooth();
+    void audio();
+    void board();
+
+    std::optional<std::string> rootBlockDevice() const;
+    std::optional<std::uint64_t> diskBytesOf(const std::string& blockDevice) const;
+
+    sim::Device& device_;
+    std::shared_ptr<Tree> treeOwner_;
+    Tree& tree_;
+};
+
+// ---------------------------------------------------------------------------
+// System identity.
+
+std::optional<std::string> zoneFromLink(const std::string& target) {
+    const std::string_view marker = "zoneinfo/";
+    const std::size_t at = target.find(marker);
+    if (at == std::string::npos || at + marker.size() >= target.size()) return std::nullopt;
+    return target.substr(at + marker.size());
+}
+
+void Builder::system() {
+    const auto hostName = tree_.attribute("/proc/sys/kernel/hostname");
+    answer("UserAssignedDeviceName", hostName);
+    device_.name = hostName ? "Host " + *hostName : "Host";
+
+    const auto product = tree_.attribute("/sys/class/dmi/id/product_name");
+    if (product) {
+        answer("ProductType", product);
+        answer("ModelNumber", tree_.attribute("/sys/class/dmi/id/product_version"));
+        const auto vendor = tree_.attribute("/sys/class/dmi/id/sys_vendor");
+        answer("DeviceName", vendor);
+        answer("marketing-name", vendor ? *vendor + " " + *product : *product);
+        answer("SerialNumber", tree_.attribute("/sys/class/dmi/id/product_serial"));
+    } else {
+        // Boards without DMI describe themselves in the device tree.
+        const auto model = tree_.attribute("/proc/device-tree/model");
+        answer("ProductType", model);
+        answer("marketing-name", model);
+        answer("SerialNumber", tree_.attribute("/proc/device-tree/serial-number"));
+    }
+
+    const auto release = tree_.attribute("/proc/sys/kernel/osrelease");
+    answer("BuildVersion", release);
+    std::optional<std::string> version;
+    if (const auto text = tree_.read("/etc/os-release")) {
+        const auto fields = parseOsRelease(*text);
+        for (const char* key : {"VERSION_ID", "VERSION", "BUILD_ID"}) {
+            if (const auto found = fields.find(key); found != fields.end() && !found->second.empty()) {
+                version = found->second;
+                break;
+            }
+        }
+        if (const auto name = fields.find("PRETTY_NAME"); name != fields.end()) answer("ProductName", name->second);
+    }
+    answer("ProductVersion", version);
+    if (version) {
+        device_.setMember("deviceInfo", pv::Dictionary({{"systemVersion", pv::String(*version)}}));
+        pv::Value record = pv::Dictionary({{"ProductVersion", pv::String(*version)}});
+        if (release) record.set("ProductBuildVersion", pv::String(*release));
+        device_.setMember("installedVersion", record);
+    }
+
+    std::optional<std::string> arch = tree_.attribute("/proc/sys/kernel/arch");
+    if (!arch && tree_.isMachineRoot()) {
+        struct utsname names {};
+        if (::uname(&names) == 0) arch = std::string(names.machine);
+    }
+    answer("CPUArchitecture", arch);
+
+    if (const auto bootId = tree_.attribute("/proc/sys/kernel/random/boot_id")) {
+        device_.setKernelSetting("kern.bootsessionuuid", pv::String(*bootId));
+    }
+    if (const auto stat = tree_.read("/proc/stat", 1 << 20)) {
+        const std::size_t at = stat->find("\nbtime ");
+        if (at != std::string::npos) {
+            const std::size_t end = stat->find('\n', at + 1);
+            const auto seconds = parseInteger(std::string_view(*stat).substr(at + 7, end - (at + 7)));
+            if (seconds && *seconds > 0) {
+                device_.setBootTime(static_cast<double>(*seconds));
+            } else {
+                tree_.malformed("/proc/stat", "the btime line is not a number of seconds");
+            }
+        }
+    }
+    std::optional<std::string> zone;
+    if (const auto target = tree_.linkTarget("/etc/localtime")) zone = zoneFromLink(*target);
+    if (!zone) zone = tree_.attribute("/etc/timezone");
+    if (zone) device_.setTimeZone(*zone);
+}
+
+// ---------------------------------------------------------------------------
+// Storage.
+
+std::optional<std::string> Builder::rootBlockDevice() const {
+    const auto mounts = tree_.read("/proc/mounts", 1 << 20);
+    if (!mounts) return std::nullopt;
+    std::optional<std::string> device;
+    std::string_view rest = *mounts;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const auto fields = words(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // The last mount of "/" is the one in force.
+        if (fields.size() >= 2 && fields[1] == "/" && startsWith(fields[0], "/dev/")) {
+            device = std::string(fields[0].substr(5));
+        }
+    }
+    return device;
+}
+
+// The whole disk that holds a block device (a partition's disk, or itself).
+std::optional<std::uint64_t> Builder::diskBytesOf(const std::string& blockDevice) const {
+    for (const std::string& disk : tree_.list("/sys/block")) {
+        if (disk == blockDevice || tree_.exists("/sys/block/" + disk + "/" + blockDevice)) {
+            const auto sectors = tree_.integer("/sys/block/" + disk + "/size");
+            if (!sectors || *sectors < 0 || static_cast<std::uint64_t>(*sectors) > (UINT64_MAX >> 9)) return std::nullopt;
+            return static_cast<std::uint64_t>(*sectors) << 9;  // the kernel counts 512-byte sectors
+        }
+    }
+    return std::nullopt;
+}
+
+void Builder::storage() {
+    // "/" of the machine is the tree's root.
+    struct statvfs st {};
+    if (::statvfs(tree_.root().c_str(), &st) == 0) {
+        const std::uint64_t unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+        device_.setMember("fileSystem",
+                          pv::Dictionary({{"/", pv::Dictionary({{"blocks", pv::U64(st.f_blocks)},
+                                                                {"blockSize", pv::U64(unit)}})}}));
+        pv::Value usage = pv::Dictionary({{"amountDataAvailable", pv::U64(st.f_bavail * unit)},
+                                          {"totalDataAvailable", pv::U64(st.f_blocks * unit)}});
+        const auto rootDevice = rootBlockDevice();
+        if (const auto bytes = rootDevice ? diskBytesOf(*rootDevice) : std::nullopt) {
+            usage.set("totalDiskCapacity", pv::U64(*bytes));
+        }
+        device_.setAnswer("DiskUsage", usage);
+    }
+
+    // The drive that holds "/" when it is one with health data, else the
+    // first NVMe controller, else the first eMMC card.
+    const auto rootDevice = rootBlockDevice().value_or("");
+    const auto nvme = tree_.list("/sys/class/nvme");
+    std::vector<std::string> emmc;
+    for (const std::string& disk : tree_.list("/sys/block")) {
+        if (startsWith(disk, "mmcblk") && disk.find("boot") == std::string::npos &&
+            disk.find("rpmb") == std::string::npos) {
+            emmc.push_back(disk);
+        }
+    }
+    for (const std::string& controller : nvme) {
+        if (startsWith(rootDevice, controller + "n")) chosen = {StorageChoice::Kind::nvme, controller};
+    }
+    for (const std::string& card : emmc) {
+        if (startsWith(rootDevice, card)) chosen = {StorageChoice::Kind::emmc, card};
+    }
+    if (chosen.kind == StorageChoice::Kind::none && !nvme.empty()) chosen = {StorageChoice::Kind::nvme, nvme.front()};
+    if (chosen.kind == StorageChoice::Kind::none && !emmc.empty()) chosen = {StorageChoice::Kind::emmc, emmc.front()};
+    if (chosen.kind == StorageChoice::Kind::none) return;
+
+    pv::Value properties = pv::Dictionary();
+    std::string node;
+    if (chosen.kind == StorageChoice::Kind::nvme) {
+        const std::string dir = "/sys/class/nvme/" + chosen.name;
+        node = chosen.name;
+        if (const auto serial = tree_.attribute(dir + "/serial")) properties.set("Serial Number", pv::String(*serial));
+        if (const auto model = tree_.attribute(dir + "/model")) properties.set("Model Number", pv::String(*model));
+        if (const auto fw = tree_.attribute(dir + "/firmware_rev")) properties.set("Firmware Revision", pv::String(*fw));
+    } else {
+        const std::string dir = "/sys/block/" + chosen.name + "/device";
+        node = chosen.name;
+        if (const auto serial = tree_.attribute(dir + "/serial")) properties.set("Serial Number", pv::String(*serial));
+        if (const auto name = tree_.attribute(dir + "/name")) properties.set("Model Number", pv::String(*name));
+        if (const auto fw = tree_.attribute(dir + "/fwrev")) properties.set("Firmware Revision", pv::String(*fw));
+    }
+    sim::EntrySpec spec;
+    spec.id = "storage";
+    spec.className = kStorageControllerClass;
+    spec.name = node;
+    spec.properties = properties;
+    // The health data is fetched when the storage library first opens the
+    // controller, so a report that never asks for it never needs privilege.
+    spec.driver = std::make_shared<StorageDriver>(
+        [tree = treeOwner_, drive = chosen] { return healthBuffer(*tree, drive); });
+    addEntry(std::move(spec));
+}
+
+// The counter buffer of the chosen drive, or none (reported).
+std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& chosen) {
+    const auto asString = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    if (chosen.kind == StorageChoice::Kind::emmc) {
+        const std::string dir = "/sys/block/" + chosen.name + "/device";
+        EmmcHealth health;
+        bool any = false;
+        std::string error;
+        if (const auto text = tree_.attribute(dir + "/life_time")) {
+            if (parseEmmcLifeTime(*text, health.lifeTime, error)) {
+                any = any || health.lifeTime.typeA || health.lifeTime.typeB;
+            } else {
+                tree_.malformed(dir + "/life_time", error);
+            }
+        }
+        if (const auto text = tree_.attribute(dir + "/pre_eol_info")) {
+            PreEolState state{};
+            if (parsePreEolInfo(*text, state, error)) {
+                health.preEol = state;
+                any = true;
+            } else {
+                tree_.malformed(dir + "/pre_eol_info", error);
+            }
+        }
+        if (!any) return std::nullopt;
+        return asString(encodeEmmcHealth(health));
+    }
+    if (chosen.kind != StorageChoice::Kind::nvme) return std::nullopt;
+    std::vector<std::uint8_t> page;
+    std::string source;
+    if (tree_.isMachineRoot()) {
+        source = "/dev/" + chosen.name;
+        const NvmeLogRead read = readNvmeHealthLogFromDevice(source);
+        if (!read.ok) {
+            if (read.permissionDenied) {
+                tree_.malformed(source, "no permission to read the NVMe health log (" + read.error +
+                                            "); run as root, or grant this user access to " + source);
+            } else {
+                tree_.malformed(source, "cannot read the NVMe health log: " + read.error);
+            }
+            return std::nullopt;
+        }
+        page = read.page;
+    } else {
+        source = healthLogFileOf(chosen.name);
+        const auto bytes = tree_.read(source, kNvmeHealthLogSize);
+        if (!bytes) {
+            // A file too large was reported by the read; a missing one is no health data.
+            return std::nullopt;
+        }
+        page.assign(bytes->begin(), bytes->end());
+    }
+    const NvmeHealthResult decoded = decodeNvmeHealthLog(page);
+    if (!decoded.health) {
+        tree_.malformed(source, decoded.error);
+        return std::nullopt;
+    }
+    return asString(encodeNvmeHealth(*decoded.health));
+}
+
+// ---------------------------------------------------------------------------
+// Display: the first connected DRM connector with a sound EDID.
+
+void Builder::display() {
+    for (const std::string& entry : tree_.list("/sys/class/drm")) {
+        if (!startsWith(entry, "card") || entry.find('-') == std::string::npos) continue;
+        const std::string dir = "/sys/class/drm/" + entry;
+        if (tree_.attribute(dir + "/status") != "connected") continue;
+        const auto bytes = tree_.read(dir + "/edid", kMaxEdidSize);
+        if (!bytes || bytes->empty()) continue;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+        const EdidResult result = decodeEdid({data, bytes->size()});
+        if (!result.warning.empty()) tree_.malformed(dir + "/edid", result.warning);
+        if (!result.info) {
+            tree_.malformed(dir + "/edid", result.error);
+            continue;
+        }
+        const EdidInfo& edid = *result.info;
+        pv::Value properties = pv::Dictionary({{"Location", pv::String("Embedded")},
+                                               {"ProductID", pv::U32(edid.productID)},
+                                               {"ManufacturerPNPID", pv::String(edid.manufacturerPNPID)}});
+        if (edid.monitorName) properties.set("Product", pv::String(*edid.monitorName));
+        if (edid.physicalAddress) {
+            const std::uint8_t address[2] = {static_cast<std::uint8_t>(*edid.physicalAddress >> 8),
+                                             static_cast<std::uint8_t>(*edid.physicalAddress)};
+            properties.set("Physical Address", pv::Data(std::span<const std::uint8_t>(address, 2)));
+        }
+        if (edid.weekOfManufacture) properties.set("WeekOfManufacture", pv::U32(*edid.weekOfManufacture));
+        if (edid.yearOfManufacture) properties.set("YearOfManufacture", pv::U32(*edid.yearOfManufacture));
+        sim::EntrySpec spec;
+        spec.id = "av-service";
+        spec.className = kAVServiceClass;
+        spec.name = entry;
+        spec.properties = properties;
+        addEntry(std::move(spec));
+        if (edid.preferredMode) {
+            device_.setMember("display", pv::Dictionary({{"width", pv::U64(edid.preferredMode->width)},
+                                                         {"height", pv::U64(edid.preferredMode->height)},
+                                                         {"refreshRate", pv::F64(edid.preferredMode->framePeriod)}}));
+        }
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Temperatures and the fan.
+
+void Builder::temperatures() {
+    SensorKeys keys;
+    pv::Value sensors = pv::Array();
+    const auto add = [&](std::string_view name, std::string_view label, const std::string& input) {
+        const auto milli = tree_.integer(input);
+        if (!milli) return;
+        const auto key = keys.next(name, label);
+        if (!key) return;
+        sensors.append(pv::Dictionary({{"locationID", pv::I32(locationOfKey(*key))},
+                                       {"celsius", pv::F64(static_cast<double>(*milli) / 1000.0)}}));
+    };
+    for (const std::string& zone : tree_.list("/sys/class/thermal")) {
+        if (!startsWith(zone, "thermal_zone")) continue;
+        const std::string dir = "/sys/class/thermal/" + zone;
+        add(tree_.attribute(dir + "/type").value_or(""), "", dir + "/temp");
+    }
+    for (const std::string& chip : tree_.list("/sys/class/hwmon")) {
+        const std::string dir = "/sys/class/hwmon/" + chip;
+        const std::string name = tree_.attribute(dir + "/name").value_or("");
+        for (const std::string& file : tree_.list(dir)) {
+            if (!startsWith(file, "temp") || file.size() < 11 || file.substr(file.size() - 6) != "_input") continue;
+            const std::string stem = file.substr(0, file.size() - 6);
+            add(name, tree_.attribute(joinPath(dir, stem + "_label")).value_or(""), joinPath(dir, file));
+        }
+    }
+    device_.setMember("hid", pv::Dictionary({{"temperatureSensors", sensors}}));
+}
+
+void Builder::fan() {
+    for (const std::string& chip : tree_.list("/sys/class/hwmon")) {
+        const std::string dir = "/sys/class/hwmon/" + chip;
+        for (const std::string& file : tree_.list(dir)) {
+            if (!startsWith(file, "fan") || file.size() < 10 || file.substr(file.size() - 6) != "_input") continue;
+            const auto rpm = tree_.integer(joinPath(dir, file));
+            if (!rpm || *rpm < 0) continue;
+            sim::ThermalConfig config;
+            config.fanSpeed = static_cast<std::uint64_t>(*rpm);
+            sim::EntrySpec spec;
+            spec.id = "thermal";
+            spec.className = kThermalClass;
+            spec.name = chip;
+            spec.driver = std::make_shared<sim::ThermalDriver>(config);
+            addEntry(std::move(spec));
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Wireless, Bluetooth, audio, board.
+
+void Builder::wireless() {
+    std::int64_t count = 0;
+    for (const std::string& interface : tree_.list("/sys/class/net")) {
+        const std::string dir = "/sys/class/net/" + interface;
+        if (!tree_.exists(dir + "/wireless") && !tree_.exists(dir + "/phy80211")) continue;
+        if (count++ == 0) answer("WifiAddress", tree_.attribute(dir + "/address"));
+    }
+    // The Wi-Fi manager is always there on the host; it may see no device.
+    device_.setMember("wifi", pv::Dictionary({{"devices", pv::I64(count)}}));
+}
+
+void Builder::bluetooth() {
+    for (const std::string& hci : tree_.list("/sys/class/bluetooth")) {
+        if (!startsWith(hci, "hci") || hci.find(':') != std::string::npos) continue;
+        answer("BluetoothAddress", tree_.attribute("/sys/class/bluetooth/" + hci + "/address"));
+        sim::EntrySpec spec;
+        spec.id = "bluetooth";
+        spec.className = "HostBluetoothController";
+        spec.name = "bluetooth";
+        spec.planes = {"IOService", "IODeviceTree"};
+        addEntry(std::move(spec));
+        return;
+    }
+}
+
+void Builder::audio() {
+    const auto cards = tree_.read("/proc/asound/cards", 1 << 16);
+    if (!cards) return;
+    // A card is a line that starts with its number: " 0 [PCH            ]: HDA-Intel - HDA Intel PCH".
+    bool found = false;
+    for (std::string_view rest = *cards; !rest.empty() && !found;) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        found = !line.empty() && line.front() >= '0' && line.front() <= '9' && line.find('[') != std::string_view::npos;
+    }
+    if (!found) return;
+    sim::EntrySpec spec;
+    spec.id = "audio";
+    spec.className = kAudioClass;
+    spec.name = "sound";
+    spec.properties = pv::Dictionary({{"CodecUID", pv::String("Codec")}, {"Ping", pv::Bool(true)}});
+    addEntry(std::move(spec));
+}
+
+void Builder::board() {
+    answer("MLBSerialNumber", tree_.attribute("/sys/class/dmi/id/board_serial"));
+    answer("BoardName", tree_.attribute("/sys/class/dmi/id/board_name"));
+}
+
+}  // namespace
+
+std::string healthLogFileOf(const std::string& controller) { return "/dev/" + controller + ".health-log"; }
+
+sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOptions& options) {
+    sim::ProfileResult result;
+    auto device = std::make_unique<sim::Device>(options);
+    // Error lines go to the device's log, which the tools print. The log
+    // lives with the device's services, as long as the storage driver that
+    // may still report through it.
+    sim::LogRecorder* logs = &device->logs();
+    auto tree = std::make_shared<Tree>(host.root, [logs](const std::string& line) {
+        logs->add(sim::LogLine{"host", -1, "error", line});
+    });
+    Builder(*device, tree).run();
+    result.device = std::move(device);
+    return result;
+}
+
+}  // namespace host
+
+namespace host {
+namespace {
+
+bool writeFile(const std::string& path, std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool captureHost(const std::string& root, const std::string& dir, const std::function<void(const std::string&)>& errors) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        if (errors) errors(dir + ": cannot create the directory: " + ec.message());
+        return false;
+    }
+    sim::Device scratch;
+    auto tree = std::make_shared<Tree>(root, errors);
+    Builder builder(scratch, tree);
+    builder.run();
+    const StorageChoice drive = builder.chosen;
+    std::optional<std::vector<std::uint8_t>> nvmeLog;
+    if (drive.kind == StorageChoice::Kind::nvme && tree->isMachineRoot()) {
+        const NvmeLogRead read = readNvmeHealthLogFromDevice("/dev/" + drive.name);
+        if (read.ok) {
+            nvmeLog = read.page;
+        } else if (errors) {
+            errors("/dev/" + drive.name + ": the NVMe health log is not in the capture: " + read.error +
+                   (read.permissionDenied ? " (run as root to include it)" : ""));
+        }
+    } else {
+        (void)healthBuffer(*tree, drive);  // reads the eMMC files or the tree's log page
+    }
+    const Tree out(dir, errors);
+    bool ok = true;
+    for (const Tree::Touched& t : tree->touched()) {
+        const std::string target = out.path(t.path);
+        switch (t.kind) {
+            case Tree::Touched::Kind::directory:
+                std::filesystem::create_directories(target, ec);
+                break;
+            case Tree::Touched::Kind::link: {
+                const auto link = tree->linkTarget(t.path);
+                if (!link) break;
+                std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+                std::filesystem::remove(target, ec);
+                std::filesystem::create_symlink(*link, target, ec);
+                break;
+            }
+            case Tree::Touched::Kind::file: {
+                const auto bytes = tree->read(t.path, t.path == "/proc/stat" || t.path == "/proc/mounts" ? (1 << 20) : kMaxEdidSize);
+                if (bytes && !writeFile(target, *bytes)) ok = false;
+                break;
+            }
+        }
+    }
+    if (nvmeLog) {
+        ok = writeFile(out.path(healthLogFileOf(drive.name)),
+                       std::string_view(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size())) && ok;
+    }
+    if (!ok && errors) errors(dir + ": some files could not be written");
+    return ok;
+}
+
+}  // namespace host

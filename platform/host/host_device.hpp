@@ -1,0 +1,43 @@
+// The host platform: the platform services answered from the Linux machine
+// the tools run on, or from a tree laid out like its root (--root DIR).
+//
+// It is built on the simulated device's service implementations (registry,
+// drivers, preferences and logs in the state directory, the clock), filled
+// from the machine's files instead of a profile, plus the host's own storage
+// driver. Services with no Linux counterpart (activation, key attestation,
+// demo mode, persistent identifiers, ...) are left out, so the reporters take
+// their path for a device without them. docs/host.md lists every source.
+//
+// It reads only; it writes nowhere but the state directory, and needs no
+// privilege except for the NVMe health log page.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/profile.hpp"
+
+namespace host {
+
+struct HostOptions {
+    // The machine's root: "/" (the running system) or a tree laid out like it.
+    std::string root = "/";
+};
+
+// The device of the machine. Never fails for what the machine lacks: a
+// missing file is an absent answer, a malformed one an error line on the
+// device's log ("host error: PATH: what") and an absent answer.
+sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOptions& options = {});
+
+// Copies what the host platform reads from the machine under `root` into the
+// tree `dir` (created when missing): the files, the directories it walks and
+// the links it follows, and the NVMe health log page when it can be read.
+// Error lines go to `errors`. False when `dir` cannot be written.
+bool captureHost(const std::string& root, const std::string& dir, const std::function<void(const std::string&)>& errors);
+
+// The file holding the NVMe health log page in a tree (--root): "/dev/nvmeN.health-log".
+std::string healthLogFileOf(const std::string& controller);
+
+}  // namespace host
