@@ -442,6 +442,9 @@ void Builder::bluetooth() {
         spec.className = "HostBluetoothController";
         spec.name = "bluetooth";
         spec.planes = {"IOService", "IODeviceTree"};
+        // Device-tree names are NUL-terminated bytes.
+        const std::uint8_t name[] = {'b', 'l', 'u', 'e', 't', 'o', 'o', 't', 'h', 0};
+        spec.properties = pv::Dictionary({{"name", pv::Data(std::span<const std::uint8_t>(name, sizeof name))}});
         addEntry(std::move(spec));
         return;
     }
@@ -533,7 +536,9 @@ bool captureHost(const std::string& root, const std::string& dir, const std::fun
     }
     const Tree out(dir, errors);
     bool ok = true;
-    for (const Tree::Touched& t : tree->touched()) {
+    // Reading again adds to the list; walk a copy.
+    const std::vector<Tree::Touched> touched = tree->touched();
+    for (const Tree::Touched& t : touched) {
         const std::string target = out.path(t.path);
         switch (t.kind) {
             case Tree::Touched::Kind::directory:

@@ -171,6 +171,9 @@ int ToolRunner::execute(const Run& run) {
     // The tools print lines as they come; keeping them as well would only
     // grow with the run.
     device.logs().record = false;
+    // Lines of the loading itself (the host platform's unreadable files) come first.
+    for (const sim::LogLine& line : device.logs().lines()) sink->write(line);
+    device.logs().clear();
     device.logs().sink = [sink](const sim::LogLine& line) { sink->write(line); };
     if (now_) device.setNow(*now_);
 
