@@ -12,7 +12,7 @@ constexpr std::size_t kDescriptorSize = 18;
 constexpr std::size_t kDescriptorCount = 4;
 constexpr std::uint8_t kCeaExtensionTag = 0x02;
 constexpr std::uint8_t kMonitorNameTag = 0xFC;
-constexpr unsigned kVendorSpecificBlock = 3;
+constexpr unsigned kVendorDataBlock = 3;
 constexpr std::uint32_t kHdmiOui = 0x000C03;
 
 bool checksumHolds(std::span<const std::uint8_t> block) {
@@ -75,7 +75,7 @@ void decodeBase(std::span<const std::uint8_t> b, EdidInfo& info) {
 }
 
 // The data block collection of a CEA-861 block runs from byte 4 up to the
-// offset of its detailed timings (byte 2). The HDMI vendor-specific block
+// offset of its detailed timings (byte 2). The HDMI vendor data block (tag 3)
 // carries the CEC physical address right after its 3-byte identifier.
 void decodeCea(std::span<const std::uint8_t> b, EdidInfo& info) {
     const std::size_t end = b[2];
@@ -85,7 +85,7 @@ void decodeCea(std::span<const std::uint8_t> b, EdidInfo& info) {
         const unsigned tag = b[at] >> 5;
         const std::size_t length = b[at] & 0x1F;
         if (at + 1 + length > end) break;  // a block running past the collection
-        if (tag == kVendorSpecificBlock && length >= 5 && !info.physicalAddress) {
+        if (tag == kVendorDataBlock && length >= 5 && !info.physicalAddress) {
             const std::uint32_t oui = b[at + 1] | static_cast<std::uint32_t>(b[at + 2]) << 8 |
                                       static_cast<std::uint32_t>(b[at + 3]) << 16;
             if (oui == kHdmiOui) info.physicalAddress = static_cast<std::uint16_t>(b[at + 4] << 8 | b[at + 5]);

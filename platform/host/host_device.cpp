@@ -67,7 +67,7 @@ private:
     void answer(std::string_view key, const std::optional<std::string>& text) {
         if (text && !text->empty()) device_.setAnswer(key, pv::String(*text));
     }
-    void addEntry(sim::EntrySpec spec) { device_.registry().addEntry(std::move(spec)); }
+    void addEntry(sim::EntryDescriptor entry) { device_.registry().addEntry(std::move(entry)); }
 
     void system();
     void storage();
@@ -252,16 +252,16 @@ void Builder::storage() {
         if (const auto name = tree_.attribute(dir + "/name")) properties.set("Model Number", pv::String(*name));
         if (const auto fw = tree_.attribute(dir + "/fwrev")) properties.set("Firmware Revision", pv::String(*fw));
     }
-    sim::EntrySpec spec;
-    spec.id = "storage";
-    spec.className = kStorageControllerClass;
-    spec.name = node;
-    spec.properties = properties;
+    sim::EntryDescriptor entry;
+    entry.id = "storage";
+    entry.className = kStorageControllerClass;
+    entry.name = node;
+    entry.properties = properties;
     // The health data is fetched when the storage library first opens the
     // controller, so a report that never asks for it never needs privilege.
-    spec.driver = std::make_shared<StorageDriver>(
+    entry.driver = std::make_shared<StorageDriver>(
         [tree = treeOwner_, drive = chosen] { return healthBuffer(*tree, drive); });
-    addEntry(std::move(spec));
+    addEntry(std::move(entry));
 }
 
 // The counter buffer of the chosen drive, or none (reported).
@@ -328,9 +328,9 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
 // Display: the first connected DRM connector with a sound EDID.
 
 void Builder::display() {
-    for (const std::string& entry : tree_.list("/sys/class/drm")) {
-        if (!startsWith(entry, "card") || entry.find('-') == std::string::npos) continue;
-        const std::string dir = "/sys/class/drm/" + entry;
+    for (const std::string& connector : tree_.list("/sys/class/drm")) {
+        if (!startsWith(connector, "card") || connector.find('-') == std::string::npos) continue;
+        const std::string dir = "/sys/class/drm/" + connector;
         if (tree_.attribute(dir + "/status") != "connected") continue;
         const auto bytes = tree_.read(dir + "/edid", kMaxEdidSize);
         if (!bytes || bytes->empty()) continue;
@@ -353,12 +353,12 @@ void Builder::display() {
         }
         if (edid.weekOfManufacture) properties.set("WeekOfManufacture", pv::U32(*edid.weekOfManufacture));
         if (edid.yearOfManufacture) properties.set("YearOfManufacture", pv::U32(*edid.yearOfManufacture));
-        sim::EntrySpec spec;
-        spec.id = "av-service";
-        spec.className = kAVServiceClass;
-        spec.name = entry;
-        spec.properties = properties;
-        addEntry(std::move(spec));
+        sim::EntryDescriptor entry;
+        entry.id = "av-service";
+        entry.className = kAVServiceClass;
+        entry.name = connector;
+        entry.properties = properties;
+        addEntry(std::move(entry));
         if (edid.preferredMode) {
             device_.setMember("display", pv::Dictionary({{"width", pv::U64(edid.preferredMode->width)},
                                                          {"height", pv::U64(edid.preferredMode->height)},
@@ -408,12 +408,12 @@ void Builder::fan() {
             if (!rpm || *rpm < 0) continue;
             sim::ThermalConfig config;
             config.fanSpeed = static_cast<std::uint64_t>(*rpm);
-            sim::EntrySpec spec;
-            spec.id = "thermal";
-            spec.className = kThermalClass;
-            spec.name = chip;
-            spec.driver = std::make_shared<sim::ThermalDriver>(config);
-            addEntry(std::move(spec));
+            sim::EntryDescriptor entry;
+            entry.id = "thermal";
+            entry.className = kThermalClass;
+            entry.name = chip;
+            entry.driver = std::make_shared<sim::ThermalDriver>(config);
+            addEntry(std::move(entry));
             return;
         }
     }
@@ -437,15 +437,15 @@ void Builder::bluetooth() {
     for (const std::string& hci : tree_.list("/sys/class/bluetooth")) {
         if (!startsWith(hci, "hci") || hci.find(':') != std::string::npos) continue;
         answer("BluetoothAddress", tree_.attribute("/sys/class/bluetooth/" + hci + "/address"));
-        sim::EntrySpec spec;
-        spec.id = "bluetooth";
-        spec.className = "HostBluetoothController";
-        spec.name = "bluetooth";
-        spec.planes = {"IOService", "IODeviceTree"};
+        sim::EntryDescriptor entry;
+        entry.id = "bluetooth";
+        entry.className = "HostBluetoothController";
+        entry.name = "bluetooth";
+        entry.planes = {"IOService", "IODeviceTree"};
         // Device-tree names are NUL-terminated bytes.
         const std::uint8_t name[] = {'b', 'l', 'u', 'e', 't', 'o', 'o', 't', 'h', 0};
-        spec.properties = pv::Dictionary({{"name", pv::Data(std::span<const std::uint8_t>(name, sizeof name))}});
-        addEntry(std::move(spec));
+        entry.properties = pv::Dictionary({{"name", pv::Data(std::span<const std::uint8_t>(name, sizeof name))}});
+        addEntry(std::move(entry));
         return;
     }
 }
@@ -462,12 +462,12 @@ void Builder::audio() {
         found = !line.empty() && line.front() >= '0' && line.front() <= '9' && line.find('[') != std::string_view::npos;
     }
     if (!found) return;
-    sim::EntrySpec spec;
-    spec.id = "audio";
-    spec.className = kAudioClass;
-    spec.name = "sound";
-    spec.properties = pv::Dictionary({{"CodecUID", pv::String("Codec")}, {"Ping", pv::Bool(true)}});
-    addEntry(std::move(spec));
+    sim::EntryDescriptor entry;
+    entry.id = "audio";
+    entry.className = kAudioClass;
+    entry.name = "sound";
+    entry.properties = pv::Dictionary({{"CodecUID", pv::String("Codec")}, {"Ping", pv::Bool(true)}});
+    addEntry(std::move(entry));
 }
 
 void Builder::board() {

@@ -73,7 +73,7 @@ inline Bytes makeEdid(const EdidFields& f = {}) {
         // Video data block: VIC 16 (1080p60).
         b[p++] = 0x41;
         b[p++] = 0x10;
-        // HDMI vendor-specific data block: IEEE OUI 00-0C-03, then the address.
+        // HDMI vendor data block (tag 3): IEEE OUI 00-0C-03, then the address.
         b[p++] = 0x65;
         b[p++] = 0x03; b[p++] = 0x0C; b[p++] = 0x00;
         b[p++] = static_cast<std::uint8_t>(f.physicalAddress >> 8);

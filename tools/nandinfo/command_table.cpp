@@ -62,7 +62,7 @@ constexpr OptionDescriptor kReportOptions[] = {
      true},
 };
 
-constexpr OptionSpec kCaptureHostOptions[] = {
+constexpr OptionDescriptor kCaptureHostOptions[] = {
     {"DIR", "A new or empty directory to copy the machine's files into", OptionKind::positional},
 };
 
