@@ -1,6 +1,8 @@
 // The typed JSON reader on any text. Whatever it accepts must survive the
 // round trip: written in the typed form and read back, the value is the same,
-// and writing it again gives the same text.
+// and writing it again gives the same text. The typed form's one-member
+// objects may take a value that was just within the nesting limit past it:
+// then the writer says so instead of writing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(!read.value.isNone());
 
-    const std::string typed = pv::toJson(read.value, {pv::JsonForm::typed});
+    const pv::JsonWriteResult written = pv::writeJson(read.value, {pv::JsonForm::typed});
+    if (!written.ok()) {
+        FUZZ_CHECK(written.error.ends_with("nesting deeper than 512 levels"));
+        FUZZ_CHECK(!pv::toJson(read.value, {pv::JsonForm::json, 2}).empty());
+        return 0;
+    }
+    const std::string& typed = written.text;
     const pv::JsonReadResult again = pv::fromJson(typed);
     if (!again.ok()) std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.error.c_str(), typed.c_str());
     FUZZ_CHECK(again.ok());

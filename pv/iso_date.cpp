@@ -67,6 +67,12 @@ bool expect(std::string_view text, std::size_t& pos, char c) noexcept {
     return true;
 }
 
+// The two letters of the layout, 'T' and 'Z', may each be written in lower
+// case, as RFC 3339 allows.
+bool expectLetter(std::string_view text, std::size_t& pos, char upper) noexcept {
+    return expect(text, pos, upper) || expect(text, pos, static_cast<char>(upper - 'A' + 'a'));
+}
+
 }  // namespace
 
 std::string formatIsoDate(double seconds) {
@@ -118,7 +124,7 @@ bool parseIsoDate(std::string_view text, double& secondsSince1970) {
     std::size_t pos = 0;
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!readDigits(text, pos, 4, year) || !expect(text, pos, '-') || !readDigits(text, pos, 2, month) ||
-        !expect(text, pos, '-') || !readDigits(text, pos, 2, day) || !expect(text, pos, 'T') ||
+        !expect(text, pos, '-') || !readDigits(text, pos, 2, day) || !expectLetter(text, pos, 'T') ||
         !readDigits(text, pos, 2, hour) || !expect(text, pos, ':') || !readDigits(text, pos, 2, minute) ||
         !expect(text, pos, ':') || !readDigits(text, pos, 2, second)) {
         return false;
@@ -135,16 +141,14 @@ bool parseIsoDate(std::string_view text, double& secondsSince1970) {
         fraction = text.substr(start, pos - start);
     }
     std::int64_t offset = 0;
-    if (pos < text.size() && (text[pos] == 'Z' || text[pos] == 'z')) {
-        ++pos;
-    } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         const bool minus = text[pos++] == '-';
         unsigned oh = 0, om = 0;
         if (!readDigits(text, pos, 2, oh)) return false;
         if (pos < text.size() && text[pos] == ':') ++pos;
         if (!readDigits(text, pos, 2, om) || oh > 23 || om > 59) return false;
         offset = (static_cast<std::int64_t>(oh) * 60 + om) * 60 * (minus ? -1 : 1);
-    } else {
+    } else if (!expectLetter(text, pos, 'Z')) {
         return false;
     }
     if (pos != text.size()) return false;

@@ -15,9 +15,13 @@
 // 0001..9999, or -0) is {"$date": <seconds>}; a dictionary whose only key
 // starts with '$' is wrapped as {"$dict": {...}} so it is not taken for a
 // typed value. The json form writes such a dictionary as it is.
+// Nesting: reader and writer both allow 512 levels of '[' and '{', counting
+// the typed form's one-member objects; what the writer writes, the reader reads
+// back. A value nested deeper (or one that holds itself) is an error of the
+// writer, never a shortened document.
 // Reading: a later duplicate member replaces the earlier one (in the earlier
-// one's place); nesting deeper than 512 levels is an error; strings must be
-// valid UTF-8, and an unpaired surrogate escape reads as U+FFFD.
+// one's place); strings must be valid UTF-8, and an unpaired surrogate escape
+// reads as U+FFFD.
 #pragma once
 
 #include <string>
@@ -34,9 +38,18 @@ struct JsonWriteOptions {
     int indent = -1;  // -1: compact, one line; otherwise spaces per level
 };
 
+struct JsonWriteResult {
+    std::string text;   // empty on error
+    std::string error;  // empty on success; otherwise "POINTER: nesting deeper than 512 levels"
+    bool ok() const noexcept { return error.empty(); }
+};
+
 // Writes none as JSON null (callers that must omit none leave such keys out).
+JsonWriteResult writeJson(const Value& v, JsonWriteOptions options = {});
+// false, with nothing appended, when the value is nested too deep.
+bool appendJson(std::string& out, const Value& v, JsonWriteOptions options = {});
+// "" when the value is nested too deep (writeJson says where).
 std::string toJson(const Value& v, JsonWriteOptions options = {});
-void appendJson(std::string& out, const Value& v, JsonWriteOptions options = {});
 
 struct JsonReadResult {
     Value value;        // none on error
@@ -52,6 +65,8 @@ JsonReadResult fromJson(std::string_view text);
 
 // ISO-8601 UTC text of a date ("2026-12-20T18:43:22Z", with a fraction when the
 // seconds are not whole) and its inverse; false when the text is not a date.
+// The reader takes "Z" or an offset ("+01:00", "-0530"), and 't' and 'z' in
+// lower case as well.
 std::string formatIsoDate(double secondsSince1970);
 bool parseIsoDate(std::string_view text, double& secondsSince1970);
 

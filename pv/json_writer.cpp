@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pv/detail/float_text.hpp"
+#include "pv/detail/json_document.hpp"
 #include "pv/detail/object.hpp"
 #include "pv/json.hpp"
 #include "pv/utf8.hpp"
@@ -57,20 +58,62 @@ bool isOneDollarMember(const DictStore& d) {
     return d.size() == 1 && d.entries().front().first.starts_with('$');
 }
 
+// "~" and "/" escaped as a JSON Pointer needs them.
+std::string pointerStep(std::string_view key) {
+    std::string step = "/";
+    for (const char c : key) {
+        if (c == '~') step += "~0";
+        else if (c == '/') step += "~1";
+        else step += c;
+    }
+    return step;
+}
+
+// Writes one value. Every '[' or '{' it opens, the one-member objects of the
+// typed form included, counts as a level the way the reader counts them, so
+// whatever the writer finishes the reader reads back; a value nested deeper
+// than that (or one that holds itself) stops the writer with an error.
 class Writer {
 public:
-    Writer(std::string& out, JsonWriteOptions options) : out_(out), typed_(options.form == JsonForm::typed), indent_(options.indent) {}
+    Writer(std::string& out, JsonWriteOptions options, bool cutOff = false)
+        : out_(out), typed_(options.form == JsonForm::typed), indent_(options.indent), cutOff_(cutOff) {}
 
     void value(const Value& v, int depth) {
         const Object* o = Access::object(v);
-        if (!o || depth > detail::kMaxDepth) {
+        if (!o) {
             out_ += "null";
             return;
         }
         std::visit([&](const auto& x) { write(x, depth); }, o->payload);
     }
 
+    bool failed() const noexcept { return failed_; }
+    // JSON Pointer of the value that went too deep, built as the writer
+    // unwinds from it.
+    std::string failedPath() const {
+        std::string path;
+        for (auto it = failedSteps_.rbegin(); it != failedSteps_.rend(); ++it) path += *it;
+        return path;
+    }
+
 private:
+    // false (and the writer stops) when one more level would be too deep.
+    bool open(char bracket) {
+        if (failed_) return false;
+        if (levels_ >= detail::kMaxJsonDepth) {
+            if (cutOff_) out_ += "null";
+            else failed_ = true;
+            return false;
+        }
+        ++levels_;
+        out_ += bracket;
+        return true;
+    }
+    void close(char bracket) {
+        --levels_;
+        out_ += bracket;
+    }
+
     void write(const NullTag&, int) { out_ += "null"; }
     void write(bool b, int) { out_ += b ? "true" : "false"; }
     void write(const std::string& s, int) { appendString(out_, s); }
@@ -95,16 +138,16 @@ private:
             else out_ += text;
             return;
         }
-        openTag(numberTypeName(n.type));
+        if (!openTag(numberTypeName(n.type))) return;
         if (quoted) appendString(out_, text);
         else out_ += text;
-        out_ += '}';
+        close('}');
     }
 
     void write(const std::vector<std::uint8_t>& bytes, int) {
-        if (typed_) openTag("data");
+        if (typed_ && !openTag("data")) return;
         appendString(out_, base64Encode(bytes));
-        if (typed_) out_ += '}';
+        if (typed_) close('}');
     }
 
     void write(const DateSeconds& date, int) {
@@ -116,7 +159,7 @@ private:
             else appendString(out_, iso);
             return;
         }
-        openTag("date");
+        if (!openTag("date")) return;
         if (!std::isfinite(s)) {
             appendString(out_, detail::nonFiniteText(s));
         } else {
@@ -130,36 +173,42 @@ private:
                 out_ += detail::jsonFloatText(s);
             }
         }
-        out_ += '}';
+        close('}');
     }
 
     void write(const std::vector<Value>& elements, int depth) {
         if (elements.empty()) {
-            out_ += "[]";
+            if (open('[')) close(']');
             return;
         }
-        out_ += '[';
-        bool first = true;
-        for (const Value& e : elements) {
-            if (!first) out_ += ',';
-            first = false;
+        if (!open('[')) return;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (i != 0) out_ += ',';
             newline(depth + 1);
-            value(e, depth + 1);
+            value(elements[i], depth + 1);
+            if (failed_) {
+                failedSteps_.push_back("/" + std::to_string(i));
+                return;
+            }
         }
         newline(depth);
-        out_ += ']';
+        close(']');
     }
 
     void write(const DictStore& d, int depth) {
         if (typed_ && isOneDollarMember(d)) {
             // Would read back as a typed value: say it is a dictionary.
-            out_ += '{';
+            if (!open('{')) return;
             newline(depth + 1);
             appendString(out_, "$dict");
             colon();
             members(d, depth + 1);
+            if (failed_) {
+                failedSteps_.push_back("/$dict");
+                return;
+            }
             newline(depth);
-            out_ += '}';
+            close('}');
             return;
         }
         members(d, depth);
@@ -168,10 +217,10 @@ private:
     void members(const DictStore& d, int depth) {
         const auto& entries = d.entries();
         if (entries.empty()) {
-            out_ += "{}";
+            if (open('{')) close('}');
             return;
         }
-        out_ += '{';
+        if (!open('{')) return;
         bool first = true;
         for (const auto& [key, v] : entries) {
             if (!first) out_ += ',';
@@ -180,16 +229,22 @@ private:
             appendString(out_, key);
             colon();
             value(v, depth + 1);
+            if (failed_) {
+                failedSteps_.push_back(pointerStep(key));
+                return;
+            }
         }
         newline(depth);
-        out_ += '}';
+        close('}');
     }
 
-    void openTag(std::string_view name) {
-        out_ += "{\"$";
+    bool openTag(std::string_view name) {
+        if (!open('{')) return false;
+        out_ += "\"$";
         out_ += name;
         out_ += '"';
         colon();
+        return true;
     }
 
     void colon() { out_ += indent_ >= 0 ? ": " : ":"; }
@@ -203,16 +258,45 @@ private:
     std::string& out_;
     bool typed_;
     int indent_;
+    // A description for people, not a document: too deep becomes null.
+    bool cutOff_;
+    int levels_ = 0;
+    bool failed_ = false;
+    std::vector<std::string> failedSteps_;
 };
 
 }  // namespace
 
-void appendJson(std::string& out, const Value& v, JsonWriteOptions options) { Writer(out, options).value(v, 0); }
+JsonWriteResult writeJson(const Value& v, JsonWriteOptions options) {
+    JsonWriteResult result;
+    Writer writer(result.text, options);
+    writer.value(v, 0);
+    if (writer.failed()) {
+        const std::string path = writer.failedPath();
+        result.text.clear();
+        result.error = (path.empty() ? std::string() : path + ": ") + "nesting deeper than " +
+                       std::to_string(detail::kMaxJsonDepth) + " levels";
+    }
+    return result;
+}
 
-std::string toJson(const Value& v, JsonWriteOptions options) {
+bool appendJson(std::string& out, const Value& v, JsonWriteOptions options) {
+    const std::size_t size = out.size();
+    Writer writer(out, options);
+    writer.value(v, 0);
+    if (!writer.failed()) return true;
+    out.resize(size);
+    return false;
+}
+
+std::string toJson(const Value& v, JsonWriteOptions options) { return writeJson(v, options).text; }
+
+namespace detail {
+std::string describeAsJson(const Value& v) {
     std::string out;
-    appendJson(out, v, options);
+    Writer(out, {}, true).value(v, 0);
     return out;
 }
+}  // namespace detail
 
 }  // namespace pv

@@ -247,7 +247,7 @@ std::string Value::describe() const {
             } else if constexpr (std::is_same_v<T, DateSeconds>) {
                 return formatIsoDate(x.seconds);
             } else {
-                return toJson(*this);
+                return detail::describeAsJson(*this);
             }
         },
         obj_->payload);

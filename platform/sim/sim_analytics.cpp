@@ -99,8 +99,12 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
     builder = nullptr;
     if (!payload.isDictionary() || eventsPath_.empty()) return;
 
-    std::string line = pv::toJson(pv::Dictionary({{"event", pv::String(event)}, {"payload", payload}}),
-                                  {.form = pv::JsonForm::typed});
+    // A payload nested too deep for the file's reader is not stored at all.
+    std::string line;
+    if (!pv::appendJson(line, pv::Dictionary({{"event", pv::String(event)}, {"payload", payload}}),
+                        {.form = pv::JsonForm::typed})) {
+        return;
+    }
     line += '\n';
     std::error_code ec;
     std::filesystem::create_directories(eventsPath_.parent_path(), ec);

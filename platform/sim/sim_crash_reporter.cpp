@@ -141,7 +141,7 @@ bool SimCrashReporter::writeStructuredData(std::uint32_t recordType, const pv::V
 
     // The record type is a plain number; only the record is in typed JSON.
     std::string line = "{\"type\":" + std::to_string(recordType) + ",\"record\":";
-    pv::appendJson(line, record, {.form = pv::JsonForm::typed});
+    if (!pv::appendJson(line, record, {.form = pv::JsonForm::typed})) return false;
     line += '}';
     line += '\n';
 

@@ -59,7 +59,9 @@ bool SimPreferences::writeStored(std::string_view domain, const Stored& stored) 
         std::filesystem::rename(dir / fileNameOf(domain), dir / (fileNameOf(domain) + ".corrupt"), ec);
         if (ec) return false;
     }
-    std::string text = pv::toJson(stored.values, {pv::JsonForm::typed, 2});
+    // A value nested too deep to read back is refused, not stored cut short.
+    std::string text;
+    if (!pv::appendJson(text, stored.values, {pv::JsonForm::typed, 2})) return false;
     text += '\n';
     std::string error;
     return writeFileAtomically(dir, fileNameOf(domain), text, error);

@@ -24,6 +24,10 @@ struct DateSeconds {
 // Deeper structures are cut off when printed, copied or compared, so that a
 // container that holds itself cannot exhaust the stack.
 inline constexpr int kMaxDepth = 512;
+
+// Compact JSON for a description, where a part nested too deep is written as
+// null instead of failing.
+std::string describeAsJson(const Value& v);
 }  // namespace detail
 
 // The alternatives are in the order of Kind.

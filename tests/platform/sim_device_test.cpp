@@ -127,6 +127,23 @@ TEST_F(SimTest, AnUnreadableDomainFileIsKeptAsideNotDestroyed) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"d.json", "d.json.corrupt"}));
 }
 
+TEST_F(SimTest, AValueTooDeepToReadBackIsRefusedNotStoredCut) {
+    auto& prefs = platform::preferences();
+    ASSERT_TRUE(prefs.setValue("k", pv::I32(1), "d"));
+    // 510 arrays under the domain's dictionary and a number's typed wrapper
+    // make 512 levels in the file, one more is past what it can be read with.
+    const auto nested = [](int levels) {
+        pv::Value v = pv::Array({pv::I32(1)});
+        for (int i = 1; i < levels; ++i) v = pv::Array({v});
+        return v;
+    };
+    EXPECT_TRUE(prefs.setValue("deep", nested(510), "d"));
+    EXPECT_EQ(prefs.copyValue("deep", "d"), nested(510));
+    EXPECT_FALSE(prefs.setValue("deeper", nested(511), "d"));
+    EXPECT_EQ(prefs.copyValue("k", "d"), pv::I32(1));
+    EXPECT_TRUE(prefs.copyValue("deeper", "d").isNone());
+}
+
 TEST_F(SimTest, PreferenceFaultsFailTheCallAndStoreNothing) {
     auto& prefs = platform::preferences();
     ASSERT_TRUE(prefs.setValue("k", pv::I32(1), "d"));

@@ -90,4 +90,84 @@ TEST(JsonWrite, AppendJsonAppends) {
     EXPECT_EQ(out, "x=[1]");
 }
 
+// `levels` arrays, one inside the other, around `leaf` (none: the innermost is empty).
+Value nestedArrays(int levels, const Value& leaf = {}) {
+    Value v = leaf.isNone() ? pv::Array() : pv::Array({leaf});
+    for (int i = 1; i < levels; ++i) v = pv::Array({v});
+    return v;
+}
+
+TEST(JsonWrite, WriterAndReaderAgreeOnNesting) {
+    struct Case {
+        const char* what;
+        Value value;
+        bool json, typed;  // whether each form can be written
+        bool jsonReadsBack = true;
+    };
+    pv::Value dollar = pv::Dictionary({{"$x", pv::Bool(true)}});  // wrapped as {"$dict": ...} when typed
+    const std::vector<Case> cases = {
+        {"512 empty levels", nestedArrays(512), true, true},
+        {"513 empty levels", nestedArrays(513), false, false},
+        {"511 levels around a number", nestedArrays(511, pv::I32(1)), true, true},
+        {"512 levels around a number", nestedArrays(512, pv::I32(1)), true, false},
+        {"512 levels around a string", nestedArrays(512, pv::String("s")), true, true},
+        {"511 levels around data", nestedArrays(511, pv::Data({1, 2})), true, true},
+        {"512 levels around a date", nestedArrays(512, pv::Date(0)), true, false},
+        // The json form writes a '$' dictionary as it is (and so reads it as a bad tag).
+        {"511 levels around a '$' dictionary", nestedArrays(511, dollar), true, false, false},
+        {"510 levels around a '$' dictionary", nestedArrays(510, dollar), true, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const pv::JsonForm form : {pv::JsonForm::json, pv::JsonForm::typed}) {
+            const bool typed = form == pv::JsonForm::typed;
+            SCOPED_TRACE(std::string(c.what) + (typed ? " (typed)" : " (json)"));
+            const pv::JsonWriteResult written = pv::writeJson(c.value, {form});
+            ASSERT_EQ(written.ok(), typed ? c.typed : c.json) << written.error;
+            if (!written.ok()) {
+                EXPECT_EQ(written.text, "");
+                EXPECT_TRUE(written.error.ends_with(": nesting deeper than 512 levels")) << written.error;
+                continue;
+            }
+            if (!typed && !c.jsonReadsBack) continue;
+            // Whatever is written reads back.
+            const pv::JsonReadResult read = pv::fromJson(written.text);
+            ASSERT_TRUE(read.ok()) << read.error;
+            if (typed) {
+                EXPECT_EQ(read.value, c.value);
+            }
+        }
+    }
+}
+
+TEST(JsonWrite, TooDeepIsAnErrorNamingWhere) {
+    Value inner = nestedArrays(600);
+    const Value doc = pv::Dictionary({{"a/b", pv::Array({pv::I32(1), inner})}});
+    const pv::JsonWriteResult r = pv::writeJson(doc);
+    std::string where = "/a~1b/1";
+    for (int i = 0; i < 510; ++i) where += "/0";
+    EXPECT_EQ(r.error, where + ": nesting deeper than 512 levels");
+    EXPECT_EQ(pv::toJson(doc), "");
+
+    std::string out = "kept";
+    EXPECT_FALSE(pv::appendJson(out, doc, {pv::JsonForm::typed, 2}));
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(pv::appendJson(out, pv::I32(1)));
+    EXPECT_EQ(out, "kept1");
+}
+
+TEST(JsonWrite, AContainerHoldingItselfIsRefused) {
+    const Value a = pv::Array({pv::I32(1)});
+    a.append(a);
+    const Value d = pv::Dictionary();
+    d.set("self", d);
+    for (const Value& v : {a, d}) {
+        const pv::JsonWriteResult r = pv::writeJson(v, {pv::JsonForm::typed, 1});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.text, "");
+    }
+    // Break the cycles so the test leaves nothing behind.
+    a.removeAt(1);
+    d.remove("self");
+}
+
 }  // namespace

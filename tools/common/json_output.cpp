@@ -10,18 +10,21 @@ constexpr int kIndent = 2;
 // A member value written at the envelope's first level: its own lines after
 // the first move in by one level. JSON text never holds a raw newline inside
 // a string, so every newline is a line break of the layout.
-void appendMember(std::string& out, bool& first, std::string_view key, const pv::Value& value,
-                  pv::JsonForm form) {
+void appendMemberText(std::string& out, bool& first, std::string_view key, const std::string& text) {
     out += first ? "\n" : ",\n";
     first = false;
     out.append(kIndent, ' ');
     out += pv::toJson(pv::String(key));
     out += ": ";
-    const std::string text = pv::toJson(value, {form, kIndent});
     for (char c : text) {
         out += c;
         if (c == '\n') out.append(kIndent, ' ');
     }
+}
+
+void appendMember(std::string& out, bool& first, std::string_view key, const pv::Value& value,
+                  pv::JsonForm form) {
+    appendMemberText(out, first, key, pv::toJson(value, {form, kIndent}));
 }
 
 }  // namespace
@@ -33,8 +36,17 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
     appendMember(out, first, "tool",
                  pv::Dictionary({{"name", pv::String(tool.name)}, {"version", pv::String(tool.version)}}),
                  pv::JsonForm::json);
-    if (!outcome.result.isNone()) appendMember(out, first, outcome.resultKey, outcome.result, form);
-    if (!outcome.error.empty()) appendMember(out, first, "error", pv::String(outcome.error), pv::JsonForm::json);
+    std::string error = outcome.error;
+    if (!outcome.result.isNone()) {
+        // A result too deep to write is left out and said so, never cut short.
+        const pv::JsonWriteResult result = pv::writeJson(outcome.result, {form, kIndent});
+        if (result.ok()) {
+            appendMemberText(out, first, outcome.resultKey, result.text);
+        } else if (error.empty()) {
+            error = outcome.resultKey + (result.error.starts_with('/') ? "" : ": ") + result.error;
+        }
+    }
+    if (!error.empty()) appendMember(out, first, "error", pv::String(error), pv::JsonForm::json);
     out += "\n}\n";
     return out;
 }
