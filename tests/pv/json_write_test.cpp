@@ -156,9 +156,9 @@ TEST(JsonWrite, TooDeepIsAnErrorNamingWhere) {
 }
 
 TEST(JsonWrite, AContainerHoldingItselfIsRefused) {
-    const Value a = pv::Array({pv::I32(1)});
+    Value a = pv::Array({pv::I32(1)});
     a.append(a);
-    const Value d = pv::Dictionary();
+    Value d = pv::Dictionary();
     d.set("self", d);
     for (const Value& v : {a, d}) {
         const pv::JsonWriteResult r = pv::writeJson(v, {pv::JsonForm::typed, 1});
