@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/sim/unique_fd.hpp"
+#include "pv/utf8.hpp"
 
 namespace sim {
 
@@ -29,7 +31,60 @@ using ArchiveEntry = std::unique_ptr<archive_entry, EntryFree>;
 
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A name for a message: quoted, with each byte that is not part of valid
+// UTF-8 (or is a control character) shown as \xHH.
+std::string inQuotes(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = pv::decodeUtf8(s, pos);
+        if (cp != pv::kInvalidUtf8 && cp >= 0x20 && cp != 0x7F) {
+            out.append(s.substr(start, pos - start));
+            continue;
+        }
+        for (std::size_t i = start; i < pos; ++i) {
+            const auto byte = static_cast<unsigned char>(s[i]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out + "\"";
+}
+
+// libarchive turns a member's UTF-8 name into the calling thread's character
+// set on the way into the tar headers; under the "C" locale it cannot, and it
+// crashes on a name that is not ASCII. The archive is therefore written under
+// a UTF-8 character set, for this thread only and only while it is written, so
+// the result does not depend on the process's locale and nothing else sees it.
+class ThreadUtf8CharacterSet {
+public:
+    ThreadUtf8CharacterSet() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8_);
+    }
+    ~ThreadUtf8CharacterSet() {
+        if (utf8_ == static_cast<locale_t>(nullptr)) return;
+        ::uselocale(previous_);
+        ::freelocale(utf8_);
+    }
+    ThreadUtf8CharacterSet(const ThreadUtf8CharacterSet&) = delete;
+    ThreadUtf8CharacterSet& operator=(const ThreadUtf8CharacterSet&) = delete;
+    // False when the C library has no UTF-8 locale: then only ASCII names
+    // can be stored.
+    bool active() const noexcept { return utf8_ != static_cast<locale_t>(nullptr); }
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
+bool isAscii(std::string_view s) {
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
 
 bool isPlainFileName(std::string_view s) {
     return s.find('/') == std::string_view::npos && s.find('\0') == std::string_view::npos;
@@ -60,7 +115,7 @@ public:
                                              std::string_view suffix, std::string& error) override;
 
 private:
-    bool writeMember(archive* writer, const std::string& path, std::string& error);
+    bool writeMember(archive* writer, const std::string& path, bool utf8Names, std::string& error);
 
     FaultInjector& faults_;
     std::vector<std::string> files_;
@@ -83,6 +138,10 @@ bool SimArchive::addFile(const std::string& path, std::string& error) {
         error = "The file " + name + " couldn't be opened because it is not a regular file.";
         return false;
     }
+    if (!pv::isValidUtf8(fileNameOf(path))) {
+        error = "The file " + name + " couldn't be archived because its name is not valid UTF-8.";
+        return false;
+    }
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         error = errno == EACCES || errno == EPERM
@@ -94,9 +153,19 @@ bool SimArchive::addFile(const std::string& path, std::string& error) {
     return true;
 }
 
-bool SimArchive::writeMember(archive* writer, const std::string& path, std::string& error) {
+bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8Names, std::string& error) {
     const std::string name = fileNameOf(path);
     const std::string cannot = "The file " + inQuotes(name) + " couldn't be archived";
+    // Checked before libarchive sees the name: a header it cannot write
+    // leaves the whole archive unusable.
+    if (!pv::isValidUtf8(name)) {
+        error = cannot + " because its name is not valid UTF-8.";
+        return false;
+    }
+    if (!utf8Names && !isAscii(name)) {
+        error = cannot + " because the system has no UTF-8 character set to store its name with.";
+        return false;
+    }
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0) {
@@ -113,7 +182,10 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, std::stri
         return false;
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+    if (archive_entry_update_pathname_utf8(entry.get(), name.c_str()) == 0) {
+        error = cannot + " because its name cannot be stored in the archive.";
+        return false;
+    }
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), st.st_mode & 0777);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
@@ -177,6 +249,7 @@ std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTempla
         return cannot + ": " + (text ? text : "out of memory") + ".";
     };
 
+    const ThreadUtf8CharacterSet characterSet;
     ArchiveWriter writer(archive_write_new());
     if (!writer || archive_write_add_filter_gzip(writer.get()) != ARCHIVE_OK ||
         archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
@@ -185,7 +258,7 @@ std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTempla
         return std::nullopt;
     }
     for (const std::string& file : files_) {
-        if (!writeMember(writer.get(), file, error)) return std::nullopt;
+        if (!writeMember(writer.get(), file, characterSet.active(), error)) return std::nullopt;
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
         error = archiveError(writer.get());

@@ -1,6 +1,8 @@
 // The archive builder of the simulated device: gzip-compressed tar archives
 // (pax format) made with libarchive. Each file becomes one member named by its
-// file name; an archive without files is still a valid, empty .tar.gz.
+// file name, stored as UTF-8 whatever the process's locale; a file whose name
+// is not valid UTF-8 is refused when it is added. An archive without files is
+// still a valid, empty .tar.gz.
 #pragma once
 
 #include <memory>

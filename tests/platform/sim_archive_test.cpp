@@ -4,6 +4,9 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,7 +24,28 @@ struct ReadBack {
     std::map<std::string, std::string> contents;
 };
 
+// The reading side of the archive library also needs a UTF-8 character set
+// for such names; this thread has one while the archive is read.
+class ThreadUtf8 {
+public:
+    ThreadUtf8() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8_);
+    }
+    ~ThreadUtf8() {
+        if (utf8_ == static_cast<locale_t>(nullptr)) return;
+        ::uselocale(previous_);
+        ::freelocale(utf8_);
+    }
+    ThreadUtf8(const ThreadUtf8&) = delete;
+    ThreadUtf8& operator=(const ThreadUtf8&) = delete;
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
 ReadBack readArchive(const std::string& path) {
+    const ThreadUtf8 characterSet;
     ReadBack out;
     std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
     archive_read_support_filter_gzip(a.get());
@@ -30,7 +54,11 @@ ReadBack readArchive(const std::string& path) {
     archive_entry* entry = nullptr;
     int r = ARCHIVE_OK;
     while ((r = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
-        const std::string name = archive_entry_pathname(entry);
+        // The name as UTF-8 whatever this process's locale is.
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        const char* raw = archive_entry_pathname(entry);
+        if (utf8 == nullptr && raw == nullptr) return out;
+        const std::string name = utf8 != nullptr ? utf8 : raw;
         std::string data;
         char chunk[4096];
         la_ssize_t n = 0;
@@ -102,6 +130,41 @@ TEST_F(SimArchiveTest, AddingSaysWhatIsWrongWithTheFile) {
     fs::create_directory(files.path() + "/logs");
     EXPECT_FALSE(archive->addFile(files.path() + "/logs", error));
     EXPECT_EQ(error, "The file \"logs\" couldn't be opened because it is not a regular file.");
+}
+
+TEST_F(SimArchiveTest, NamesInAnyScriptAreStoredAsUtf8WhateverTheLocale) {
+    // The process keeps the "C" locale, where the archive library cannot
+    // convert such names on its own.
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    const std::vector<std::string> names = {
+        "Журнал.log", "日志.log", "سجل.log", "ημερολόγιο.log", "記録 📦.log", "naïve café.log",
+    };
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    for (const std::string& name : names) ASSERT_TRUE(archive->addFile(write(name, name), error)) << error;
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
+    ASSERT_TRUE(path) << error;
+    const ReadBack back = readArchive(*path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.names, names);
+    for (const std::string& name : names) EXPECT_EQ(back.contents.at(name), name);
+    // Neither the process's locale nor this thread's has changed.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    EXPECT_EQ(::uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
+}
+
+TEST_F(SimArchiveTest, ANameThatIsNotUtf8IsRefusedWithWhatIsWrong) {
+    const std::string bad = write("bad\xff.log", "x");
+    auto archive = platform::archiveBuilder().create();
+    std::string error;
+    EXPECT_FALSE(archive->addFile(bad, error));
+    EXPECT_EQ(error, "The file \"bad\\xFF.log\" couldn't be archived because its name is not valid UTF-8.");
+
+    // The archive goes on without it.
+    ASSERT_TRUE(archive->addFile(write("good.log", "y"), error)) << error;
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(readArchive(*path).names, (std::vector<std::string>{"good.log"}));
 }
 
 TEST_F(SimArchiveTest, AFailedWriteLeavesNoFileBehind) {
