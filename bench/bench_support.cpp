@@ -4,14 +4,14 @@
 
 #include "baseline_walk.hpp"
 #include "case_table.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
+#include "synthetic/plausible_values.hpp"
 #include "platform/platform.hpp"
 #include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/profile.hpp"
 #include "platform/sim/profile_files.hpp"
 #include "pv/json.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 namespace bench {
 namespace {
@@ -47,7 +47,7 @@ bool scaledProfile(long records, std::string& text, std::string& error) {
 }  // namespace
 
 std::vector<std::uint8_t> ftlBuffer(long records) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     const sim::BufferGenerator* generator = sim::findBufferGenerator("ftl");
     std::string bytes, error;
     if (!generator || !generator->generate(ftlBufferDescription(records), "", bytes, error)) return {};
@@ -76,7 +76,7 @@ std::size_t mspValueCount(const std::vector<std::uint8_t>& buffer) {
 }
 
 std::unique_ptr<sim::Device> installDefaultDevice(benchmark::State& state, long records) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     sim::ProfileResult loaded;
     if (records == 1) {
         loaded = sim::loadDefaultProfile();

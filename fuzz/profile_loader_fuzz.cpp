@@ -12,10 +12,10 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "platform/sim/profile.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     return 0;
 }
 

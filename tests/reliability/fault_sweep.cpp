@@ -24,7 +24,7 @@
 #include "platform/sim/sim_dynamic_library.hpp"
 #include "platform/sim/sim_hid_event_system.hpp"
 #include "pv/json.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 namespace sweep {
 namespace {
@@ -119,7 +119,7 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
     pv::Value report = pv::Dictionary();
     std::string problems;
     {
-        tools::installSyntheticBufferGenerators();
+        synthetic::installSyntheticBufferGenerators();
         sim::ProfileResult loaded = entry.profile.empty()
                                         ? sim::loadDefaultProfile()
                                         : sim::loadProfileText(entry.profile, entry.name + " device", {});

@@ -6,14 +6,14 @@
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/profile_files.hpp"
 #include "pv/json.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 namespace {
 
 // The default device's controller answers with synthetic buffers, and plain
 // TESTs load profiles as well as SimTest ones: install the generators as soon
 // as a test program that uses this support starts.
-[[maybe_unused]] const bool kSyntheticBuffersInstalled = (tools::installSyntheticBufferGenerators(), true);
+[[maybe_unused]] const bool kSyntheticBuffersInstalled = (synthetic::installSyntheticBufferGenerators(), true);
 
 }  // namespace
 
@@ -70,7 +70,7 @@ std::vector<pv::Value> readJsonLines(const std::string& path) {
 }
 
 void SimTest::SetUp() {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     device.install();
 }
 

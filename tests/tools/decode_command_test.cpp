@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
+#include "synthetic/plausible_values.hpp"
 #include "nandinfo/parsers/msp_keys.hpp"
 #include "pv/json.hpp"
 #include "tool_process.hpp"

@@ -7,14 +7,14 @@
 
 #include "platform/sim/buffer.hpp"
 #include "pv/json.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 namespace {
 
 constexpr const char* kAt = "/registry/0/driver/tunnel/17";
 
 bool generateList(std::string_view json, std::string& bytes, std::string& error) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     return sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error);
 }
 

@@ -14,7 +14,7 @@
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
 #include "tool_process.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 #include "tunnel_fetch.hpp"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
 }
 
 TEST(SyntheticBuffers, SnapshotMembers) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     const auto generate = [](const char* json, std::string& bytes, std::string& error) {
         return sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error);
     };

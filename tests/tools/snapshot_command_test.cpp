@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nandinfo/encoders/snapshot_encoder.hpp"
+#include "synthetic/snapshot_encoder.hpp"
 #include "nandinfo/parsers/snapshot_formatter.hpp"
 #include "nandinfo/parsers/snapshot_legend.hpp"
 #include "pv/json.hpp"

@@ -1,6 +1,6 @@
 // The synthetic controller's buffers, and the default device that answers
 // with them.
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "nandinfo/controller/asp_connection.hpp"
 #include "nandinfo/controller/tunnel.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/plausible_values.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
 #include "nandinfo/parsers/ftl_parser.hpp"
 #include "nandinfo/parsers/legacy_parser.hpp"
@@ -33,7 +33,7 @@ std::size_t everyMSPValue() {
 }
 
 std::string generate(std::string_view json) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     std::string bytes, error;
     EXPECT_TRUE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json << ": " << error;
     return bytes;
@@ -106,7 +106,7 @@ TEST(SyntheticBuffers, MSPHoldsEveryKeyAndDiffersBetweenMSPs) {
 }
 
 TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
-    tools::installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     const std::pair<const char*, const char*> cases[] = {
         {R"({"generate": "ftl", "sead": 1})", R"(/sead: unknown member "sead")"},
         {R"({"generate": "ftl", "seed": "1"})", "/seed: expected an integer, found a string"},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nandinfo/encoders/telemetry_list_encoder.hpp"
+#include "synthetic/telemetry_list_encoder.hpp"
 #include "pv/json.hpp"
 #include "tool_process.hpp"
 

@@ -16,7 +16,7 @@
 #include "tools/common/json_output.hpp"
 #include "tools/common/log_sink.hpp"
 #include "tools/common/state_dir.hpp"
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 #include "tools/common/text_output.hpp"
 #include "tools/common/usage_hints.hpp"
 
@@ -154,7 +154,7 @@ int ToolRunner::execute(const Run& run) {
     deviceOptions.tmpDir = options_.tmpDir;
     deviceOptions.processName = std::string(tool_.name);
     // Profiles, the default device's among them, may name synthetic buffers.
-    installSyntheticBufferGenerators();
+    synthetic::installSyntheticBufferGenerators();
     sim::ProfileResult loaded;
     if (options_.device == kHostDevice) {
         loaded = host::loadHostDevice(host::HostOptions{hostRoot(options_)}, deviceOptions);

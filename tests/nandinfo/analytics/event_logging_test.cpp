@@ -12,7 +12,7 @@
 #include "../controller/controller_fixture.hpp"
 #include "nandinfo/analytics/event_fields.hpp"
 #include "nandinfo/controller/api_error.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/plausible_values.hpp"
 #include "nandinfo/health/whitelisted.hpp"
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/sim_analytics.hpp"

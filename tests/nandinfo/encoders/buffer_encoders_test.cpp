@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
 
 namespace nandinfo {
 namespace {

@@ -1,4 +1,4 @@
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/plausible_values.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "nandinfo/controller/ean.hpp"
 #include "nandinfo/controller/ean_keys.hpp"
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
 #include "nandinfo/health/ftl_gathering.hpp"
 
 namespace {

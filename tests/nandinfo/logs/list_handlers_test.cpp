@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "nandinfo/encoders/defects_list_encoder.hpp"
-#include "nandinfo/encoders/telemetry_list_encoder.hpp"
-#include "nandinfo/encoders/validity_list_encoder.hpp"
+#include "synthetic/defects_list_encoder.hpp"
+#include "synthetic/telemetry_list_encoder.hpp"
+#include "synthetic/validity_list_encoder.hpp"
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/structured_log.hpp"
 #include "structured_log_fixture.hpp"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "nandinfo/controller/nand_exporter.hpp"
-#include "nandinfo/encoders/defects_list_encoder.hpp"
-#include "nandinfo/encoders/telemetry_list_encoder.hpp"
-#include "nandinfo/encoders/validity_list_encoder.hpp"
+#include "synthetic/defects_list_encoder.hpp"
+#include "synthetic/telemetry_list_encoder.hpp"
+#include "synthetic/validity_list_encoder.hpp"
 #include "nandinfo/health/legacy_info.hpp"
 #include "nandinfo/health/loaded_legacy_stats.hpp"
 #include "nandinfo/logs/selector_functions.hpp"

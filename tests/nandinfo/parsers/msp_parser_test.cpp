@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nandinfo/controller/api_error.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
 #include "nandinfo/parsers/context_pairs.hpp"
 #include "nandinfo/parsers/msp_keys.hpp"
 

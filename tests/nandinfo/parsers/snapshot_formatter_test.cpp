@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nandinfo/encoders/snapshot_encoder.hpp"
+#include "synthetic/snapshot_encoder.hpp"
 #include "nandinfo/parsers/snapshot_legend.hpp"
 #include "nandinfo/parsers/snapshot_record.hpp"
 

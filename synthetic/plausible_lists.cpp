@@ -1,9 +1,9 @@
-#include "nandinfo/encoders/plausible_lists.hpp"
+#include "synthetic/plausible_lists.hpp"
 
-#include "nandinfo/encoders/defects_list_encoder.hpp"
-#include "nandinfo/encoders/seeded_draw.hpp"
-#include "nandinfo/encoders/telemetry_list_encoder.hpp"
-#include "nandinfo/encoders/validity_list_encoder.hpp"
+#include "synthetic/defects_list_encoder.hpp"
+#include "synthetic/seeded_draw.hpp"
+#include "synthetic/telemetry_list_encoder.hpp"
+#include "synthetic/validity_list_encoder.hpp"
 
 namespace nandinfo {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/common/synthetic_buffers.hpp"
+#include "synthetic/synthetic_buffers.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
-#include "nandinfo/encoders/plausible_lists.hpp"
-#include "nandinfo/encoders/plausible_values.hpp"
-#include "nandinfo/encoders/snapshot_encoder.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
+#include "synthetic/plausible_lists.hpp"
+#include "synthetic/plausible_values.hpp"
+#include "synthetic/snapshot_encoder.hpp"
 #include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/profile_check.hpp"
 
-namespace tools {
+namespace synthetic {
 namespace {
 
 constexpr std::uint64_t kDefaultSeed = 1;
@@ -235,4 +235,4 @@ void installSyntheticBufferGenerators() {
     });
 }
 
-}  // namespace tools
+}  // namespace synthetic

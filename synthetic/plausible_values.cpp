@@ -1,10 +1,10 @@
-#include "nandinfo/encoders/plausible_values.hpp"
+#include "synthetic/plausible_values.hpp"
 
 #include <string_view>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
-#include "nandinfo/encoders/seeded_draw.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
+#include "synthetic/seeded_draw.hpp"
 
 namespace nandinfo {
 

@@ -1,6 +1,6 @@
-#include "nandinfo/encoders/telemetry_list_encoder.hpp"
+#include "synthetic/telemetry_list_encoder.hpp"
 
-#include "nandinfo/encoders/list_encoding.hpp"
+#include "synthetic/list_encoding.hpp"
 
 namespace nandinfo {
 

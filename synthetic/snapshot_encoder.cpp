@@ -1,4 +1,4 @@
-#include "nandinfo/encoders/snapshot_encoder.hpp"
+#include "synthetic/snapshot_encoder.hpp"
 
 #include <algorithm>
 #include <array>

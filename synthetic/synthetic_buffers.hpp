@@ -27,11 +27,11 @@
 // registered with it from here.
 #pragma once
 
-namespace tools {
+namespace synthetic {
 
 // Registers "ftl", "msp", "band-stats", "telemetry", "defects", "snapshot"
 // and "snapshot-header" with the simulated device. Call it before loading
 // any profile that may name them; calling it again does nothing new.
 void installSyntheticBufferGenerators();
 
-}  // namespace tools
+}  // namespace synthetic

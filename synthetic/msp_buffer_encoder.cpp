@@ -1,4 +1,4 @@
-#include "nandinfo/encoders/msp_buffer_encoder.hpp"
+#include "synthetic/msp_buffer_encoder.hpp"
 
 #include <limits>
 
