@@ -67,12 +67,16 @@ double machineBootTime() {
     return 0.0;
 }
 
+std::string zoneNameFromTZ(std::string_view value) {
+    std::string zone(value);
+    if (!zone.empty() && zone.front() == ':') zone.erase(0, 1);
+    if (!zone.empty() && zone.front() == '/') zone = zoneFromPath(zone);
+    return zone;
+}
+
 std::string machineTimeZone() {
-    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-        std::string zone = tz;
-        if (zone.front() == ':') zone.erase(0, 1);
-        if (!zone.empty() && zone.front() == '/') zone = zoneFromPath(zone);
-        if (!zone.empty()) return zone;
+    if (const char* tz = std::getenv("TZ"); tz != nullptr) {
+        if (std::string zone = zoneNameFromTZ(tz); !zone.empty()) return zone;
     }
     if (std::string zone = trimmed(firstShortLine("/etc/timezone")); !zone.empty()) return zone;
     std::error_code ec;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/clock.hpp"
 
@@ -11,6 +12,9 @@ namespace platform {
 double machineNow();
 double machineBootTime();       // "btime" of /proc/stat, else now minus the boot clock
 std::string machineTimeZone();  // $TZ, /etc/timezone, the /etc/localtime link, else "UTC"
+// The zone a value of $TZ names: ":Europe/Berlin" and
+// ":/usr/share/zoneinfo/Europe/Berlin" are "Europe/Berlin"; "" when it names none.
+std::string zoneNameFromTZ(std::string_view value);
 
 class MachineClock final : public Clock {
 public:

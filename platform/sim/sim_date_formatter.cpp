@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sim/zone_rules.hpp"
-#include "pv/civil_date.hpp"
+#include "platform/time_zones.hpp"
 
 namespace sim {
 namespace {
@@ -26,22 +25,13 @@ private:
 std::string formatDateType0(double secondsSince1970, std::string_view zone) {
     if (!std::isfinite(secondsSince1970) || std::fabs(secondsSince1970) > 3.2e13) return {};
     const auto utc = static_cast<std::int64_t>(std::floor(secondsSince1970));
-    const std::int32_t offset = utcOffsetOfZone(zone, utc);
-    const std::int64_t local = utc + offset;
-    std::int64_t days = local / 86400;
-    std::int64_t secondOfDay = local % 86400;
-    if (secondOfDay < 0) {
-        secondOfDay += 86400;
-        days -= 1;
-    }
-    const auto [year, month, day] = pv::civilFromDays(days);
-
+    const platform::ZoneTime local = platform::zoneTime(utc, zone);
+    const std::int32_t offset = local.utcOffset;
     const std::int32_t magnitude = std::abs(offset);
     char text[96];
-    int n = std::snprintf(text, sizeof text, "%s%04lld-%02u-%02u %02d:%02d:%02d %c%02d%02d", year < 0 ? "-" : "",
-                          static_cast<long long>(std::llabs(year)), month, day, static_cast<int>(secondOfDay / 3600),
-                          static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60),
-                          offset < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
+    int n = std::snprintf(text, sizeof text, "%s%04lld-%02u-%02u %02u:%02u:%02u %c%02d%02d", local.year < 0 ? "-" : "",
+                          static_cast<long long>(std::llabs(local.year)), local.month, local.day, local.hour,
+                          local.minute, local.second, offset < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
     if (n > 0 && magnitude % 60 != 0 && static_cast<std::size_t>(n) + 2 < sizeof text) {
         n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02d", magnitude % 60);
     }

@@ -7,7 +7,7 @@
 // -HHMM (with two more digits of seconds in the rare zones whose offset is not
 // whole minutes). Fractions of a second are dropped (toward the past). A date
 // that is not a finite time within a million years of 1970 formats as "".
-// Offsets come from the machine's zone descriptions (zone_rules.hpp); an
+// Offsets come from the system zone database (platform/time_zones.hpp); an
 // unknown zone is taken as UTC.
 #pragma once
 

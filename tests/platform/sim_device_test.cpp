@@ -196,10 +196,12 @@ TEST_F(SimTest, ClockPartsAreFixedOnlyWhenSet) {
 }
 
 TEST(MachineClock, ZoneComesFromTZ) {
-    ASSERT_EQ(setenv("TZ", ":/usr/share/zoneinfo/America/Denver", 1), 0);
-    EXPECT_EQ(platform::machineTimeZone(), "America/Denver");
-    ASSERT_EQ(setenv("TZ", "Pacific/Auckland", 1), 0);
-    EXPECT_EQ(platform::machineTimeZone(), "Pacific/Auckland");
+    EXPECT_EQ(platform::zoneNameFromTZ(":/usr/share/zoneinfo/America/Denver"), "America/Denver");
+    EXPECT_EQ(platform::zoneNameFromTZ("Pacific/Auckland"), "Pacific/Auckland");
+    EXPECT_EQ(platform::zoneNameFromTZ(":Europe/Berlin"), "Europe/Berlin");
+    EXPECT_EQ(platform::zoneNameFromTZ("/tmp/not-a-zone"), "");
+    EXPECT_EQ(platform::zoneNameFromTZ(""), "");
+    EXPECT_FALSE(platform::machineTimeZone().empty());
 }
 
 TEST(SimDevice, PrivateStateDirectoryGoesWithTheDevice) {
