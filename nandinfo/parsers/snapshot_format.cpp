@@ -9,16 +9,18 @@ bool isIntegerConversion(char c) noexcept {
     return c == 'd' || c == 'i' || c == 'u' || c == 'o' || c == 'x' || c == 'X';
 }
 
-// Flags that C defines for the conversion: '#' has a meaning only for the
-// octal and hexadecimal forms and '0' none for text, and anything else
-// would leave the output to the C library's mercy.
+// Flags that C (and POSIX, for '\'') defines for the conversion: '#' only for
+// the octal and hexadecimal forms, '\'' (digit grouping) only for the decimal
+// ones, '0' only for numbers, and for text or a character nothing but '-'.
+// Anything else would leave the output to the C library's mercy.
 bool flagAllowed(char flag, char conversion) noexcept {
-    if (conversion == 's') return flag == '-';
+    if (conversion == 's' || conversion == 'c') return flag == '-';
     if (flag == '#') return conversion == 'o' || conversion == 'x' || conversion == 'X';
+    if (flag == '\'') return conversion == 'd' || conversion == 'i' || conversion == 'u';
     return true;
 }
 
-bool isFlag(char c) noexcept { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool isFlag(char c) noexcept { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0' || c == '\''; }
 
 // Skips up to kSnapshotMaxFormatDigits digits; false when there are more.
 bool skipDigits(std::string_view text, std::size_t& pos) noexcept {
@@ -31,20 +33,30 @@ bool skipDigits(std::string_view text, std::size_t& pos) noexcept {
 }
 
 // One conversion directive starting at text[start] == '%'. On success
-// `end` is one past its conversion character.
+// `end` is one past its conversion character. A field's 32-bit word reaches
+// the C library as an int or unsigned int, so only the length modifiers that
+// narrow such an argument ("h", "hh") go with the integer conversions; those
+// that ask for a wider argument (l, ll, j, z, t, L) are refused, as are a
+// precision for %c and any modifier on %c or %s.
 bool parseConversion(std::string_view text, std::size_t start, std::size_t& end, char& conversion) noexcept {
     std::size_t pos = start + 1;
     const std::size_t flagsBegin = pos;
     while (pos < text.size() && isFlag(text[pos])) ++pos;
     const std::size_t flagsEnd = pos;
     if (!skipDigits(text, pos)) return false;
+    bool precision = false;
     if (pos < text.size() && text[pos] == '.') {
         ++pos;
+        precision = true;
         if (!skipDigits(text, pos)) return false;
     }
+    std::size_t narrowing = 0;
+    while (pos < text.size() && text[pos] == 'h' && narrowing < 2) ++pos, ++narrowing;
     if (pos >= text.size()) return false;
     conversion = text[pos];
-    if (conversion != 's' && !isIntegerConversion(conversion)) return false;
+    if (conversion != 's' && conversion != 'c' && !isIntegerConversion(conversion)) return false;
+    if (narrowing != 0 && !isIntegerConversion(conversion)) return false;
+    if (precision && conversion == 'c') return false;
     for (std::size_t f = flagsBegin; f < flagsEnd; ++f) {
         if (!flagAllowed(text[f], conversion)) return false;
     }

@@ -1,8 +1,10 @@
 // The printf-style format texts of a snapshot field table. They come from the
 // driver, so each is taken apart and checked against what its field type
-// prints before any of it reaches a formatted print: integer conversions for
-// values, one text conversion for priority statistics, literal text and "%%"
-// around them, and nothing else (no '*', no length modifiers, no %n or %p).
+// prints before any of it reaches a formatted print: for values, integer
+// conversions (d i u o x X, also narrowed with h or hh) and %c, with the flags
+// C defines for each; one text conversion for priority statistics; literal
+// text and "%%" around them; and nothing else (no '*', no l/ll/j/z/t, no %n,
+// %p or positional arguments).
 #pragma once
 
 #include <array>
@@ -39,8 +41,8 @@ struct SnapshotFormat {
 std::string_view snapshotFormatText(std::span<const std::uint8_t, kSnapshotFormatSize> bytes) noexcept;
 
 // The format, when it holds exactly what a field of `type` prints: one
-// integer conversion (d, i, u, o, x, X) for types 0 and 1, two for type 2,
-// one %s for type 3. None for any other type or format.
+// integer or character conversion for types 0 and 1, two for type 2, one %s
+// for type 3. None for any other type or format.
 std::optional<SnapshotFormat> parseSnapshotFormat(std::string_view text, std::uint16_t type) noexcept;
 
 }  // namespace nandinfo

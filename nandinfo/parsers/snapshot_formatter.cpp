@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -145,6 +146,22 @@ bool printConversion(SnapshotText& text, const SnapshotFormatPiece& piece, std::
         // The word as the signed 32-bit number that %d makes of it.
         case 'd':
         case 'i': return text.print(directive.data(), std::bit_cast<std::int32_t>(value));
+        case 'c': {
+            // The word's low byte, padded as printed; a zero byte would end
+            // the zero-terminated text there, so it is the one thing left out.
+            std::array<char, 1024> printed{};
+            static_assert(printed.size() > 1 + 999, "room for the widest width");
+            const int n = std::snprintf(printed.data(), printed.size(), directive.data(),
+                                        static_cast<int>(std::bit_cast<std::int32_t>(value)));
+            if (n < 0 || static_cast<std::size_t>(n) >= printed.size()) return false;
+            const std::string_view all(printed.data(), static_cast<std::size_t>(n));
+            for (std::size_t from = 0; from < all.size();) {
+                const std::size_t zero = std::min(all.find('\0', from), all.size());
+                if (!text.append(all.substr(from, zero - from))) return false;
+                from = zero + 1;
+            }
+            return true;
+        }
         default: return text.print(directive.data(), value);
     }
 }

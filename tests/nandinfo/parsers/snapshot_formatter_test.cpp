@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -384,8 +386,12 @@ TEST(SnapshotInplace, FormatsOutsideWhatTheTypePrintsPrintNothing) {
     };
     const Case hostile[] = {
         {kValue, "%n"},      {kValue, "%s"},      {kValue, "%p"},       {kValue, "%*u"},    {kValue, "%.*u"},
-        {kValue, "%lu"},     {kValue, "%hhu"},    {kValue, "%llx"},     {kValue, "%zu"},    {kValue, "%ju"},
-        {kValue, "%c"},      {kValue, "%f"},      {kValue, "%1$u"},     {kValue, "%u%u"},   {kValue, "no value"},
+        {kValue, "%lu"},     {kValue, "%hhhu"},   {kValue, "%llx"},     {kValue, "%zu"},    {kValue, "%ju"},
+        {kValue, "%lc"},     {kValue, "%f"},      {kValue, "%1$u"},     {kValue, "%u%u"},   {kValue, "no value"},
+        {kValue, "%tu"},     {kValue, "%Lu"},     {kValue, "%hc"},      {kValue, "%.2c"},   {kValue, "%05c"},
+        {kValue, "%#c"},     {kValue, "%+c"},     {kValue, "%'x"},      {kValue, "%'o"},    {kValue, "%C"},
+        {kValue, "%hn"},     {kValue, "%hhs"},    {kStats, "%hs"},      {kStats, "%'s"},    {kStats, "%c"},
+        {kValue, "%c%c"},    {kMilliseconds, "%hu.%lu"},
         {kValue, "%"},       {kValue, "abc%"},    {kValue, "%-%u"},     {kValue, "%#u"},    {kValue, "%9999u"},
         {kValue, "%.1000u"}, {kPlain, "%n%u"},    {kMilliseconds, "%u"}, {kMilliseconds, "%u%s"},
         {kMilliseconds, "%u.%u%u"}, {kStats, "%u"}, {kStats, "%s%s"},   {kStats, "%0s"},    {kStats, "%#s"},
@@ -400,6 +406,43 @@ TEST(SnapshotInplace, FormatsOutsideWhatTheTypePrintsPrintNothing) {
             cursor);
         EXPECT_EQ(p.result, 1);
         EXPECT_EQ(p.text, kTitleOpening + "T=5|5\n");
+    }
+}
+
+// What the C library prints for a format with the word passed the way a
+// field's word is: as an unsigned int. A zero byte from %c is the one thing
+// a zero-terminated text cannot carry.
+std::string referencePrint(const char* format, std::uint32_t word) {
+    char out[2048];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int n = std::snprintf(out, sizeof out, format, static_cast<unsigned int>(word));
+#pragma GCC diagnostic pop
+    EXPECT_GE(n, 0) << format;
+    std::string text(out, static_cast<std::size_t>(std::max(n, 0)));
+    std::erase(text, '\0');
+    return text;
+}
+
+TEST(SnapshotInplace, ValueFormatsPrintWhatTheCLibraryPrints) {
+    const char* const formats[] = {
+        "%u",    "%d",     "%i",    "%x",     "%X",      "%o",     "%#x",    "%#o",   "%#X",       "%08X",
+        "%-8d|", "%+d",    "% d",   "%.0u",   "%.5d",    "%0.3d",  "%-+05i", "%hd",   "%hu",       "%hx",
+        "%#ho",  "%hhd",   "%hhu",  "%hhX",   "%+hhi",   "%'d",    "%'u",    "%'12i", "%-'+9hd|",  "%c",
+        "%-3c|", "%5c",    "<%c>",  "%%%u%%", "%999u",   "%.999d", "%.3hhu",
+    };
+    const std::uint32_t words[] = {0,      1,      65,         0x7F,       0x80,       0xFF,       0x1234,
+                                   0x8000, 0xFFFF, 0x10041,    123456,     0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (const char* format : formats) {
+        for (const std::uint32_t word : words) {
+            SCOPED_TRACE(std::string(format) + " with " + std::to_string(word));
+            const Bytes data = record(60, {{0, 9}, {52, word}});
+            std::uint32_t cursor = 0;
+            const Pass p = formatInplace(data, smallHeader(60, 1, {{kValue, 0, 0, "#%u:"}, {kValue, 52, 0, format}}),
+                                         cursor, 4096);
+            EXPECT_EQ(p.result, 1);
+            EXPECT_EQ(p.text, kTitleOpening + "#9:" + referencePrint(format, word) + "\n");
+        }
     }
 }
 
