@@ -25,6 +25,8 @@
 #include "platform/sim/stack_snapshot_encoder.hpp"
 #include "pv/json.hpp"
 #include "pv/value.hpp"
+#include "tests/host/edid_bytes.hpp"
+#include "tests/host/fixture_trees.hpp"
 
 namespace {
 
@@ -308,6 +310,19 @@ void writeProfiles(SeedWriter& seeds, const std::string& profile) {
 
 }  // namespace
 
+// ---- what the host platform reads from the machine's devices ----
+
+void writeHostInputs(SeedWriter& seeds) {
+    seeds.write("edid_decoder", "monitor-1080p-cea", host_test::makeEdid());
+    host_test::EdidFields tv;
+    tv.timing = host_test::uhd30Timing();
+    tv.physicalAddress = 0x2100;
+    seeds.write("edid_decoder", "tv-2160p30-cea", host_test::makeEdid(tv));
+    tv.cea = false;
+    seeds.write("edid_decoder", "base-block-only", host_test::makeEdid(tv));
+    seeds.write("nvme_health_log", "worn-drive", host_test::pcHealthLog());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seed_writer DIR\n");
@@ -321,6 +336,7 @@ int main(int argc, char** argv) {
     writeLists(seeds);
     writeStackSnapshots(seeds);
     writeRegistrySearches(seeds);
+    writeHostInputs(seeds);
     const std::string profile = defaultProfileText();
     if (profile.empty()) std::fprintf(stderr, "fuzz_seed_writer: the default profile is not embedded\n");
     writeJson(seeds, profile);

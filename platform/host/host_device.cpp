@@ -27,6 +27,9 @@ constexpr const char* kStorageControllerClass = "ZorvaEmbeddedNVMeController";
 constexpr const char* kThermalClass = "ZorvaPMPThermal";
 constexpr const char* kAudioClass = "ZorvaEmbeddedAudio";
 constexpr const char* kAVServiceClass = "IOAVService";
+// The few procfs files that are not one-line attributes may be longer than a
+// page (a machine with many mounts or CPUs); none is larger than this.
+constexpr std::size_t kLargestRead = 1 << 20;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -149,7 +152,7 @@ void Builder::system() {
     if (const auto bootId = tree_.attribute("/proc/sys/kernel/random/boot_id")) {
         device_.setKernelSetting("kern.bootsessionuuid", pv::String(*bootId));
     }
-    if (const auto stat = tree_.read("/proc/stat", 1 << 20)) {
+    if (const auto stat = tree_.read("/proc/stat", kLargestRead)) {
         const std::size_t at = stat->find("\nbtime ");
         if (at != std::string::npos) {
             const std::size_t end = stat->find('\n', at + 1);
@@ -171,7 +174,7 @@ void Builder::system() {
 // Storage.
 
 std::optional<std::string> Builder::rootBlockDevice() const {
-    const auto mounts = tree_.read("/proc/mounts", 1 << 20);
+    const auto mounts = tree_.read("/proc/mounts", kLargestRead);
     if (!mounts) return std::nullopt;
     std::optional<std::string> device;
     std::string_view rest = *mounts;
@@ -451,7 +454,7 @@ void Builder::bluetooth() {
 }
 
 void Builder::audio() {
-    const auto cards = tree_.read("/proc/asound/cards", 1 << 16);
+    const auto cards = tree_.read("/proc/asound/cards", kLargestRead);
     if (!cards) return;
     // A card is a line that starts with its number: " 0 [PCH            ]: HDA-Intel - HDA Intel PCH".
     bool found = false;
@@ -553,7 +556,8 @@ bool captureHost(const std::string& root, const std::string& dir, const std::fun
                 break;
             }
             case Tree::Touched::Kind::file: {
-                const auto bytes = tree->read(t.path, t.path == "/proc/stat" || t.path == "/proc/mounts" ? (1 << 20) : kMaxEdidSize);
+                // Every file the builder read passed a limit of at most this.
+                const auto bytes = tree->read(t.path, kLargestRead);
                 if (bytes && !writeFile(target, *bytes)) ok = false;
                 break;
             }
