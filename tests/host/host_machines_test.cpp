@@ -2,6 +2,7 @@
 // media player (--device host --root), a capture of one, broken files, and
 // the build machine itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -229,6 +230,20 @@ TEST_F(HostMachine, MalformedFilesLeaveTheirAnswersAbsent) {
     const pv::Value storage = reportOf(run, "Storage").get("attributes");
     EXPECT_EQ(storage.get("serialNumber"), pv::String("S4EWNX0R123456"));
     EXPECT_FALSE(storage.get("nandInfo").contains("com.zorva.NANDInfo.Health.MaxPercentageNANDUsed"));
+}
+
+// A FIFO or a directory where a file belongs is not read, and nothing waits on it.
+TEST_F(HostMachine, OnlyRegularFilesAreRead) {
+    host_test::writeMediaPlayer(tree);
+    tree.remove("/sys/class/thermal/thermal_zone0/temp");
+    ASSERT_EQ(::mkfifo((tree.root() + "/sys/class/thermal/thermal_zone0/temp").c_str(), 0600), 0);
+    tree.remove("/proc/sys/kernel/hostname");
+    tree.directory("/proc/sys/kernel/hostname");
+    const ToolResult run = runOn(DIAG_TOOL_DIAGREPORT, tree.root(), {"System", "Sensor:Temperature"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(hostErrors(run).empty());
+    EXPECT_EQ(reportOf(run, "System").get("attributes").get("deviceName"), pv::Null());
+    EXPECT_EQ(reportOf(run, "Sensor").get("attributes").count(), 0u);
 }
 
 TEST_F(HostMachine, AnEmptyTreeIsAMachineWithoutParts) {
