@@ -1,5 +1,5 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: all bootstrap configure build run test asan clean
+.PHONY: all bootstrap configure build run test asan tsan clean
 
 # The test runs keep what matters from ctest's report: failing tests with
 # their output, and the closing summary ("100% tests passed, 0 tests failed
@@ -8,13 +8,16 @@ SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
 PASSING_LINES := '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* +Passed +[0-9.]+ sec$$'
 
+# WERROR=ON turns compiler warnings into errors, as CI builds.
+WERROR ?= OFF
+
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
 configure: bootstrap
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DDIAG_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build --preset default
@@ -26,9 +29,15 @@ test: build
 	@ctest --preset default | grep --line-buffered -v -E $(PASSING_LINES)
 
 asan: bootstrap
-	@cmake --preset asan >/dev/null
+	@cmake --preset asan -DDIAG_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan | grep --line-buffered -v -E $(PASSING_LINES)
+
+# ThreadSanitizer over the tests that use threads (label "threads").
+tsan: bootstrap
+	@cmake --preset tsan -DDIAG_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset tsan
+	@ctest --preset tsan | grep --line-buffered -v -E $(PASSING_LINES)
 
 clean:
 	@rm -rf build

@@ -27,7 +27,7 @@ std::string descriptorText(std::span<const std::uint8_t> descriptor) {
     std::string text;
     for (std::size_t i = 5; i < descriptor.size(); ++i) {
         const std::uint8_t c = descriptor[i];
-        if (c == 0x0A || c < 0x20 || c > 0x7E) break;
+        if (c < 0x20 || c > 0x7E) break;  // the line feed among them
         text.push_back(static_cast<char>(c));
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
