@@ -240,6 +240,20 @@ void Builder::storage() {
     if (chosen.kind == StorageChoice::Kind::none && !emmc.empty()) chosen = {StorageChoice::Kind::emmc, emmc.front()};
     if (chosen.kind == StorageChoice::Kind::none) return;
 
+    // A root that names no block device ("/dev/root", an overlay) is on the
+    // drive chosen, as far as anyone can tell: its disk is the capacity.
+    pv::Value usage = device_.platform()->answers->copyAnswer("DiskUsage");
+    if (usage.isDictionary() && !usage.contains("totalDiskCapacity")) {
+        for (const std::string& disk : tree_.list("/sys/block")) {
+            const bool ofDrive = chosen.kind == StorageChoice::Kind::nvme ? startsWith(disk, chosen.name + "n")
+                                                                          : disk == chosen.name;
+            if (!ofDrive) continue;
+            if (const auto bytes = diskBytesOf(disk)) usage.set("totalDiskCapacity", pv::U64(*bytes));
+            device_.setAnswer("DiskUsage", usage);
+            break;
+        }
+    }
+
     pv::Value properties = pv::Dictionary();
     std::string node;
     if (chosen.kind == StorageChoice::Kind::nvme) {

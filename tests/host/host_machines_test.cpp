@@ -246,6 +246,14 @@ TEST_F(HostMachine, OnlyRegularFilesAreRead) {
     EXPECT_EQ(reportOf(run, "Sensor").get("attributes").count(), 0u);
 }
 
+// Boards often mount "/" from /dev/root: the capacity is then the chosen drive's.
+TEST_F(HostMachine, RootWithoutABlockDeviceTakesTheDrivesCapacity) {
+    host_test::writeMediaPlayer(tree);
+    tree.file("/proc/mounts", "/dev/root / ext4 ro 0 0\n");
+    const ToolResult run = runOn(DIAG_TOOL_DIAGREPORT, tree.root(), {"Storage"});
+    EXPECT_EQ(reportOf(run, "Storage").get("attributes").get("nandTotalDiskCapacity"), pv::String("15634268160"));
+}
+
 TEST_F(HostMachine, AnEmptyTreeIsAMachineWithoutParts) {
     const ToolResult run = runOn(DIAG_TOOL_DIAGREPORT, tree.root(), {"--all"});
     EXPECT_EQ(run.exitCode, 0);
