@@ -17,7 +17,7 @@ constexpr const char* kAnalyticsDay = "2026-12-20T12:00:00Z";
 constexpr const char* kAggregationDay = "2026-12-21T12:00:00Z";
 
 ToolRun nandinfo(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "typed"});
+    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "typed", "-v"});
     return runTool(DIAG_TOOL_NANDINFO, args);
 }
 

@@ -23,7 +23,7 @@ struct Report {
 Report run(const std::string& component) {
     const tooltest::TempDir state;
     const tooltest::ToolRun r =
-        tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", component});
+        tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", "-vv", component});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const pv::JsonReadResult doc = pv::fromJson(r.out);
     EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;

@@ -13,7 +13,7 @@ namespace {
 TEST(DiagreportDisplay, DefaultDeviceReportsItsTelevision) {
     const tooltest::TempDir state;
     const tooltest::ToolRun r =
-        tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", "Display"});
+        tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", "-v", "Display"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const pv::JsonReadResult doc = pv::fromJson(r.out);
     ASSERT_TRUE(doc.ok()) << doc.error << "\n" << r.out;

@@ -36,7 +36,7 @@ protected:
 
     // The attributes of the one report, from typed JSON output.
     pv::Value attributes(std::vector<std::string> args, tooltest::ToolRun* keep = nullptr) {
-        args.insert(args.begin(), {"--state", state.path(), "--format", "typed"});
+        args.insert(args.begin(), {"--state", state.path(), "--format", "typed", "-v"});
         const tooltest::ToolRun r = tooltest::runTool(DIAG_TOOL_DIAGREPORT, args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const pv::JsonReadResult doc = pv::fromJson(r.out);

@@ -6,6 +6,7 @@
 
 #include "pv/json.hpp"
 #include "tool_process.hpp"
+#include "tools/common/health_verdict.hpp"
 #include "tools/common/json_output.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ protected:
     // Runs in JSON form and returns the parsed document (fails the test on
     // anything but a clean exit and one JSON object).
     pv::Value json(std::vector<std::string> args, ToolRun* keep = nullptr) {
-        args.insert(args.end(), {"--format", "json"});
+        args.insert(args.end(), {"--format", "json", "-v"});
         const ToolRun r = run(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const pv::JsonReadResult doc = pv::fromJson(r.out);
@@ -56,8 +57,12 @@ TEST_F(Diagreport, BaseIsChosenButNotPresent) {
 }
 
 TEST_F(Diagreport, UnknownComponentHasNoReporterAndNoRunningLine) {
-    ToolRun r;
-    const pv::Value doc = json({"Nothing:Here", "Nothing:"}, &r);
+    const ToolRun r = run({"Nothing:Here", "Nothing:", "--format", "json", "-v"});
+    // Reported as the host would see it, but a slip: exit 1 and a warning each.
+    EXPECT_EQ(r.exitCode, 1);
+    const pv::Value doc = pv::fromJson(r.out).value;
+    EXPECT_EQ(doc.get("warnings"),
+              pv::Array({pv::String("no reporter for 'Nothing:Here'"), pv::String("no reporter for 'Nothing:'")}));
     ASSERT_EQ(doc.get("reports").count(), 2u);
     const pv::Value named = doc.get("reports").at(0);
     EXPECT_EQ(named.get("type").str(), "Nothing");
@@ -73,22 +78,66 @@ TEST_F(Diagreport, UnknownComponentHasNoReporterAndNoRunningLine) {
 }
 
 TEST_F(Diagreport, IdentifierSplitsAtTheFirstColon) {
-    const pv::Value report = json({"System:Base:x"}).get("reports").at(0);
+    const ToolRun r = run({"System:Base:x", "--format", "json"});
+    const pv::Value report = pv::fromJson(r.out).value.get("reports").at(0);
     EXPECT_EQ(report.get("type").str(), "System");
     EXPECT_EQ(report.get("identifier").str(), "Base:x");
+}
+
+TEST_F(Diagreport, AMistypedComponentNamesTheNearestOne) {
+    struct Case {
+        std::string typed;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"Storag", "no reporter for 'Storag'; did you mean 'Storage'?"},
+        {"sensor:temprature", "no reporter for 'sensor:temprature'; did you mean 'Sensor:Temperature'?"},
+        {"System:Base:x", "no reporter for 'System:Base:x'; did you mean 'System:Base'?"},
+        {"Toaster", "no reporter for 'Toaster'"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run({c.typed, "--format", "json"});
+        EXPECT_EQ(r.exitCode, 1) << c.typed;
+        EXPECT_EQ(lines(r.err), (std::vector<std::string>{"diagreport: warning: " + c.warning})) << r.err;
+        const pv::Value doc = pv::fromJson(r.out).value;
+        EXPECT_EQ(doc.get("warnings"), pv::Array({pv::String(c.warning)})) << r.out;
+        // The report itself keeps its shape.
+        EXPECT_TRUE(doc.get("reports").at(0).get("reporter").isNull());
+        EXPECT_EQ(doc.get("reports").at(0).get("present"), pv::Bool(false));
+    }
+    // A known name among them still reports, and is no slip.
+    const ToolRun mixed = run({"Fan", "Storag", "--format", "json"});
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_EQ(pv::fromJson(mixed.out).value.get("reports").at(0).get("present"), pv::Bool(true));
+    EXPECT_EQ(pv::fromJson(mixed.out).value.get("warnings").count(), 1u);
 }
 
 TEST_F(Diagreport, ListNamesTheReporterClasses) {
     const pv::Value names = json({"--list"}).get("reporters");
     ASSERT_TRUE(names.isArray());
     std::vector<std::string> list;
-    for (const pv::Value& n : names.elements()) list.push_back(n.str());
-    EXPECT_NE(std::find(list.begin(), list.end(), "ComponentBase"), list.end());
-    EXPECT_EQ(std::find(list.begin(), list.end(), "DAComponentUtil"), list.end());
+    for (const pv::Value& n : names.elements()) {
+        EXPECT_EQ(n.keys(), (std::vector<std::string>{"component", "reporter"}));
+        list.push_back(n.get("component").str() + " = " + n.get("reporter").str());
+    }
+    // The name a user types, beside the class that answers it.
+    for (const char* row : {"Base = ComponentBase", "System = ComponentSystem", "System:Base = ComponentSystemBase",
+                            "Sensor:Temperature = ComponentSensorTemperature", "Storage = ComponentStorage"}) {
+        EXPECT_NE(std::find(list.begin(), list.end(), row), list.end()) << row;
+    }
+    EXPECT_EQ(list.size(), 11u);
+    // Every listed name is one that reports.
+    for (const pv::Value& n : names.elements()) {
+        const pv::Value report = json({n.get("component").str()}).get("reports").at(0);
+        EXPECT_EQ(report.get("reporter"), n.get("reporter"));
+    }
 
     const ToolRun text = run({"--list", "--format", "text"});
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_EQ(lines(text.out), list);
+    const std::vector<std::string> rows = lines(text.out);
+    ASSERT_EQ(rows.size(), list.size());
+    EXPECT_EQ(rows[0], "Base                ComponentBase");
+    EXPECT_EQ(rows[5], "Sensor:Temperature  ComponentSensorTemperature");
 }
 
 TEST_F(Diagreport, TypedOutputReadsBackToTheSameValues) {
@@ -102,6 +151,8 @@ TEST_F(Diagreport, TypedOutputReadsBackToTheSameValues) {
     tools::Outcome again;
     again.resultKey = "reports";
     again.result = back.value.get("reports");
+    again.health = tools::healthFigures(again.result.at(1).get("attributes").get("nandInfo"));
+    EXPECT_EQ(back.value.get("verdict"), pv::String("good"));
     EXPECT_EQ(tools::renderJsonOutput({"diagreport", DIAG_VERSION}, again, pv::JsonForm::typed), typed.out);
     EXPECT_EQ(back.value.get("reports").count(), 9u);
 }
@@ -128,7 +179,8 @@ TEST_F(Diagreport, OptionsMayFollowTheComponent) {
 
 TEST_F(Diagreport, TextOutputIsOneAlignedBlockPerReport) {
     const ToolRun r = run({"Base", "Nothing:Here", "--format", "text"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "diagreport: warning: no reporter for 'Nothing:Here'\n");
     EXPECT_EQ(r.out,
               "Base (ComponentBase, not present)\n"
               "  (no attributes)\n"
@@ -140,7 +192,15 @@ TEST_F(Diagreport, TextOutputIsOneAlignedBlockPerReport) {
 TEST_F(Diagreport, VersionAndHelp) {
     const ToolRun version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("diagreport ") + DIAG_VERSION + "\n");
+    const std::vector<std::string> versionLines = lines(version.out);
+    ASSERT_EQ(versionLines.size(), 3u) << version.out;
+    EXPECT_EQ(versionLines[0], std::string("diagreport ") + DIAG_VERSION);
+    // The commit the build was made from (this tree is a git checkout).
+    EXPECT_EQ(versionLines[1].rfind("commit ", 0), 0u);
+    EXPECT_GE(versionLines[1].size(), 7u + 7u) << versionLines[1];
+    EXPECT_NE(versionLines[1], "commit unknown");
+    EXPECT_TRUE(versionLines[2].rfind("compiler gcc ", 0) == 0 || versionLines[2].rfind("compiler clang ", 0) == 0)
+        << versionLines[2];
     const ToolRun help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--all", "--list", "--device", "--state", "--now", "--format", "--log", "--quiet"}) {
@@ -205,9 +265,16 @@ TEST_F(Diagreport, LogFileReceivesTheLinesAppended) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
     }
-    EXPECT_EQ(lines(state.read("run.log")),
-              (std::vector<std::string>{"diag[6] default: Running [ComponentBase]",
-                                        "diag[6] default: Running [ComponentBase]"}));
+    // Every line, each behind its time, though standard error showed none.
+    std::vector<std::string> logged;
+    for (const std::string& line : lines(state.read("run.log"))) {
+        ASSERT_GT(line.size(), 25u) << line;
+        EXPECT_EQ(line.substr(23, 2), "Z ") << line;
+        EXPECT_TRUE(pv::fromJson("\"" + line.substr(0, 19) + "Z\"").ok());
+        logged.push_back(line.substr(25));
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"diag[6] default: Running [ComponentBase]",
+                                                "diag[6] default: Running [ComponentBase]"}));
 
     const ToolRun unwritable = run({"Base", "--log", state.file("no/such/dir/run.log")});
     EXPECT_EQ(unwritable.exitCode, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "nandinfo/health/health_summary.hpp"
 
 namespace {
@@ -11,10 +13,11 @@ using tools::HealthVerdict;
 struct FiguresCase {
     std::int64_t percentUsed, grownBad, e2e, hostRead;
     HealthVerdict expected;
+    std::optional<std::int64_t> spare = std::nullopt;  // the lab audience's figure
 };
 
 pv::Value summary(const FiguresCase& c) {
-    return pv::Dictionary({
+    const pv::Value out = pv::Dictionary({
         {nandinfo::kNANDHealthInfoMaxPercentUsed, pv::I64(c.percentUsed)},
         {nandinfo::kNANDHealthInfoMaxE2EErrors, pv::I64(c.e2e)},
         {nandinfo::kNANDHealthInfoHostReadErrors, pv::I64(c.hostRead)},
@@ -22,6 +25,8 @@ pv::Value summary(const FiguresCase& c) {
         {nandinfo::kNANDHealthInfoNumGrownBadBlocks, pv::U64(static_cast<std::uint64_t>(c.grownBad))},
         {nandinfo::kNANDHealthInfoIsNANDRefurbishable, pv::I32(1)},
     });
+    if (c.spare) out.set(nandinfo::kNANDHealthInfoSpareAvailablePercent, pv::I64(*c.spare));
+    return out;
 }
 
 TEST(HealthVerdict, FiguresDecideAtTheirThresholds) {
@@ -32,15 +37,27 @@ TEST(HealthVerdict, FiguresDecideAtTheirThresholds) {
         {0, 51, 0, 0, HealthVerdict::worn},
         {0, 0, 0, 10, HealthVerdict::worn},
         {99, 0, 0, 0, HealthVerdict::worn},
-        {100, 0, 0, 0, HealthVerdict::failing},
-        {250, 0, 0, 0, HealthVerdict::failing},
+        // Past its rated endurance with the spare intact: worn, not failing.
+        {100, 0, 0, 0, HealthVerdict::worn},
+        {250, 0, 0, 0, HealthVerdict::worn, 100},
         {0, 0, 1, 0, HealthVerdict::failing},
+        {3, 0, 0, 0, HealthVerdict::good, 10},     // spare at its limit
+        {3, 0, 0, 0, HealthVerdict::failing, 9},   // spare below it
+        {100, 0, 0, 0, HealthVerdict::failing, 0},
         {85, 60, 1, 20, HealthVerdict::failing},   // the worst figure wins
     };
     for (const FiguresCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percentUsed << " " << c.grownBad << " " << c.e2e << " " << c.hostRead);
+        SCOPED_TRACE(testing::Message() << c.percentUsed << " " << c.grownBad << " " << c.e2e << " " << c.hostRead
+                                        << " spare " << c.spare.value_or(-1));
         EXPECT_EQ(tools::judgeHealth(tools::healthFigures(summary(c))), c.expected);
     }
+}
+
+TEST(HealthVerdict, ExitCodesStayClearOfFailureAndUsage) {
+    EXPECT_EQ(tools::verdictExitCode(HealthVerdict::good), 0);
+    EXPECT_EQ(tools::verdictExitCode(HealthVerdict::worn), 3);
+    EXPECT_EQ(tools::verdictExitCode(HealthVerdict::failing), 4);
+    EXPECT_EQ(tools::verdictExitCode(HealthVerdict::unknown), 5);
 }
 
 TEST(HealthVerdict, LineNamesTheVerdictAndItsFigures) {
@@ -48,6 +65,9 @@ TEST(HealthVerdict, LineNamesTheVerdictAndItsFigures) {
               "Flash health: good (percent used 3, grown bad blocks 0, end-to-end errors 0, host read errors 0)");
     EXPECT_EQ(tools::healthVerdictLine(summary({12, 7, 2, 1, HealthVerdict::failing})),
               "Flash health: failing (percent used 12, grown bad blocks 7, end-to-end errors 2, host read errors 1)");
+    EXPECT_EQ(tools::healthVerdictLine(summary({12, 7, 0, 1, HealthVerdict::failing, 5})),
+              "Flash health: failing (percent used 12, grown bad blocks 7, end-to-end errors 0, host read errors 1, "
+              "spare available percent 5)");
 }
 
 TEST(HealthVerdict, MissingOrOddFiguresDoNotMisjudge) {

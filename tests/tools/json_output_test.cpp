@@ -4,18 +4,30 @@
 
 namespace {
 
-TEST(JsonOutput, EnvelopeThenResultThenError) {
+TEST(JsonOutput, EnvelopeThenResultThenVerdictErrorAndWarnings) {
     tools::Outcome outcome;
     outcome.result = pv::Dictionary({{"n", pv::U8(7)}, {"list", pv::Array({pv::I32(1)})}});
     outcome.error = "gatherASPFTLData: tunnel failed";
+    outcome.health = tools::HealthFigures{85, 60, 0, std::nullopt, std::nullopt};
+    outcome.warnings = {"ean update-count ifw1: the read failed", "second"};
     const std::string typed = tools::renderJsonOutput({"nandinfo", "1.2.3"}, outcome, pv::JsonForm::typed);
     const pv::JsonReadResult doc = pv::fromJson(typed);
     ASSERT_TRUE(doc.ok()) << doc.error << typed;
-    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool", "result", "error"}));
+    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool", "result", "verdict",
+                                                          "health_figures", "error", "warnings"}));
     EXPECT_EQ(doc.value.get("format_version"), pv::I64(1));
     EXPECT_EQ(doc.value.get("tool"), pv::Dictionary({{"name", pv::String("nandinfo")}, {"version", pv::String("1.2.3")}}));
     EXPECT_EQ(doc.value.get("result"), outcome.result);
     EXPECT_EQ(doc.value.get("error").str(), outcome.error);
+    // The envelope's own members are plain JSON in either form.
+    EXPECT_EQ(doc.value.get("verdict"), pv::String("worn"));
+    EXPECT_EQ(doc.value.get("health_figures"),
+              pv::Dictionary({{"percent_used", pv::I64(85)},
+                              {"grown_bad_blocks", pv::I64(60)},
+                              {"end_to_end_errors", pv::I64(0)},
+                              {"host_read_errors", pv::Null()}}));
+    EXPECT_EQ(doc.value.get("warnings"),
+              pv::Array({pv::String("ean update-count ifw1: the read failed"), pv::String("second")}));
     EXPECT_EQ(typed.back(), '\n');
     EXPECT_EQ(typed.rfind("{\n  \"format_version\": 1,\n  \"tool\": {\n    \"name\"", 0), 0u) << typed;
 
@@ -23,11 +35,12 @@ TEST(JsonOutput, EnvelopeThenResultThenError) {
     EXPECT_EQ(pv::fromJson(plain).value.get("result").get("n"), pv::I64(7));
 }
 
-TEST(JsonOutput, NoneResultAndEmptyErrorAreLeftOut) {
+TEST(JsonOutput, NoneResultAndEmptyErrorAreLeftOutWarningsStay) {
     const std::string text = tools::renderJsonOutput({"nandinfo", "1"}, tools::Outcome{}, pv::JsonForm::json);
     const pv::JsonReadResult doc = pv::fromJson(text);
     ASSERT_TRUE(doc.ok()) << doc.error;
-    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool"}));
+    EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool", "warnings"}));
+    EXPECT_EQ(doc.value.get("warnings"), pv::Array());
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ std::string contents(std::FILE* f) {
     return out;
 }
 
-std::string written(const std::vector<sim::LogLine>& input, bool quiet) {
+std::string written(const std::vector<sim::LogLine>& input, tools::Verbosity verbosity) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-    tools::LogSink sink(file.get(), quiet);
+    tools::LogSink sink(file.get(), verbosity);
     for (const sim::LogLine& line : input) sink.write(line);
     return contents(file.get());
 }
@@ -45,26 +45,72 @@ TEST(LogSink, FormatsEachChannel) {
 }
 
 TEST(LogSink, RawTextEndingMidLineDoesNotSwallowTheNextLine) {
-    EXPECT_EQ(written({{"stderr", -1, "", "IOConnectCall failed"}, {"diag", 6, "error", "next"}}, false),
+    EXPECT_EQ(written({{"stderr", -1, "", "IOConnectCall failed"}, {"diag", 6, "error", "next"}}, tools::Verbosity::normal),
               "IOConnectCall failed\ndiag[6] error: next\n");
-    EXPECT_EQ(written({{"stdout", -1, "", "a"}, {"stdout", -1, "", "b\n"}}, false), "ab\n");
+    EXPECT_EQ(written({{"stdout", -1, "", "a"}, {"stdout", -1, "", "b\n"}}, tools::Verbosity::verbose), "ab\n");
 }
 
-TEST(LogSink, QuietKeepsErrorsOnly) {
+TEST(LogSink, EachVerbosityShowsItsLevelsAndTheLogFileGetsAll) {
     const std::vector<sim::LogLine> input = {
         {"diag", 6, "default", "Running [ComponentBase]"},
         {"diag", 6, "error", "bad"},
         {"diag", 6, "debug", "detail"},
-        {"syslog", -1, "notice", "n"},
+        {"syslog", -1, "notice", "NANDInfo: findNandExporter: Controller found: X"},
+        {"syslog", -1, "notice", "GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0"},
+        {"syslog", -1, "warning", "w"},
         {"syslog", -1, "critical", "c"},
         {"syslog", -1, "error", "e"},
+        {"syslog", -1, "debug", "sd"},
         {"stdout", -1, "", "out\n"},
         {"stderr", -1, "", "err\n"},
     };
-    EXPECT_EQ(written(input, true), "diag[6] error: bad\nsyslog critical: c\nsyslog error: e\nerr\n");
-    EXPECT_EQ(written(input, false),
-              "diag[6] default: Running [ComponentBase]\ndiag[6] error: bad\ndiag[6] debug: detail\n"
-              "syslog notice: n\nsyslog critical: c\nsyslog error: e\nout\nerr\n");
+    const std::string errors = "diag[6] error: bad\nsyslog critical: c\nsyslog error: e\nerr\n";
+    const std::string warnings =
+        "diag[6] error: bad\n"
+        "syslog notice: GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0\n"
+        "syslog warning: w\nsyslog critical: c\nsyslog error: e\nerr\n";
+    const std::string info =
+        "diag[6] default: Running [ComponentBase]\ndiag[6] error: bad\n"
+        "syslog notice: NANDInfo: findNandExporter: Controller found: X\n"
+        "syslog notice: GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0\n"
+        "syslog warning: w\nsyslog critical: c\nsyslog error: e\nout\nerr\n";
+    const std::string all =
+        "diag[6] default: Running [ComponentBase]\ndiag[6] error: bad\ndiag[6] debug: detail\n"
+        "syslog notice: NANDInfo: findNandExporter: Controller found: X\n"
+        "syslog notice: GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0\n"
+        "syslog warning: w\nsyslog critical: c\nsyslog error: e\nsyslog debug: sd\nout\nerr\n";
+    EXPECT_EQ(written(input, tools::Verbosity::quiet), errors);
+    EXPECT_EQ(written(input, tools::Verbosity::normal), warnings);
+    EXPECT_EQ(written(input, tools::Verbosity::verbose), info);
+    EXPECT_EQ(written(input, tools::Verbosity::debug), all);
+
+    // The log file: every line, each behind its time, whatever the console shows.
+    const std::unique_ptr<std::FILE, FileCloser> console(std::tmpfile());
+    const std::unique_ptr<std::FILE, FileCloser> log(std::tmpfile());
+    tools::LogSink sink(console.get(), tools::Verbosity::quiet, log.get());
+    for (const sim::LogLine& line : input) sink.write(line);
+    sink.writeToolLine("tool: warning: slipped", tools::LineRank::warning);
+    EXPECT_EQ(contents(console.get()), errors);
+    const std::string logged = contents(log.get());
+    std::string stripped;
+    std::size_t lineCount = 0;
+    for (std::size_t at = 0; at < logged.size();) {
+        const std::size_t end = logged.find('\n', at);
+        const std::string line = logged.substr(at, end - at);
+        // "2026-12-21T01:02:03.456Z "
+        ASSERT_GT(line.size(), 25u) << line;
+        EXPECT_EQ(line[4], '-');
+        EXPECT_EQ(line[10], 'T');
+        EXPECT_EQ(line.substr(23, 2), "Z ") << line;
+        stripped += line.substr(25) + "\n";
+        ++lineCount;
+        at = end + 1;
+    }
+    EXPECT_EQ(stripped, all + "tool: warning: slipped\n");
+    EXPECT_EQ(lineCount, input.size() + 1);
+    // Lines of warning rank or worse count as faults, shown or not.
+    EXPECT_EQ(sink.faults(), 6u);
+    EXPECT_EQ(sink.lastFault(), "err");
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ TEST(NandinfoTool, VersionAndHelp) {
     const TempDir state;
     const ToolRun version = runTool(DIAG_TOOL_NANDINFO, {"--version", "--state", state.path()});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("nandinfo ") + DIAG_VERSION + "\n");
+    EXPECT_EQ(lines(version.out).at(0), std::string("nandinfo ") + DIAG_VERSION);
+    EXPECT_EQ(lines(version.out).size(), 3u) << version.out;
     const ToolRun help = runTool(DIAG_TOOL_NANDINFO, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     // Every command and every option of each, on one line with its help.
-    for (const char* row : {"--format json|typed|text", "health  ", "--audience service|lab|ota", "info  ",
+    for (const char* row : {"--format FORMAT", "typed (JSON", "csv (one row", "-v,--verbose", "DIAGREPORTER_VERBOSE", "health  ", "--audience service|lab|ota", "info  ",
                             "decode KIND FILE", "KIND ftl|msp|legacy", "snapshot FILE", "--header",
                             "ean COUNTER CODE", "COUNTER image-size|update-count", "whitelisted KIND",
                             "KIND ftl|msp|stats", "--round", "content-deletion", "vm-freezer", "dump-log", "--flag",

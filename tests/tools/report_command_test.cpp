@@ -84,7 +84,7 @@ TEST_F(ReportCommand, HostileDeviceWithoutControllerStillGetsAPage) {
     out.write("device.json", R"({"name": "<b>den</b>",
         "answers": {"ProductType": "<script>alert(1)</script>", "SerialNumber": "\u0001\"x\""}})");
     const ToolRun r = run({"report", "--device", out.file("device.json"), "--html", out.file("report.html")});
-    EXPECT_EQ(r.exitCode, 1) << r.err;  // no health figures
+    EXPECT_EQ(r.exitCode, 5) << r.err;  // no health figures: unknown
     EXPECT_EQ(result(r).get("histograms").asU64(), 0u);
     const std::string html = out.read("report.html");
     EXPECT_EQ(html.find("<script"), std::string::npos);

@@ -24,10 +24,10 @@ protected:
     TempDir state;
 
     // The typed JSON document of one run, which keeps every number's type.
-    pv::Value typed(const char* tool, std::vector<std::string> args, ToolRun* keep = nullptr) {
+    pv::Value typed(const char* tool, std::vector<std::string> args, ToolRun* keep = nullptr, int exitCode = 0) {
         args.insert(args.end(), {"--state", state.path(), "--format", "typed"});
         const ToolRun r = runTool(tool, args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, exitCode) << r.err;
         const pv::JsonReadResult doc = pv::fromJson(r.out);
         EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
         if (keep != nullptr) *keep = r;
@@ -124,13 +124,15 @@ TEST_F(StorageHealthTool, WithoutAControllerTheSummaryCarriesTheFirstError) {
     state.write("bare.json", R"({"name": "no flash controller"})");
     const std::string firstError = "gatherASPFTLData: Could not get nand_exporter_t";
 
-    const pv::Value service = typed(DIAG_TOOL_NANDINFO, {"health", "--device", state.file("bare.json")});
+    // No figures: the verdict is unknown, and the exit status says so.
+    const pv::Value service = typed(DIAG_TOOL_NANDINFO, {"health", "--device", state.file("bare.json")}, nullptr, 5);
+    EXPECT_EQ(service.get("verdict"), pv::String("unknown"));
     EXPECT_EQ(service.get("result"), pv::Dictionary({{kHealth + "IsNANDRefurbishable", pv::I32(1)},
                                                      {"ESR_APIErrorMessage", pv::String(firstError)}}));
     EXPECT_EQ(service.get("error"), pv::String(firstError));
 
     const pv::Value ota =
-        typed(DIAG_TOOL_NANDINFO, {"health", "--audience", "ota", "--device", state.file("bare.json")});
+        typed(DIAG_TOOL_NANDINFO, {"health", "--audience", "ota", "--device", state.file("bare.json")}, nullptr, 5);
     EXPECT_EQ(ota.get("result"), pv::Dictionary());
     EXPECT_EQ(ota.get("error"), pv::String(firstError));
 

@@ -20,8 +20,11 @@ TEST(TextFormatTool, HealthOpensWithTheVerdictForEveryAudience) {
         const std::vector<std::string> got = lines(r.out);
         ASSERT_GE(got.size(), 5u) << r.out;
         // The default device is a healthy one, and the figures below the verdict are the ones it names.
+        // The lab's summary reports the spare blocks, which the verdict weighs too.
         EXPECT_EQ(got[0],
-                  "Flash health: good (percent used 4, grown bad blocks 0, end-to-end errors 0, host read errors 1)");
+                  std::string("Flash health: good (percent used 4, grown bad blocks 0, end-to-end errors 0, host read "
+                              "errors 1") +
+                      (std::string_view(audience) == "lab" ? ", spare available percent 96)" : ")"));
         EXPECT_EQ(got[1].rfind("com.zorva.NANDInfo.Health.MaxPercentageNANDUsed:", 0), 0u) << got[1];
     }
     // JSON stays what scripts know: no headline in it.

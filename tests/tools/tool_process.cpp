@@ -40,7 +40,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& env, c
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         const std::string name = nameOf(entry);
-        bool drop = false;
+        // The verbosity a harness may set for itself is not the tools' under test.
+        bool drop = name == "DIAGREPORTER_VERBOSE";
         for (const std::string& u : unset) drop = drop || u == name;
         for (const std::string& o : env) drop = drop || nameOf(o) == name;
         if (!drop) out.push_back(entry);

@@ -15,7 +15,8 @@ struct ToolRun {
 
 // Runs `program` with `args`; `env` entries ("NAME=value") are added to (or
 // replace those of) this process's environment, and names listed in `unset`
-// are removed from it.
+// are removed from it. DIAGREPORTER_VERBOSE is never passed on unless `env`
+// sets it, so each run starts at the default verbosity.
 ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {});
 

@@ -220,6 +220,8 @@ Outcome CommandSet::run(Session& session) const {
     outcome.result = result.result;
     outcome.success = result.success;
     outcome.usageProblem = result.usageProblem;
+    outcome.health = result.health;
+    outcome.verdictDecidesExit = result.verdictDecidesExit;
     return outcome;
 }
 

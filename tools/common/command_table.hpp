@@ -57,6 +57,8 @@ struct CommandResult {
     pv::Value result;  // none: the output has no "result" member
     bool success = true;
     std::string usageProblem;  // non-empty: exit 2 with this line (Outcome::usageProblem)
+    std::optional<HealthFigures> health;  // Outcome::health
+    bool verdictDecidesExit = false;      // Outcome::verdictDecidesExit
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);

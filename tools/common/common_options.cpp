@@ -29,14 +29,22 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
     app.add_option("--now", options.now, "Current time for the device clock (2026-12-20T12:00:00Z)")
         ->type_name("ISO-8601")
         ->group(group);
-    app.add_option("--format", options.format, "Output format; default: text on a terminal, json otherwise")
-        ->type_name("json|typed|text")
-        ->check(choiceCheck({"json", "typed", "text"}))
+    app.add_option("--format", options.format,
+                   "text (default), json, typed (JSON keeping each number's type) or csv (one row per value "
+                   "of the result: key,type,value)")
+        ->type_name("FORMAT")
+        ->check(choiceCheck({"text", "json", "typed", "csv"}))
         ->group(group);
-    app.add_option("--log", options.logFile, "Write log lines to FILE (appended) instead of standard error")
+    app.add_flag("-j", options.json, "Same as --format json")->group(group);
+    app.add_option("--log", options.logFile,
+                   "Also write every log line, at every level and with its UTC time, to FILE (appended)")
         ->type_name("FILE")
         ->group(group);
-    app.add_flag("--quiet", options.quiet, "Log error-level lines only")->group(group);
+    app.add_flag("-v,--verbose", options.verbose,
+                 "Show notices and info on standard error too; -vv also debug lines (default: warnings and "
+                 "errors; DIAGREPORTER_VERBOSE=0|1|2 sets the same)")
+        ->group(group);
+    app.add_flag("--quiet", options.quiet, "Show errors only on standard error")->group(group);
 }
 
 std::string hostRoot(const CommonOptions& options) {
@@ -45,11 +53,28 @@ std::string hostRoot(const CommonOptions& options) {
     return variable != nullptr && *variable != '\0' ? std::string(variable) : std::string("/");
 }
 
-OutputFormat resolveFormat(std::string_view name, bool stdoutIsTerminal) noexcept {
+OutputFormat resolveFormat(std::string_view name) noexcept {
     if (name == "json") return OutputFormat::json;
     if (name == "typed") return OutputFormat::typed;
-    if (name == "text") return OutputFormat::text;
-    return stdoutIsTerminal ? OutputFormat::text : OutputFormat::json;
+    if (name == "csv") return OutputFormat::csv;
+    return OutputFormat::text;
+}
+
+std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment,
+                                          std::string& problem) {
+    if (options.quiet && options.verbose > 0) {
+        problem = "--quiet and --verbose do not go together";
+        return std::nullopt;
+    }
+    if (options.quiet) return Verbosity::quiet;
+    if (options.verbose > 0) return options.verbose >= 2 ? Verbosity::debug : Verbosity::verbose;
+    if (environment == nullptr || *environment == '\0') return Verbosity::normal;
+    const std::string_view value = environment;
+    if (value == "0") return Verbosity::normal;
+    if (value == "1") return Verbosity::verbose;
+    if (value == "2") return Verbosity::debug;
+    problem = std::string(kVerboseVariable) + ": must be 0, 1 or 2 (got \"" + std::string(value) + "\")";
+    return std::nullopt;
 }
 
 }  // namespace tools

@@ -1,8 +1,11 @@
 // The options both tools take, wherever they stand on the command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "tools/common/log_sink.hpp"
 
 namespace CLI {
 class App;
@@ -10,7 +13,7 @@ class App;
 
 namespace tools {
 
-enum class OutputFormat { json, typed, text };
+enum class OutputFormat { json, typed, text, csv };
 
 struct CommonOptions {
     std::string device;    // profile path, or "host" for the machine itself; empty: the embedded default device
@@ -18,9 +21,11 @@ struct CommonOptions {
     std::string stateDir;  // empty: the per-user default
     std::string tmpDir;    // empty: <state>/tmp
     std::string now;       // ISO-8601; empty: the device clock decides
-    std::string format;    // "json", "typed" or "text"; empty: by terminal
-    std::string logFile;   // empty: standard error
+    std::string format;    // "json", "typed", "text" or "csv"; empty: text
+    bool json = false;     // -j: --format json
+    std::string logFile;   // empty: none
     bool quiet = false;
+    int verbose = 0;       // -v counted: 1 verbose, 2 (-vv) debug
 };
 
 void addCommonOptions(CLI::App& app, CommonOptions& options);
@@ -32,7 +37,18 @@ inline constexpr const char* kHostRootVariable = "DIAGREPORTER_HOST_ROOT";
 // The root the host platform reads: --root, else $DIAGREPORTER_HOST_ROOT, else "/".
 std::string hostRoot(const CommonOptions& options);
 
-// People at a terminal read text; pipes and scripts get JSON.
-OutputFormat resolveFormat(std::string_view name, bool stdoutIsTerminal) noexcept;
+// Text unless asked otherwise, whether or not the output is a terminal:
+// scripts ask for JSON.
+OutputFormat resolveFormat(std::string_view name) noexcept;
+
+// The environment variable that sets the verbosity when the command line
+// does not: 0 (the default), 1 (as -v) or 2 (as -vv).
+inline constexpr const char* kVerboseVariable = "DIAGREPORTER_VERBOSE";
+
+// The verbosity the options and `environment` (the variable's value, or null)
+// ask for; none with a one-line problem in `problem` when they cannot be
+// reconciled (--quiet with -v, or a variable that is not 0, 1 or 2).
+std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment,
+                                          std::string& problem);
 
 }  // namespace tools

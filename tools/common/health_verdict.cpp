@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "nandinfo/health/health_summary.hpp"
+#include "tools/common/exit_codes.hpp"
 
 namespace tools {
 namespace {
@@ -42,13 +43,18 @@ HealthFigures healthFigures(const pv::Value& summary) {
     figures.grownBadBlocks = count(summary.get(nandinfo::kNANDHealthInfoNumGrownBadBlocks));
     figures.endToEndErrors = count(summary.get(nandinfo::kNANDHealthInfoMaxE2EErrors));
     figures.hostReadErrors = count(summary.get(nandinfo::kNANDHealthInfoHostReadErrors));
+    figures.sparePercent = count(summary.get(nandinfo::kNANDHealthInfoSpareAvailablePercent));
     return figures;
 }
 
 HealthVerdict judgeHealth(const HealthFigures& f) noexcept {
-    if (!f.percentUsed && !f.grownBadBlocks && !f.endToEndErrors && !f.hostReadErrors) return HealthVerdict::unknown;
+    if (!f.percentUsed && !f.grownBadBlocks && !f.endToEndErrors && !f.hostReadErrors && !f.sparePercent) {
+        return HealthVerdict::unknown;
+    }
     const auto atLeast = [](const std::optional<std::uint64_t>& v, std::uint64_t limit) { return v && *v >= limit; };
-    if (atLeast(f.percentUsed, kFailingPercentUsed) || atLeast(f.endToEndErrors, 1)) return HealthVerdict::failing;
+    if (atLeast(f.endToEndErrors, 1) || (f.sparePercent && *f.sparePercent < kFailingSparePercent)) {
+        return HealthVerdict::failing;
+    }
     if (atLeast(f.percentUsed, kWornPercentUsed) || atLeast(f.grownBadBlocks, kWornGrownBadBlocks + 1) ||
         atLeast(f.hostReadErrors, kWornHostReadErrors)) {
         return HealthVerdict::worn;
@@ -66,6 +72,28 @@ std::string_view verdictName(HealthVerdict verdict) noexcept {
     return "unknown";
 }
 
+int verdictExitCode(HealthVerdict verdict) noexcept {
+    switch (verdict) {
+        case HealthVerdict::good: return kExitSuccess;
+        case HealthVerdict::worn: return kExitWorn;
+        case HealthVerdict::failing: return kExitFailing;
+        case HealthVerdict::unknown: break;
+    }
+    return kExitUnknown;
+}
+
+pv::Value healthFiguresValue(const HealthFigures& figures) {
+    const auto figure = [](const std::optional<std::uint64_t>& v) { return v ? pv::U64(*v) : pv::Null(); };
+    pv::Value out = pv::Dictionary({
+        {"percent_used", figure(figures.percentUsed)},
+        {"grown_bad_blocks", figure(figures.grownBadBlocks)},
+        {"end_to_end_errors", figure(figures.endToEndErrors)},
+        {"host_read_errors", figure(figures.hostReadErrors)},
+    });
+    if (figures.sparePercent) out.set("spare_available_percent", pv::U64(*figures.sparePercent));
+    return out;
+}
+
 std::string healthVerdictLine(const HealthFigures& figures) {
     const HealthVerdict verdict = judgeHealth(figures);
     std::string out = "Flash health: ";
@@ -77,6 +105,7 @@ std::string healthVerdictLine(const HealthFigures& figures) {
     appendFigure(out, first, "grown bad blocks", figures.grownBadBlocks);
     appendFigure(out, first, "end-to-end errors", figures.endToEndErrors);
     appendFigure(out, first, "host read errors", figures.hostReadErrors);
+    appendFigure(out, first, "spare available percent", figures.sparePercent);
     out += ')';
     return out;
 }

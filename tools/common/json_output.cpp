@@ -46,7 +46,14 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
             error = outcome.resultKey + (result.error.starts_with('/') ? "" : ": ") + result.error;
         }
     }
+    if (outcome.health) {
+        appendMember(out, first, "verdict", pv::String(verdictName(judgeHealth(*outcome.health))), pv::JsonForm::json);
+        appendMember(out, first, "health_figures", healthFiguresValue(*outcome.health), pv::JsonForm::json);
+    }
     if (!error.empty()) appendMember(out, first, "error", pv::String(error), pv::JsonForm::json);
+    pv::Value warnings = pv::Array();
+    for (const std::string& warning : outcome.warnings) warnings.append(pv::String(warning));
+    appendMember(out, first, "warnings", warnings, pv::JsonForm::json);
     out += "\n}\n";
     return out;
 }

@@ -1,5 +1,7 @@
 // JSON output of both tools: one object that scripts can rely on,
-// {"format_version": 1, "tool": {"name", "version"}, RESULT, "error"}.
+// {"format_version": 1, "tool": {"name", "version"}, RESULT, "verdict",
+// "health_figures", "error", "warnings"} (docs/json.md). "warnings" is always
+// there, empty when nothing slipped; the others only when they have a value.
 // The envelope is always plain JSON so that format_version reads the same in
 // both forms; the result members are written in the form asked for.
 #pragma once

@@ -1,13 +1,45 @@
 #include "tools/common/log_sink.hpp"
 
-#include <string_view>
+#include <array>
+#include <chrono>
+#include <ctime>
 
 namespace tools {
 namespace {
 
 bool isRawChannel(std::string_view channel) noexcept { return channel == "stdout" || channel == "stderr"; }
 
+bool isErrorLevel(std::string_view level) noexcept {
+    return level == "error" || level == "critical" || level == "alert" || level == "emergency";
+}
+
+char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool containsWord(std::string_view text, std::string_view word) noexcept {
+    if (word.size() > text.size()) return false;
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t j = 0; j < word.size() && same; ++j) same = lower(text[i + j]) == word[j];
+        if (same) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string logTimestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::array<char, 32> text{};
+    const std::size_t n = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S", &utc);
+    std::array<char, 8> fraction{};
+    std::snprintf(fraction.data(), fraction.size(), ".%03dZ", static_cast<int>(millis));
+    return std::string(text.data(), n) + fraction.data();
+}
 
 std::string LogSink::formatLine(const sim::LogLine& line) {
     if (isRawChannel(line.channel)) return line.text;
@@ -22,22 +54,64 @@ std::string LogSink::formatLine(const sim::LogLine& line) {
     return out;
 }
 
-bool LogSink::isErrorLine(const sim::LogLine& line) noexcept {
-    if (line.channel == "stderr") return true;
-    if (line.channel == "stdout") return false;
+bool LogSink::reportsFault(std::string_view text) noexcept {
+    for (std::string_view word : {"fail", "could not", "couldn't", "cannot", "can't", "unable", "not found",
+                                  "not supported", "invalid", "error"}) {
+        if (containsWord(text, word)) return true;
+    }
+    return false;
+}
+
+LineRank LogSink::rank(const sim::LogLine& line) noexcept {
+    if (line.channel == "stderr") return LineRank::error;
+    if (line.channel == "stdout") return LineRank::info;
     const std::string_view level = line.level;
-    return level == "error" || level == "critical" || level == "alert" || level == "emergency";
+    if (isErrorLevel(level)) return LineRank::error;
+    if (level == "debug") return LineRank::debug;
+    if (line.channel == "syslog") {
+        if (level == "warning") return LineRank::warning;
+        if (level == "notice" && reportsFault(line.text)) return LineRank::warning;
+    }
+    return LineRank::info;
+}
+
+void LogSink::emit(Output& out, const std::string& text, bool raw, bool stamped) {
+    if (out.file == nullptr || text.empty()) return;
+    if (!raw && !out.atLineStart) std::fputc('\n', out.file);
+    if (!stamped) {
+        std::fwrite(text.data(), 1, text.size(), out.file);
+    } else {
+        // Each line that starts here gets the time; raw text may start or end
+        // in the middle of one.
+        const std::string stamp = logTimestamp() + " ";
+        bool lineStart = out.atLineStart || !raw;
+        for (char c : text) {
+            if (lineStart) std::fwrite(stamp.data(), 1, stamp.size(), out.file);
+            std::fputc(c, out.file);
+            lineStart = c == '\n';
+        }
+    }
+    std::fflush(out.file);
+    out.atLineStart = text.back() == '\n';
 }
 
 void LogSink::write(const sim::LogLine& line) {
-    if (out_ == nullptr) return;
-    if (quiet_ && !isErrorLine(line)) return;
+    const LineRank r = rank(line);
+    if (r <= LineRank::warning) {
+        ++faults_;
+        lastFault_ = line.text;
+        while (!lastFault_.empty() && lastFault_.back() == '\n') lastFault_.pop_back();
+    }
     const std::string text = formatLine(line);
-    if (text.empty()) return;
-    if (!isRawChannel(line.channel) && !atLineStart_) std::fputc('\n', out_);
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fflush(out_);
-    atLineStart_ = text.back() == '\n';
+    const bool raw = isRawChannel(line.channel);
+    if (shown(r, verbosity_)) emit(console_, text, raw, false);
+    emit(log_, text, raw, true);
+}
+
+void LogSink::writeToolLine(std::string_view line, LineRank rank) {
+    const std::string text = std::string(line) + "\n";
+    if (shown(rank, verbosity_)) emit(console_, text, false, false);
+    emit(log_, text, false, true);
 }
 
 }  // namespace tools

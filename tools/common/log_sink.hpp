@@ -1,36 +1,90 @@
-// Prints every log line of the device once, as the tools promise: diagnostics
-// and system-log lines as "CHANNEL[CATEGORY] LEVEL: TEXT", the library's own
+// Prints the log lines of the device as the tools promise: diagnostics and
+// system-log lines as "CHANNEL[CATEGORY] LEVEL: TEXT", the library's own
 // standard-output and standard-error text as it stands. Standard output of the
 // process is kept for the result alone.
+//
+// Standard error shows lines up to the verbosity asked for:
+//
+//   quiet    errors only: diagnostics and system-log lines at error and
+//            worse, and the library's standard-error text
+//   normal   (the default) also warnings: system-log warnings, and
+//            system-log notices that report a fault (a read that failed, a
+//            service that could not be found)
+//   verbose  (-v) also notices and info: every other diagnostics-log and
+//            system-log line, and the library's standard-output text
+//   debug    (-vv) also debug lines
+//
+// A log file (--log FILE) receives every line at every level, each line
+// starting with its UTC time.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/sim/device.hpp"
 
 namespace tools {
 
+enum class Verbosity : int { quiet = -1, normal = 0, verbose = 1, debug = 2 };
+
+// How much a line matters, from most to least: a line is shown when its rank
+// is at most the verbosity plus one.
+enum class LineRank : int { error = 0, warning = 1, info = 2, debug = 3 };
+
 class LogSink {
 public:
-    // `out` is borrowed (standard error or the opened log file).
-    LogSink(std::FILE* out, bool quiet) noexcept : out_(out), quiet_(quiet) {}
+    // `console` and `logFile` are borrowed; either may be null.
+    LogSink(std::FILE* console, Verbosity verbosity, std::FILE* logFile = nullptr) noexcept
+        : console_{console}, log_{logFile}, verbosity_(verbosity) {}
     LogSink(const LogSink&) = delete;
     LogSink& operator=(const LogSink&) = delete;
 
     void write(const sim::LogLine& line);
+    // One line of the tool's own (a warning, an error), without a line end.
+    void writeToolLine(std::string_view line, LineRank rank);
 
     // The text written for one line (without the fresh-line handling).
     static std::string formatLine(const sim::LogLine& line);
-    // What --quiet keeps: error and worse, and the library's error stream.
-    static bool isErrorLine(const sim::LogLine& line) noexcept;
+    static LineRank rank(const sim::LogLine& line) noexcept;
+    // Whether a system-log text reports a fault rather than progress.
+    static bool reportsFault(std::string_view text) noexcept;
+    static bool shown(LineRank rank, Verbosity verbosity) noexcept {
+        return static_cast<int>(rank) <= static_cast<int>(verbosity) + 1;
+    }
+
+    // Lines of rank warning or worse seen so far, shown or not, and the text
+    // of the last one: a command can tell that the library reported a fault
+    // while it ran.
+    std::uint64_t faults() const noexcept { return faults_; }
+    const std::string& lastFault() const noexcept { return lastFault_; }
 
 private:
-    std::FILE* out_;
-    bool quiet_;
-    // Raw console text may end mid-line; a formatted line then starts on a
-    // line of its own instead of being glued to it.
-    bool atLineStart_ = true;
+    struct Output {
+        std::FILE* file = nullptr;
+        // Raw console text may end mid-line; a formatted line then starts on
+        // a line of its own instead of being glued to it.
+        bool atLineStart = true;
+    };
+    void emit(Output& out, const std::string& text, bool raw, bool stamped);
+
+    Output console_;
+    Output log_;
+    Verbosity verbosity_;
+    std::uint64_t faults_ = 0;
+    std::string lastFault_;
 };
+
+// For --help: what the log lines on standard error are.
+inline constexpr std::string_view kLogLinesHelp =
+    "Log lines on standard error read CHANNEL[CATEGORY] LEVEL: TEXT. \"diag\" is the diagnostics log,\n"
+    "the channel the reporters and the report controller write to, its category naming the writer\n"
+    "(6: the report controller and the components); \"syslog\" is the system log the storage-health\n"
+    "library writes to. Lines without a channel are the library's own console text. By default only\n"
+    "warnings and errors are shown; -v adds notices and info, -vv debug lines, --quiet keeps errors only.";
+
+// "2026-12-21T01:02:03.456Z": the host's clock now, for the log file.
+std::string logTimestamp();
 
 }  // namespace tools

@@ -3,10 +3,13 @@
 // from this, never from a second path.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pv/value.hpp"
+#include "tools/common/health_verdict.hpp"
 
 namespace tools {
 
@@ -27,6 +30,15 @@ struct Outcome {
     // that cannot be read): one line on standard error, nothing on standard
     // output, exit 2. Empty: none.
     std::string usageProblem;
+    // The flash health the run judged: "verdict" and "health_figures" in the
+    // JSON envelope. None: neither member.
+    std::optional<HealthFigures> health;
+    // The exit status says the verdict (0 good, 3 worn, 4 failing, 5 unknown)
+    // when the run succeeded and judged the health.
+    bool verdictDecidesExit = false;
+    // What went into the run's warnings (warnings.hpp), for the "warnings"
+    // member; the runner fills it in.
+    std::vector<std::string> warnings;
 };
 
 }  // namespace tools

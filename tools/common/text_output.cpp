@@ -208,13 +208,34 @@ std::string renderTextReports(const pv::Value& reports) {
     return out;
 }
 
+// diagreport --list: the name to type, then its class, in two columns.
+std::string renderTextReporterList(const pv::Value& list) {
+    std::size_t width = 0;
+    for (const pv::Value& row : list.elements()) width = std::max(width, row.get("component").str().size());
+    std::string out;
+    for (const pv::Value& row : list.elements()) {
+        std::string line = row.get("component").str();
+        line.append(width + 2 - line.size(), ' ');
+        line += row.get("reporter").str();
+        appendSafe(out, line);
+        out += '\n';
+    }
+    return out;
+}
+
 std::string renderTextOutput(const Outcome& outcome) {
     std::string out;
     if (!outcome.headline.empty()) {
         appendSafe(out, outcome.headline);
         out += '\n';
     }
-    out += outcome.resultKey == "reports" ? renderTextReports(outcome.result) : renderTextValue(outcome.result);
+    if (outcome.resultKey == "reports") {
+        out += renderTextReports(outcome.result);
+    } else if (outcome.resultKey == "reporters") {
+        out += renderTextReporterList(outcome.result);
+    } else {
+        out += renderTextValue(outcome.result);
+    }
     if (!outcome.error.empty()) {
         out += "error: ";
         appendSafe(out, outcome.error);

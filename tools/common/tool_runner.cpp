@@ -1,7 +1,5 @@
 #include "tools/common/tool_runner.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +11,8 @@
 #include "platform/platform.hpp"
 #include "platform/sim/profile.hpp"
 #include "pv/json.hpp"
+#include "tools/common/build_info.hpp"
+#include "tools/common/csv_output.hpp"
 #include "tools/common/json_output.hpp"
 #include "tools/common/log_sink.hpp"
 #include "tools/common/state_dir.hpp"
@@ -56,13 +56,20 @@ void printError(std::string_view line) {
 ToolRunner::ToolRunner(ToolIdentity tool, const std::string& description)
     : tool_(tool), app_(description, std::string(tool.name)) {
     addCommonOptions(app_, options_);
-    app_.set_version_flag("--version", std::string(tool_.name) + " " + std::string(tool_.version),
-                          "Print the tool's name and version and exit");
+    // The text ends with a line end of its own; the parser adds one more.
+    std::string version = versionText(tool_);
+    version.pop_back();
+    app_.set_version_flag("--version", version, "Print the tool's name, version, commit and compiler and exit");
     // Options of the tool may follow its command: they fall through to here.
     app_.fallthrough();
     // Words the parser does not know are judged after parsing, where the
     // nearest option or command can be named.
     app_.allow_extras();
+}
+
+std::string versionText(const ToolIdentity& tool) {
+    return std::string(tool.name) + " " + std::string(tool.version) + "\ncommit " + std::string(kBuildCommit) +
+           "\ncompiler " + std::string(kBuildCompiler) + "\n";
 }
 
 std::string ToolRunner::usageLine(std::string_view what) const {
@@ -112,6 +119,18 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
             return kExitUsage;
         }
     }
+    if (options_.json && !options_.format.empty() && options_.format != "json") {
+        err << usageLine("-j and --format " + options_.format + " do not go together") << '\n';
+        return kExitUsage;
+    }
+    if (options_.json) options_.format = "json";
+    std::string problem;
+    if (const auto verbosity = resolveVerbosity(options_, std::getenv(kVerboseVariable), problem)) {
+        verbosity_ = *verbosity;
+    } else {
+        err << usageLine(problem) << '\n';
+        return kExitUsage;
+    }
     if (!options_.now.empty()) {
         double seconds = 0;
         if (!pv::parseIsoDate(options_.now, seconds)) {
@@ -147,7 +166,11 @@ int ToolRunner::execute(const Run& run) {
             return kExitUsage;
         }
     }
-    auto sink = std::make_shared<LogSink>(logFile ? logFile.get() : stderr, options_.quiet);
+    auto sink = std::make_shared<LogSink>(stderr, verbosity_, logFile.get());
+    const auto fail = [&](std::string_view line) { sink->writeToolLine(line, LineRank::error); };
+    Warnings warnings(std::string(tool_.name), [&](const std::string& line) {
+        sink->writeToolLine(line, LineRank::warning);
+    });
 
     sim::DeviceOptions deviceOptions;
     deviceOptions.stateDir = stateDir;
@@ -164,7 +187,7 @@ int ToolRunner::execute(const Run& run) {
         loaded = sim::loadProfileFile(options_.device, deviceOptions);
     }
     if (!loaded.ok()) {
-        printError(oneLine(loaded.error.empty() ? options_.device + ": cannot load the device" : loaded.error));
+        fail(oneLine(loaded.error.empty() ? options_.device + ": cannot load the device" : loaded.error));
         return kExitUsage;
     }
     sim::Device& device = *loaded.device;
@@ -180,23 +203,28 @@ int ToolRunner::execute(const Run& run) {
     int code = kExitFailure;
     try {
         const InstalledPlatform installed(device);
-        Session session{device, options_};
-        const Outcome outcome = run(session);
+        Session session{device, options_, warnings, *sink};
+        Outcome outcome = run(session);
+        outcome.warnings = warnings.items();
         if (!outcome.usageProblem.empty()) {
-            printError(usageLine(outcome.usageProblem));
+            fail(usageLine(outcome.usageProblem));
             code = kExitUsage;
         } else {
-            const OutputFormat format = resolveFormat(options_.format, ::isatty(STDOUT_FILENO) == 1);
-            const std::string text = format == OutputFormat::text
-                                         ? renderTextOutput(outcome)
-                                         : renderJsonOutput(tool_, outcome,
-                                                            format == OutputFormat::typed ? pv::JsonForm::typed
-                                                                                          : pv::JsonForm::json);
+            std::string text;
+            switch (resolveFormat(options_.format)) {
+                case OutputFormat::text: text = renderTextOutput(outcome); break;
+                case OutputFormat::csv: text = renderCsvOutput(outcome); break;
+                case OutputFormat::typed: text = renderJsonOutput(tool_, outcome, pv::JsonForm::typed); break;
+                case OutputFormat::json: text = renderJsonOutput(tool_, outcome, pv::JsonForm::json); break;
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             code = outcome.success ? kExitSuccess : kExitFailure;
+            if (outcome.success && outcome.verdictDecidesExit && outcome.health) {
+                code = verdictExitCode(judgeHealth(*outcome.health));
+            }
         }
     } catch (const std::exception& e) {
-        printError(usageLine(std::string("internal error: ") + e.what()));
+        fail(usageLine(std::string("internal error: ") + e.what()));
         code = kExitFailure;
     }
     if (std::fflush(stdout) != 0) code = kExitFailure;

@@ -13,14 +13,20 @@
 #include "platform/sim/device.hpp"
 #include "tools/common/common_options.hpp"
 #include "tools/common/exit_codes.hpp"
+#include "tools/common/log_sink.hpp"
 #include "tools/common/outcome.hpp"
+#include "tools/common/warnings.hpp"
 
 namespace tools {
 
 // What the work of a tool sees: the loaded, installed device and the options.
+// Warnings added here end in the output's "warnings" member and on standard
+// error; `log` tells what the library has logged so far.
 struct Session {
     sim::Device& device;
     const CommonOptions& options;
+    Warnings& warnings;
+    const LogSink& log;
 };
 
 class ToolRunner {
@@ -38,7 +44,8 @@ public:
     const ToolIdentity& tool() const noexcept { return tool_; }
 
     // Parses the command line. Returns the exit code when the run ends here:
-    // help and version (printed to `out`) end with 0, a usage problem (one
+    // help and version (printed to `out`, the version with the build's
+    // commit and compiler) end with 0, a usage problem (one
     // line on `err`) with 2. None when the work may start.
     std::optional<int> parse(int argc, const char* const* argv, const Validate& validate, std::ostream& out,
                              std::ostream& err);
@@ -61,6 +68,11 @@ private:
     CommonOptions options_;
     std::optional<double> now_;
     bool capturesHost_ = false;
+    Verbosity verbosity_ = Verbosity::normal;
 };
+
+// "nandinfo 1.2.3\ncommit 0123abc\ncompiler GNU 14.2.0\n": what --version
+// prints. The commit is "unknown" when the sources were not a git checkout.
+std::string versionText(const ToolIdentity& tool);
 
 }  // namespace tools

@@ -10,6 +10,8 @@
 #include "pv/value.hpp"
 #include "reporter/class_registry.hpp"
 #include "reporter/report_controller.hpp"
+#include "tools/common/health_verdict.hpp"
+#include "tools/common/suggestion.hpp"
 #include "tools/common/tool_runner.hpp"
 
 namespace {
@@ -27,6 +29,30 @@ diag::RHComponentIdentity parseComponent(std::string_view text) {
     identity.type = std::string(text.substr(0, colon));
     if (colon != std::string_view::npos) identity.identifier = std::string(text.substr(colon + 1));
     return identity;
+}
+
+// The names users type for the classes whose name alone does not show where
+// the type ends; any other class "ComponentX" answers the type "X".
+constexpr std::array<std::string_view, 2> kSplitNames = {"System:Base", "Sensor:Temperature"};
+
+// "Storage" for ComponentStorage, "System:Base" for ComponentSystemBase.
+std::string componentName(const std::string& className) {
+    for (std::string_view name : kSplitNames) {
+        std::string joined(name);
+        joined.erase(joined.find(':'), 1);
+        if ("Component" + joined == className) return std::string(name);
+    }
+    constexpr std::string_view prefix = "Component";
+    if (className.rfind(prefix, 0) == 0 && className.size() > prefix.size()) return className.substr(prefix.size());
+    return className;
+}
+
+std::vector<std::string> componentNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : diag::ClassRegistry::shared().reporterClassNames()) {
+        names.push_back(componentName(name));
+    }
+    return names;
 }
 
 pv::Value optionalString(const std::optional<std::string>& text) {
@@ -68,8 +94,9 @@ int main(int argc, char** argv) {
     app.add_option("COMPONENT", components, "Type or Type:Identifier (Storage, Sensor:Temperature, System:Base)")
         ->type_name("");
     app.add_flag("--all", all, "Report System, Storage, Display, Sensor:Temperature, Fan, WiFi, Bluetooth, MLB, Audio");
-    app.add_flag("--list", list, "List the reporter classes");
-    app.footer("Examples:\n  diagreport Storage\n  diagreport --all --format text\n  diagreport --list");
+    app.add_flag("--list", list, "List the component names to type, each with its reporter class");
+    app.footer(std::string(tools::kLogLinesHelp) + "\n\n" + tools::kExitCodesHelp +
+               "\n\nExamples:\n  diagreport Storage\n  diagreport --all -j\n  diagreport --list");
 
     const auto validate = [&]() -> std::string {
         const int modes = (components.empty() ? 0 : 1) + (all ? 1 : 0) + (list ? 1 : 0);
@@ -77,14 +104,15 @@ int main(int argc, char** argv) {
         if (modes > 1) return "components, --all and --list do not go together";
         return {};
     };
-    const auto run = [&](tools::Session&) {
+    const auto run = [&](tools::Session& session) {
         diag::registerComponentClasses();
         tools::Outcome outcome;
         if (list) {
             outcome.resultKey = "reporters";
             pv::Value names = pv::Array();
             for (const std::string& name : diag::ClassRegistry::shared().reporterClassNames()) {
-                names.append(pv::String(name));
+                names.append(pv::Dictionary({{"component", pv::String(componentName(name))},
+                                             {"reporter", pv::String(name)}}));
             }
             outcome.result = names;
             return outcome;
@@ -97,6 +125,28 @@ int main(int argc, char** argv) {
             for (const std::string& component : components) reports.append(report(component));
         }
         outcome.result = reports;
+        // A name that no reporter answers is still reported, as the host
+        // would see it, but it is a slip the user hears about.
+        const std::vector<std::string> known = componentNames();
+        for (const pv::Value& each : reports.elements()) {
+            if (!each.get("reporter").isNull()) continue;
+            const pv::Value type = each.get("type");
+            const pv::Value identifier = each.get("identifier");
+            std::string name = type.isString() ? type.str() : std::string();
+            if (identifier.isString()) name += ":" + identifier.str();
+            const std::string nearest = tools::nearestWord(name, known);
+            session.warnings.add("no reporter for '" + name + "'" +
+                                 (nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?"));
+            outcome.success = false;
+        }
+        // The storage verdict beside the reports, judged from the summary the
+        // storage reporter stored.
+        for (const pv::Value& each : reports.elements()) {
+            if (each.get("reporter") == pv::String("ComponentStorage")) {
+                outcome.health = tools::healthFigures(each.get("attributes").get("nandInfo"));
+                break;
+            }
+        }
         return outcome;
     };
     return runner.main(argc, argv, validate, run);

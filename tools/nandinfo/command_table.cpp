@@ -67,7 +67,8 @@ constexpr OptionDescriptor kCaptureHostOptions[] = {
 };
 
 constexpr Command kCommands[] = {
-    {"health", "Health summary of the flash storage", "nandinfo health --audience lab", kHealthOptions, runHealth,
+    {"health", "Health summary of the flash storage and its verdict (exit 0 good, 3 worn, 4 failing, 5 unknown)",
+     "nandinfo health --audience lab", kHealthOptions, runHealth,
      healthHeadline},
     {"info", "The legacy NAND info dictionary (exit 1 when the statistics cannot be read)", "nandinfo info", {},
      runInfo},
@@ -90,8 +91,8 @@ constexpr Command kCommands[] = {
      "Write the structured storage log: validity, telemetry and defects lists (exit 1 when a list fails)",
      "nandinfo dump-log", kDumpLogOptions, runDumpLog},
     {"report",
-     "Health report as one HTML page: verdict, FTL histograms as charts, MSP counters (exit 1 without health "
-     "figures)",
+     "Health report as one HTML page: verdict, FTL histograms as charts, MSP counters (exit status as for "
+     "health)",
      "nandinfo report --html report.html", kReportOptions, runReport},
     {"capture-host",
      "Copy the files the host platform reads from this machine (or --root) into DIR, for --device host --root DIR",

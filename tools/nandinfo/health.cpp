@@ -20,6 +20,9 @@ CommandResult runHealth(const CommandArgs& args, Session&) {
     // A summary without figures still answers; the library's first error
     // goes with it. Only no summary at all is a failure.
     out.success = !out.result.isNone();
+    // The exit status says the verdict, as drive-health tools do.
+    out.health = healthFigures(out.result);
+    out.verdictDecidesExit = true;
     return out;
 }
 

@@ -123,9 +123,11 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
         {"histograms", pv::U64(findHistogramRuns(report.ftl).size())},
         {"msps", pv::U64(msps)},
     });
-    // The page is written either way; without health figures it cannot say
-    // how the flash is doing, and the exit status says so too.
-    out.success = verdict != HealthVerdict::unknown;
+    // The page is written either way; the exit status says the verdict, and
+    // without health figures (unknown) that the page cannot say how the flash
+    // is doing.
+    out.health = healthFigures(report.health);
+    out.verdictDecidesExit = true;
     return out;
 }
 
