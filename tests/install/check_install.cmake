@@ -47,7 +47,7 @@ endif()
 # The tools carry the default device with them, so they work from anywhere.
 foreach(_tool diagreport nandinfo)
   run_step("${_tool} --version" ${_prefix}/bin/${_tool} --version)
-  if(NOT STEP_OUTPUT STREQUAL "${_tool} ${VERSION}\n")
+  if(NOT STEP_OUTPUT MATCHES "^${_tool} ${VERSION}\ncommit [0-9a-z]+\ncompiler [^\n]+\n$")
     message(FATAL_ERROR "${_tool} --version printed '${STEP_OUTPUT}'")
   endif()
 endforeach()
