@@ -37,7 +37,7 @@ protected:
 
 TEST_F(StorageHealthTool, DiagreportStorageOnTheDefaultDevice) {
     ToolRun r;
-    const pv::Value report = typed(DIAG_TOOL_DIAGREPORT, {"Storage"}, &r).get("reports").at(0);
+    const pv::Value report = typed(DIAG_TOOL_DIAGREPORT, {"Storage", "-v"}, &r).get("reports").at(0);
     EXPECT_EQ(report.get("reporter"), pv::String("ComponentStorage"));
     EXPECT_EQ(report.get("present"), pv::Bool(true));
 

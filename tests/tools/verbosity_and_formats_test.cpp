@@ -27,9 +27,8 @@ TEST(Verbosity, QuietByDefaultMoreOnRequest) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return lines(r.err);
     };
-    // A healthy device: only the two errors its storage reporter logs.
-    const std::vector<std::string> errors = {"diag[6] error: IO service not found",
-                                             "diag[6] error: IO service not found"};
+    // A healthy device: not a line.
+    const std::vector<std::string> errors;
     EXPECT_EQ(all({}), errors);
     EXPECT_EQ(all({}, {"DIAGREPORTER_VERBOSE=0"}), errors);
     EXPECT_EQ(all({"--quiet"}), errors);
@@ -40,7 +39,7 @@ TEST(Verbosity, QuietByDefaultMoreOnRequest) {
     EXPECT_EQ(count(verbose, "NANDInfo_ixr: findNandExporterNew: Controller found"), 1u);  // the library's stdout
     const std::vector<std::string> debug = all({"-vv"});
     EXPECT_EQ(count(debug, "diag[6] debug: bluetooth found."), 1u);
-    EXPECT_EQ(debug.size(), verbose.size() + 1);
+    EXPECT_EQ(debug.size(), verbose.size() + count(debug, "diag[6] debug: "));
     EXPECT_EQ(all({"--verbose", "--verbose"}), debug);
 
     // The variable sets the same levels; the command line wins over it.
@@ -55,10 +54,13 @@ TEST(Verbosity, SystemLogFaultsShowByDefaultProgressDoesNot) {
     // A code the image service does not know: the library's notice reports the fault.
     const ToolRun failed = runTool(DIAG_TOOL_NANDINFO, {"ean", "image-size", "XXXX", "-j", "--state", state.path()});
     EXPECT_EQ(count(lines(failed.err), "syslog notice: GetImageSize: IOConnectCallMethod failed"), 1u) << failed.err;
+    const ToolRun quiet =
+        runTool(DIAG_TOOL_NANDINFO, {"ean", "image-size", "XXXX", "-j", "--quiet", "--state", state.path()});
+    EXPECT_EQ(count(lines(quiet.err), "syslog notice: "), 0u) << quiet.err;
     // Finding the controller is progress, shown with -v only.
-    const ToolRun quiet = runTool(DIAG_TOOL_NANDINFO, {"info", "-j", "--state", state.path()});
-    EXPECT_EQ(quiet.exitCode, 0);
-    EXPECT_EQ(quiet.err, "");
+    const ToolRun normal = runTool(DIAG_TOOL_NANDINFO, {"info", "-j", "--state", state.path()});
+    EXPECT_EQ(normal.exitCode, 0);
+    EXPECT_EQ(normal.err, "");
     const ToolRun verbose = runTool(DIAG_TOOL_NANDINFO, {"info", "-j", "-v", "--state", state.path()});
     EXPECT_EQ(count(lines(verbose.err), "syslog notice: NANDInfo: findNandExporter: Controller found"), 1u)
         << verbose.err;
