@@ -17,7 +17,7 @@ struct FiguresCase {
 };
 
 pv::Value summary(const FiguresCase& c) {
-    const pv::Value out = pv::Dictionary({
+    pv::Value out = pv::Dictionary({
         {nandinfo::kNANDHealthInfoMaxPercentUsed, pv::I64(c.percentUsed)},
         {nandinfo::kNANDHealthInfoMaxE2EErrors, pv::I64(c.e2e)},
         {nandinfo::kNANDHealthInfoHostReadErrors, pv::I64(c.hostRead)},
