@@ -194,7 +194,9 @@ TEST_F(HostMachine, HealthFromNvmeLogAndFromEmmc) {
     player.file("/sys/block/mmcblk0/device/life_time", "0x01 0x0B\n");  // main memory past its life
     player.file("/sys/block/mmcblk0/device/pre_eol_info", "0x03\n");
     run = runOn(DIAG_TOOL_NANDINFO, player.root(), {"health", "--audience", "lab"});
-    EXPECT_EQ(run.exitCode, 0);
+    // Past its rated life with the spare at its limit: worn, not failing.
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.doc.get("verdict"), pv::String("worn"));
     result = run.doc.get("result");
     EXPECT_EQ(result.get("com.zorva.NANDInfo.Health.MaxPercentageNANDUsed"), pv::I64(100));
     EXPECT_EQ(result.get("com.zorva.NANDInfo.Health.SpareAvailablePercent"), pv::U64(10));
@@ -321,7 +323,8 @@ TEST(HostMachineItself, ReportsAndHealthRunOnTheBuildMachine) {
     for (const auto& [tool, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {DIAG_TOOL_DIAGREPORT, {"--all"}}, {DIAG_TOOL_NANDINFO, {"health"}}}) {
         const ToolResult run = runOn(tool, "", args);
-        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << tool << " exited " << run.exitCode;
+        // health's status is its verdict (3 worn, 4 failing, 5 unknown); never bad usage.
+        EXPECT_TRUE(run.exitCode >= 0 && run.exitCode <= 5 && run.exitCode != 2) << tool << " exited " << run.exitCode;
         EXPECT_EQ(run.doc.get("format_version").asI64(), 1);
         for (const std::string& line : run.log) {
             EXPECT_EQ(line.find("runtime error"), std::string::npos) << line;
