@@ -1,5 +1,6 @@
 #include "synthetic/synthetic_buffers.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -65,8 +66,89 @@ bool readOmitted(const pv::Value& v, const std::string& path, std::vector<bool>&
     return true;
 }
 
+// Edits (insert, delete, replace) that turn `a` into `b`, ignoring ASCII case.
+std::size_t nameDistance(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "; did you mean \"percentUsed\"?" for the nearest known name within a third
+// of its length, or "".
+template <typename Keys> std::string nearestKeyHint(std::string_view name, const Keys& keys) {
+    std::string_view best;
+    std::size_t bestDistance = 0;
+    for (const auto& key : keys) {
+        const std::size_t d = nameDistance(name, key.name);
+        if (best.empty() || d < bestDistance) {
+            best = key.name;
+            bestDistance = d;
+        }
+    }
+    const std::size_t reach = std::clamp<std::size_t>(std::max(name.size(), best.size()) / 3, 1, 3);
+    if (best.empty() || bestDistance > reach) return {};
+    return "; did you mean \"" + std::string(best) + "\"?";
+}
+
+// The counters a profile sets: {"percentUsed": 85, "ECBins": [1, 2, ...]}.
+// A number sets every element of the key; an array sets them one by one and
+// must hold exactly the key's element count. Values are checked against the
+// width the buffer stores (`maxValue`).
+template <typename Keys>
+bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& keys, std::string_view what,
+                     std::uint64_t maxValue, std::unordered_map<std::string_view, std::vector<std::uint64_t>>& set,
+                     std::string& error) {
+    if (!v.isDictionary()) return sim::failAt(error, path, "expected an object of counter names and values");
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name, i);
+    for (const auto& [name, value] : v.entries()) {
+        const std::string at = sim::pointerTo(path, name);
+        const auto found = byName.find(name);
+        if (found == byName.end()) {
+            return sim::failAt(error, at, "unknown " + std::string(what) + " counter \"" + name + "\"" +
+                                              nearestKeyHint(name, keys));
+        }
+        const std::uint32_t count = keys[found->second].count;
+        std::vector<std::uint64_t> elements;
+        const auto readOne = [&](const pv::Value& element, const std::string& elementAt) {
+            std::uint64_t n = 0;
+            if (!readCount(element, elementAt, n, error)) return false;
+            if (n > maxValue) {
+                return sim::failAt(error, elementAt, "at most " + std::to_string(maxValue) + " (the counter's width)");
+            }
+            elements.push_back(n);
+            return true;
+        };
+        if (value.isArray()) {
+            if (value.count() != count) {
+                return sim::failAt(error, at,
+                                   "expected " + std::to_string(count) + " element(s), found " +
+                                       std::to_string(value.count()));
+            }
+            for (std::size_t e = 0; e < value.count(); ++e) {
+                if (!readOne(value.at(e), sim::pointerTo(at, e))) return false;
+            }
+        } else {
+            if (!readOne(value, at)) return false;
+            elements.assign(count, elements.front());
+        }
+        set[keys[found->second].name] = std::move(elements);
+    }
+    return true;
+}
+
 bool generateFTL(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(description, path, {"generate", "seed", "records", "omit"}, error)) return false;
+    if (!sim::checkObject(description, path, {"generate", "seed", "records", "omit", "set"}, error)) return false;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 1;
     if (!readOptionalCount(description, path, "seed", seed, error) ||
@@ -76,6 +158,12 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
     const auto keys = nandinfo::statsBufferKeys();
     std::vector<bool> omitted(keys.size(), false);
     if (description.contains("omit") && !readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
+        return false;
+    }
+    std::unordered_map<std::string_view, std::vector<std::uint64_t>> given;
+    if (description.contains("set") &&
+        !readSetCounters(description.get("set"), sim::pointerTo(path, "set"), keys, "FTL",
+                         std::numeric_limits<std::uint64_t>::max(), given, error)) {
         return false;
     }
     const std::string recordsAt = sim::pointerTo(path, "records");
@@ -96,7 +184,11 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
         if (omitted[i]) continue;
         const nandinfo::StatsBufferKey& key = keys[i];
         elements.clear();
-        for (std::uint32_t e = 0; e < key.count; ++e) elements.push_back(nandinfo::plausibleFTLValue(key, e, seed));
+        if (const auto value = given.find(key.name); value != given.end()) {
+            elements = value->second;
+        } else {
+            for (std::uint32_t e = 0; e < key.count; ++e) elements.push_back(nandinfo::plausibleFTLValue(key, e, seed));
+        }
         nandinfo::appendCounterRecord(set, key.id, elements);
     }
     std::vector<std::uint8_t> end;
@@ -111,7 +203,7 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
 }
 
 bool generateMSP(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(description, path, {"generate", "msp", "seed"}, error) ||
+    if (!sim::checkObject(description, path, {"generate", "msp", "seed", "set"}, error) ||
         !sim::checkRequired(description, path, "msp", error)) {
         return false;
     }
@@ -124,8 +216,22 @@ bool generateMSP(const pv::Value& description, const std::string& path, std::str
     if (msp > std::numeric_limits<std::uint32_t>::max()) {
         return sim::failAt(error, sim::pointerTo(path, "msp"), "an MSP number fits in 32 bits");
     }
+    std::unordered_map<std::string_view, std::vector<std::uint64_t>> set;
+    if (description.contains("set") &&
+        !readSetCounters(description.get("set"), sim::pointerTo(path, "set"), nandinfo::mspStatsKeys(), "MSP",
+                         std::numeric_limits<std::uint32_t>::max(), set, error)) {
+        return false;
+    }
     // Each MSP of one device reads differently, and the same MSP always the same.
-    const std::vector<std::uint8_t> buffer = nandinfo::plausibleMSPBuffer(seed ^ (msp << 32 | msp));
+    const std::uint64_t mspSeed = seed ^ (msp << 32 | msp);
+    std::vector<std::uint8_t> buffer;
+    nandinfo::appendEveryMSPKey(buffer, [&](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
+        if (const auto given = set.find(key.name); given != set.end() && index < given->second.size()) {
+            return static_cast<std::uint32_t>(given->second[index]);
+        }
+        return nandinfo::plausibleMSPValue(key, index, mspSeed);
+    });
+    nandinfo::appendMSPEndMarker(buffer);
     bytes.assign(buffer.begin(), buffer.end());
     return true;
 }

@@ -30,17 +30,23 @@ TEST(EanCommand, DefaultDeviceAnswersEveryImageTheLibraryReads) {
     }
 }
 
-TEST(EanCommand, WithoutTheImageServiceTheAnswerIsZeroAndTheSystemLogSaysWhy) {
+TEST(EanCommand, WithoutTheImageServiceTheAnswerIsZeroTheSystemLogSaysWhyAndTheReadFails) {
     const TempDir dir;
     dir.write("bare.json", R"({"name": "no image service"})");
     const ToolRun r = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--device", dir.file("bare.json"),
                                                   "--format", "typed", "ean", "update-count", "LPEM"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The 0 is kept, as the service answers, but it is no count: exit 1 and a warning.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::U64(0));
+    const std::string warning =
+        "ean update-count LPEM: the read failed, so the 0 is no count (GetEANUpdateCount: Unable to get EAN Io "
+        "service connection for key (1280329037): LPEM)";
+    EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array({pv::String(warning)}));
     const std::vector<std::string> lines = tooltest::lines(r.err);
     const std::vector<std::string> expected = {
         "syslog notice: getEANConnection: Couldn't find ZorvaNVMeEAN object",
         "syslog notice: GetEANUpdateCount: Unable to get EAN Io service connection for key (1280329037): LPEM",
+        "nandinfo: warning: " + warning,
     };
     EXPECT_EQ(lines, expected) << r.err;
 }

@@ -31,15 +31,23 @@ TEST(VMFreezerCommand, DefaultDeviceReportsTheSwapOutThread) {
 }
 
 TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
-    for (const char* profile : {R"({"name": "no snapshots"})",
-                                R"({"stackSnapshot": {"status": "0xe00002bc"}})",
-                                R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})"}) {
+    // Without a snapshot there was nothing to answer from: a warning and exit 1.
+    for (const char* profile : {R"({"name": "no snapshots"})", R"({"stackSnapshot": {"status": "0xe00002bc"}})"}) {
         SCOPED_TRACE(profile);
         const TempDir dir;
         const ToolRun r = vmFreezer(dir, profile);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::Dictionary());
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const pv::Value doc = pv::fromJson(r.out).value;
+        EXPECT_EQ(doc.get("result"), pv::Dictionary());
+        EXPECT_EQ(doc.get("warnings").count(), 1u) << r.out;
     }
+    // A snapshot without the swap-out thread is an answer: that thread wrote nothing.
+    const TempDir dir;
+    const ToolRun r =
+        vmFreezer(dir, R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::Dictionary());
+    EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array());
 }
 
 }  // namespace

@@ -100,12 +100,21 @@ void LogSink::write(const sim::LogLine& line) {
     if (r <= LineRank::warning) {
         ++faults_;
         lastFault_ = line.text;
-        while (!lastFault_.empty() && lastFault_.back() == '\n') lastFault_.pop_back();
+        while (!lastFault_.empty() && (lastFault_.back() == '\n' || lastFault_.front() == '\n')) {
+            if (lastFault_.back() == '\n') lastFault_.pop_back(); else lastFault_.erase(0, 1);
+        }
+        if (kept_.size() < kKeptFaults) kept_.push_back(lastFault_);
     }
     const std::string text = formatLine(line);
     const bool raw = isRawChannel(line.channel);
     if (shown(r, verbosity_)) emit(console_, text, raw, false);
     emit(log_, text, raw, true);
+}
+
+std::vector<std::string> LogSink::faultsSince(std::uint64_t first) const {
+    std::vector<std::string> out;
+    for (std::uint64_t i = first; i < kept_.size(); ++i) out.push_back(kept_[static_cast<std::size_t>(i)]);
+    return out;
 }
 
 void LogSink::writeToolLine(std::string_view line, LineRank rank) {

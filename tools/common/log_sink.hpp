@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sim/device.hpp"
 
@@ -59,6 +60,10 @@ public:
     // while it ran.
     std::uint64_t faults() const noexcept { return faults_; }
     const std::string& lastFault() const noexcept { return lastFault_; }
+    // The texts of the faults from number `first` on (faults() before a call),
+    // one line each; only the first kKeptFaults of a run are kept.
+    std::vector<std::string> faultsSince(std::uint64_t first) const;
+    static constexpr std::size_t kKeptFaults = 64;
 
 private:
     struct Output {
@@ -74,6 +79,7 @@ private:
     Verbosity verbosity_;
     std::uint64_t faults_ = 0;
     std::string lastFault_;
+    std::vector<std::string> kept_;
 };
 
 // For --help: what the log lines on standard error are.

@@ -66,6 +66,15 @@ constexpr OptionDescriptor kCaptureHostOptions[] = {
     {"DIR", "A new or empty directory to copy the machine's files into", OptionKind::positional},
 };
 
+constexpr OptionDescriptor kCaptureOptions[] = {
+    {"DIR", "A new or empty directory for the buffers and manifest.json", OptionKind::positional},
+};
+
+constexpr std::string_view kShells[] = {"bash", "zsh"};
+constexpr OptionDescriptor kCompletionOptions[] = {
+    {"SHELL", "The shell: bash or zsh", OptionKind::positional, kShells},
+};
+
 constexpr Command kCommands[] = {
     {"health", "Health summary of the flash storage and its verdict (exit 0 good, 3 worn, 4 failing, 5 unknown)",
      "nandinfo health --audience lab", kHealthOptions, runHealth,
@@ -100,6 +109,13 @@ constexpr Command kCommands[] = {
     {"collect", "Periodic collection: the legacy dictionary on an aggregation day, the analytics payloads sent on an "
                 "analytics day",
      "nandinfo collect --options 1", kCollectOptions, runCollect},
+    {"capture",
+     "Save what the controller answers, as the library fetches it, into DIR with manifest.json (decode, snapshot "
+     "and telemetry read the files; a profile can replay them)",
+     "nandinfo capture captured", kCaptureOptions, runCapture},
+    {"completion", "Print the shell completion script (source it, or install it as the shell's completion)",
+     "nandinfo completion bash > ~/.local/share/bash-completion/completions/nandinfo", kCompletionOptions,
+     runCompletion},
 };
 
 }  // namespace

@@ -39,6 +39,15 @@ CommandResult runEan(const CommandArgs& args, Session& session);
 CommandResult runWhitelisted(const CommandArgs& args, Session& session);
 // capture-host DIR (capture_host.cpp)
 CommandResult runCaptureHost(const CommandArgs& args, Session& session);
+// When the MSP walk behind `msps` stopped at an MSP it could not read: one
+// warning naming it under `command`, and true (whitelisted.cpp).
+bool warnOnMSPWalk(const pv::Value& msps, Session& session, std::string_view command);
+// capture DIR (capture.cpp)
+CommandResult runCapture(const CommandArgs& args, Session& session);
+// completion bash|zsh (completion.cpp): the script for the shell, "" for
+// another shell.
+std::string completionScript(std::string_view shell);
+CommandResult runCompletion(const CommandArgs& args, Session& session);
 // report --html FILE (report.cpp)
 CommandResult runReport(const CommandArgs& args, Session& session);
 

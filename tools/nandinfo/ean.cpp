@@ -20,7 +20,7 @@ bool isFourCharCode(const std::string& code) {
 
 }  // namespace
 
-CommandResult runEan(const CommandArgs& args, Session&) {
+CommandResult runEan(const CommandArgs& args, Session& session) {
     const std::string counter = args.text("COUNTER");
     const std::string code = args.text("CODE");
     CommandResult out;
@@ -34,10 +34,17 @@ CommandResult runEan(const CommandArgs& args, Session&) {
                                     static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
                                     static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
     // A failed read gives 0, which the service's callers cannot tell from a
-    // genuine 0 either; the system log says what went wrong.
+    // genuine 0; the system-log line it writes tells the tool, and the user
+    // hears of it as a warning instead of reading 0 as a count.
+    const std::uint64_t faultsBefore = session.log.faults();
     const std::uint64_t value =
         counter == "image-size" ? nandinfo::GetEANImageSize(imageCode) : nandinfo::GetEANUpdateCount(imageCode);
     out.result = pv::U64(value);
+    if (session.log.faults() != faultsBefore) {
+        session.warnings.add("ean " + counter + " " + code + ": the read failed, so the 0 is no count (" +
+                             session.log.lastFault() + ")");
+        out.success = false;
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
 // nandinfo: the storage-health library's entry points and decoders from the
 // command line, one command each (commands.hpp).
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "nandinfo/controller/api_error.hpp"
@@ -8,6 +10,17 @@
 #include "tools/nandinfo/commands.hpp"
 
 int main(int argc, char** argv) {
+    // The completion script needs no device and no state directory, so that
+    // the build can make it before anything is installed.
+    if (argc == 3 && std::string_view(argv[1]) == "completion") {
+        const std::string script = tools::completionScript(argv[2]);
+        if (script.empty()) {
+            std::fprintf(stderr, "nandinfo: completion: unknown shell '%s' (bash or zsh)\n", argv[2]);
+            return tools::kExitUsage;
+        }
+        std::fwrite(script.data(), 1, script.size(), stdout);
+        return std::fflush(stdout) == 0 ? tools::kExitSuccess : tools::kExitFailure;
+    }
     tools::ToolRunner runner({"nandinfo", DIAG_VERSION}, "Reads the flash storage's health counters of the device.");
     const tools::CommandSet commands(runner.app(), tools::nandinfoCommands());
     runner.app().footer(runner.app().get_footer() + "\n\n" + std::string(tools::kLogLinesHelp) + "\n\n" +

@@ -107,6 +107,7 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     report.ftl = nandinfo::gatherASPFTLData();
     if (report.ftl.isNone()) report.ftl = whitelisted;
     report.msp = nandinfo::CopyWhitelistedNANDMSPInfo(0);
+    const bool mspMissed = warnOnMSPWalk(report.msp, session, "report");
     report.generated = pv::formatIsoDate(platform::clock().now());
     report.tool = "nandinfo " DIAG_VERSION;
 
@@ -128,6 +129,8 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     // is doing.
     out.health = healthFigures(report.health);
     out.verdictDecidesExit = true;
+    // A page without some of the MSPs is not the whole report.
+    out.success = !mspMissed;
     return out;
 }
 
