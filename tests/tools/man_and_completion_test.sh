@@ -20,6 +20,7 @@ grep -q "worn (exit 3)" <(MANWIDTH=80 man -l "$man_dir/nandinfo.1" 2>/dev/null) 
 
 bash -n "$completion_dir/nandinfo" || fail "bash -n refuses the completion script"
 [ -s "$completion_dir/_nandinfo" ] || fail "no zsh completion script"
+grep -q "^        'health:Health summary" "$completion_dir/_nandinfo" || fail "zsh: commands are not name:description"
 if command -v zsh >/dev/null; then
   zsh -n "$completion_dir/_nandinfo" || fail "zsh -n refuses the completion script"
 fi

@@ -91,7 +91,7 @@ std::string zshQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
         if (c == '\'') out += "'\\''";
-        else if (c == '[' || c == ']' || c == ':') out += ' ';
+        else if (c == '[' || c == ']') out += ' ';
         else out += c;
     }
     return out + "'";
@@ -109,7 +109,8 @@ std::string zshScript(std::span<const Command> commands) {
         for (char& c : help) {
             if (c == ':') c = ' ';
         }
-        out += "        " + zshQuoted(std::string(command.name) + ":" + help).replace(0, 0, "") + "\n";
+        // "name:description", as _describe reads it; the help's own colons went above.
+        out += "        " + zshQuoted(std::string(command.name) + ":" + help) + "\n";
     }
     out += "    )\n"
            "    common=(" + words(kCommonOptions) + ")\n"
