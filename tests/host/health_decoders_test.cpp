@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <limits>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "nandinfo/parsers/parser_context.hpp"
 #include "platform/host/emmc_health.hpp"
 #include "platform/host/health_counters.hpp"
+#include "platform/host/nvme_device.hpp"
 #include "platform/host/nvme_health.hpp"
 
 namespace {
@@ -124,6 +129,25 @@ TEST(HealthCounters, NvmeAndEmmcBuffersParseAsFtlCounters) {
     EXPECT_EQ(flash.get("spareAvailablePercent").asU64(), 20u);
     emmc.preEol = host::PreEolState::normal;
     EXPECT_FALSE(parsed(host::encodeEmmcHealth(emmc)).contains("spareAvailablePercent"));
+}
+
+}  // namespace
+
+namespace {
+
+// Only a real controller answers the admin pass-through; anything else is
+// a failure that says what it was, never a page.
+TEST(NvmeDevice, WhatIsNotAControllerGivesNoPage) {
+    const std::string file = ::testing::TempDir() + "/not-a-controller-" + std::to_string(::getpid());
+    { std::ofstream(file) << std::string(512, '\0'); }
+    for (const std::string& path : {std::string("/no/such/nvme0"), file}) {
+        const host::NvmeLogRead read = host::readNvmeHealthLogFromDevice(path);
+        EXPECT_FALSE(read.ok) << path;
+        EXPECT_TRUE(read.page.empty()) << path;
+        EXPECT_FALSE(read.error.empty()) << path;
+        EXPECT_FALSE(read.permissionDenied) << path;
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace
