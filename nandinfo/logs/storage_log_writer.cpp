@@ -28,6 +28,10 @@ void NLW_WriteLog(std::string_view logType, const pv::Value& figures) {
     platform::Preferences& preferences = platform::preferences();
     const std::string domain = preferences.currentApplicationDomain();
     const double now = platform::clock().now();
+    // Several processes may write at once: the check below and the stamp at
+    // the end are one step for all of them, or each would see last week's
+    // stamp and write a report of its own.
+    const auto held = preferences.lockDomain(domain);
 
     // The difference is signed: a stored date ahead of the clock (the clock
     // was set back) holds reports back until seven days after that date.

@@ -61,7 +61,7 @@ struct DeviceCore {
           options(resolved(std::move(requested), ownedStateDir)),
           registry(faults),
           answers(faults),
-          preferences(faults, options.stateDir, options.processName),
+          preferences(faults, writeFailures, options.stateDir, options.processName),
           diagnosticsLog(logs),
           systemLog(logs),
           console(logs),
@@ -88,9 +88,9 @@ struct DeviceCore {
           sharedDateFormatter(clock),
           fileAttributes(faults, [this] { return member("fileAttributes"); }),
           systemInformation(faults, clock, [this] { return member("systemInformation"); }),
-          crashReporter(faults, clock, [this] { return member("crashReporter"); }, options.stateDir),
+          crashReporter(faults, writeFailures, clock, [this] { return member("crashReporter"); }, options.stateDir),
           kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }),
-          analytics(faults, [this] { return member("analytics"); }, options.stateDir),
+          analytics(faults, writeFailures, [this] { return member("analytics"); }, options.stateDir),
           processInfo(options.processName, options.processId) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
@@ -101,6 +101,7 @@ struct DeviceCore {
     PrivateDirectory ownedStateDir;
     DeviceOptions options;
     FaultInjector faults;
+    WriteFailures writeFailures;
     LogRecorder logs;
     // One member per platform service, in the list's order, each named as
     // the platform's member and of the class Sim<Interface>.
@@ -151,6 +152,7 @@ FaultInjector& Device::faults() { return impl_->core->faults; }
 SimHIDEventSystem& Device::hidEventSystem() { return impl_->core->hidEventSystem; }
 SimDynamicLibraryLoader& Device::dynamicLibraryLoader() { return impl_->core->dynamicLibraryLoader; }
 SimAnalytics& Device::analytics() { return impl_->core->analytics; }
+std::vector<WriteFailure> Device::writeFailures() const { return impl_->core->writeFailures.list(); }
 
 void Device::setAnswer(std::string_view key, pv::Value value) { impl_->core->answers.set(key, std::move(value)); }
 

@@ -14,6 +14,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/sim/driver.hpp"
+#include "platform/sim/write_failures.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
@@ -190,6 +191,9 @@ public:
     // The analytics service (platform/sim/sim_analytics.hpp): flush() runs the
     // payload builders it holds back.
     SimAnalytics& analytics();
+    // The state-directory files the device failed to write, one per file
+    // (platform/sim/write_failures.hpp).
+    std::vector<WriteFailure> writeFailures() const;
 
     // Device answers by key (none removes).
     void setAnswer(std::string_view key, pv::Value value);

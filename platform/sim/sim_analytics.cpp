@@ -1,11 +1,6 @@
 #include "platform/sim/sim_analytics.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <system_error>
-
-#include "platform/sim/file_io.hpp"
+#include "platform/safe_files.hpp"
 #include "platform/sim/unique_fd.hpp"
 #include "pv/json.hpp"
 
@@ -32,8 +27,11 @@ bool declines(const pv::Value& member, std::string_view event) {
 
 }  // namespace
 
-SimAnalytics::SimAnalytics(FaultInjector& faults, std::function<pv::Value()> member, std::filesystem::path stateDir)
+SimAnalytics::SimAnalytics(FaultInjector& faults, WriteFailures& failures, std::function<pv::Value()> member,
+                           std::filesystem::path stateDir)
     : faults_(faults),
+      failures_(failures),
+      stateDir_(stateDir.string()),
       member_(std::move(member)),
       eventsPath_(stateDir.empty() ? std::filesystem::path() : stateDir / "analytics" / "events.jsonl") {}
 
@@ -106,14 +104,17 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
         return;
     }
     line += '\n';
-    std::error_code ec;
-    std::filesystem::create_directories(eventsPath_.parent_path(), ec);
-    // One write per line on an appending descriptor, so lines from several
-    // devices sharing a state directory never interleave; flushed at once so
-    // that a crash keeps every event already taken.
-    UniqueFd fd(::open(eventsPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (!fd) return;
-    if (writeAll(fd.get(), line)) ::fsync(fd.get());
+    // Whole lines only, flushed at once, so that a crash keeps every event
+    // already taken and never leaves half of one to spoil the next.
+    std::string error;
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "analytics", true, error);
+    if (!folder) {
+        failures_.add(eventsPath_.string(), error);
+        return;
+    }
+    if (!platform::files::appendLineAt(folder.get(), "events.jsonl", line, error)) {
+        failures_.add(eventsPath_.string(), error);
+    }
 }
 
 }  // namespace sim

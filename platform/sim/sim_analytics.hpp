@@ -8,7 +8,10 @@
 // during the send, "later" when the device is flushed or destroyed, "never"
 // not at all. Every taken event whose builder gave a dictionary is appended to
 // analytics/events.jsonl in the state directory as one line
-// {"event": NAME, "payload": {...}}, the payload in typed JSON.
+// {"event": NAME, "payload": {...}}, the payload in typed JSON. A line is
+// appended whole or not at all; a link anywhere below the state directory is
+// not followed; a line that cannot be written is noted in the device's write
+// failures.
 #pragma once
 
 #include <filesystem>
@@ -21,6 +24,7 @@
 
 #include "platform/analytics.hpp"
 #include "platform/sim/device.hpp"
+#include "platform/sim/write_failures.hpp"
 
 namespace sim {
 
@@ -28,7 +32,8 @@ class SimAnalytics final : public platform::Analytics {
 public:
     // `member` gives the current "analytics" member, or none; events go to
     // `stateDir`/analytics/events.jsonl.
-    SimAnalytics(FaultInjector& faults, std::function<pv::Value()> member, std::filesystem::path stateDir);
+    SimAnalytics(FaultInjector& faults, WriteFailures& failures, std::function<pv::Value()> member,
+                 std::filesystem::path stateDir);
     // Builders still held back get their turn: a taken event is not lost
     // because the device went away first.
     ~SimAnalytics() override;
@@ -50,6 +55,8 @@ private:
     void record(std::string_view event, std::function<pv::Value()>& builder);
 
     FaultInjector& faults_;
+    WriteFailures& failures_;
+    std::string stateDir_;
     std::function<pv::Value()> member_;
     std::filesystem::path eventsPath_;
     mutable std::mutex mutex_;

@@ -6,11 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <system_error>
 #include <vector>
 
+#include "platform/safe_files.hpp"
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/unique_fd.hpp"
 #include "pv/json.hpp"
@@ -78,9 +80,10 @@ std::string newUUIDText() {
     return text;
 }
 
-bool flushDirectory(const std::filesystem::path& directory) {
-    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir && ::fsync(dir.get()) == 0;
+constexpr std::string_view kSubmissionTemporaryPrefix = ".submission-";
+
+bool isSubmissionTemporary(std::string_view name) {
+    return name.size() == kSubmissionTemporaryPrefix.size() + 6 && name.starts_with(kSubmissionTemporaryPrefix);
 }
 
 }  // namespace
@@ -95,11 +98,13 @@ std::string submissionNamePart(std::string_view text) {
     return part;
 }
 
-SimCrashReporter::SimCrashReporter(FaultInjector& faults, platform::Clock& clock, std::function<pv::Value()> member,
-                                   std::filesystem::path stateDir)
+SimCrashReporter::SimCrashReporter(FaultInjector& faults, WriteFailures& failures, platform::Clock& clock,
+                                   std::function<pv::Value()> member, std::filesystem::path stateDir)
     : faults_(faults),
+      failures_(failures),
       clock_(clock),
       member_(std::move(member)),
+      stateDir_(stateDir.string()),
       directory_(stateDir.empty() ? std::filesystem::path() : stateDir / "crashreporter") {}
 
 std::filesystem::path SimCrashReporter::structuredLogPath() const {
@@ -146,14 +151,15 @@ bool SimCrashReporter::writeStructuredData(std::uint32_t recordType, const pv::V
     line += '\n';
 
     std::lock_guard lock(mutex_);
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    // One write per line on an appending descriptor, so lines from several
-    // devices sharing a state directory never interleave; flushed at once so
-    // that a crash keeps every record already taken.
-    UniqueFd fd(::open(structuredLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (!fd || !writeAll(fd.get(), line) || ::fsync(fd.get()) != 0) return false;
-    return fd.close();
+    // Whole lines only, flushed at once, so that a crash keeps every record
+    // already taken and never leaves half of one to spoil the next.
+    std::string error;
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "crashreporter", true, error);
+    if (!folder || !platform::files::appendLineAt(folder.get(), "structured.jsonl", line, error)) {
+        failures_.add(structuredLogPath().string(), error);
+        return false;
+    }
+    return true;
 }
 
 bool SimCrashReporter::writeLogForSubmission(std::string_view logType, std::string_view logName,
@@ -167,37 +173,61 @@ bool SimCrashReporter::writeLogForSubmission(std::string_view logType, std::stri
     if (file.refused()) return false;
 
     std::lock_guard lock(mutex_);
-    const std::filesystem::path folder = submissionsDirectory();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return false;
+    const std::string shown = submissionsDirectory().string();
+    std::string error;
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "crashreporter/submissions", true, error);
+    if (!folder) {
+        failures_.add(shown, error);
+        return false;
+    }
+    platform::files::removeStaleTemporaries(folder.get(), isSubmissionTemporary);
 
     // The whole log goes to a hidden temporary file first and is then linked
-    // under its final name: link() never replaces an existing file, so a
-    // taken name moves on to the next sequence number.
-    std::string pattern = (folder / ".submission-XXXXXX").string();
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-    UniqueFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (!fd) return false;
-    const std::string tempPath(tempName.data());
+    // under its final name: link() never replaces an existing file (nor
+    // follows a link planted at the name), so a taken name moves on to the
+    // next sequence number.
+    std::string tempName;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        tempName = platform::files::temporaryName(kSubmissionTemporaryPrefix);
+        fd = UniqueFd(::openat(folder.get(), tempName.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd && errno != EEXIST) break;
+    }
+    if (!fd) {
+        failures_.add(shown, std::string("cannot create a temporary file: ") + std::strerror(errno));
+        return false;
+    }
     const bool written = writeAll(fd.get(), file.bytes()) && ::fsync(fd.get()) == 0 && fd.close();
+    const int writeError = errno;
 
     bool linked = false;
+    int linkError = 0;
     if (written) {
         const std::string stem =
             submissionNamePart(logType) + "_" + submissionNamePart(logName) + "_" + timeStamp(clock_.now()) + "_";
         for (unsigned n = 1; n <= kMaxSubmissionSequence && !linked; ++n) {
-            const std::filesystem::path target = folder / (stem + std::to_string(n) + ".log");
-            if (::link(tempPath.c_str(), target.c_str()) == 0) {
+            const std::string target = stem + std::to_string(n) + ".log";
+            if (::linkat(folder.get(), tempName.c_str(), folder.get(), target.c_str(), 0) == 0) {
                 linked = true;
             } else if (errno != EEXIST) {
+                linkError = errno;
                 break;
             }
         }
     }
-    ::unlink(tempPath.c_str());
-    return linked && flushDirectory(folder);
+    ::unlinkat(folder.get(), tempName.c_str(), 0);
+    if (!written || !linked) {
+        failures_.add(shown, !written ? std::string("cannot write a log: ") + std::strerror(writeError)
+                                      : std::string("cannot name a log: ") +
+                                            (linkError != 0 ? std::strerror(linkError) : "no free name"));
+        return false;
+    }
+    if (::fsync(folder.get()) != 0) {
+        failures_.add(shown, std::string("cannot flush the folder: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sim

@@ -17,7 +17,12 @@
 //   outside [A-Za-z0-9._-] turned into '_' (so no name can pick a path), the
 //   device clock's UTC time as YYYYMMDDTHHMMSSZ, and the first sequence number
 //   N from 1 that is not taken, so no log ever replaces another. The writer's
-//   bytes are collected first and the file appears whole or not at all.
+//   bytes are collected first and the file appears whole or not at all; the
+//   hidden temporary files (".submission-XXXXXX") of a writer that was
+//   killed are removed by the next one once they are a minute old.
+// - Records are appended whole or not at all, no link below the state
+//   directory is followed, and whatever could not be written is noted in the
+//   device's write failures.
 //
 // Fault points: "crashReporter.copySystemIdentifier", ".copyHardwareModel",
 // ".copyOSVersion", ".copyNewIncidentIdentifier", ".writeStructuredData" and
@@ -33,6 +38,7 @@
 #include "platform/clock.hpp"
 #include "platform/crash_reporter.hpp"
 #include "platform/sim/device.hpp"
+#include "platform/sim/write_failures.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
@@ -41,8 +47,8 @@ class SimCrashReporter final : public platform::CrashReporter {
 public:
     // `member` gives the current "crashReporter" member, or none; records and
     // logs go under `stateDir`/crashreporter (nowhere when it is empty).
-    SimCrashReporter(FaultInjector& faults, platform::Clock& clock, std::function<pv::Value()> member,
-                     std::filesystem::path stateDir);
+    SimCrashReporter(FaultInjector& faults, WriteFailures& failures, platform::Clock& clock,
+                     std::function<pv::Value()> member, std::filesystem::path stateDir);
 
     bool isDiagnosticSubmissionAllowed() override;
     pv::Value copySystemIdentifier(int kind) override;
@@ -61,8 +67,10 @@ private:
     pv::Value memberText(std::string_view key, std::string_view faultPoint);
 
     FaultInjector& faults_;
+    WriteFailures& failures_;
     platform::Clock& clock_;
     std::function<pv::Value()> member_;
+    std::string stateDir_;
     std::filesystem::path directory_;  // STATE/crashreporter, or empty
     std::mutex mutex_;
 };

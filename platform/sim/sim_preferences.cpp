@@ -1,8 +1,15 @@
 #include "platform/sim/sim_preferences.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "platform/safe_files.hpp"
 #include "platform/sim/file_io.hpp"
+#include "platform/sim/unique_fd.hpp"
 #include "platform/sim/plain_name.hpp"
 #include "pv/json.hpp"
 
@@ -14,8 +21,12 @@ std::string fileNameOf(std::string_view domain) { return std::string(domain) + "
 
 }  // namespace
 
-SimPreferences::SimPreferences(FaultInjector& faults, std::string stateDir, std::string applicationDomain)
-    : faults_(faults), stateDir_(std::move(stateDir)), applicationDomain_(std::move(applicationDomain)) {}
+SimPreferences::SimPreferences(FaultInjector& faults, WriteFailures& failures, std::string stateDir,
+                               std::string applicationDomain)
+    : faults_(faults),
+      failures_(failures),
+      stateDir_(std::move(stateDir)),
+      applicationDomain_(std::move(applicationDomain)) {}
 
 bool SimPreferences::usable(std::string_view domain) const {
     return !stateDir_.empty() && isPlainName(domain);
@@ -33,12 +44,26 @@ void SimPreferences::setInitialValue(std::string_view domain, std::string_view k
 }
 
 SimPreferences::Stored SimPreferences::readStored(std::string_view domain) const {
-    Stored stored{pv::Dictionary(), false};
-    const std::filesystem::path file = directory() / fileNameOf(domain);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return stored;
-    std::string text, error;
-    if (!readWholeFile(file, text, error)) {
+    Stored stored{pv::Dictionary(), false, {}};
+    const std::string name = fileNameOf(domain);
+    const std::string shown = (directory() / name).string();
+    struct stat st {};
+    if (::lstat(directory().c_str(), &st) != 0 && errno == ENOENT) return stored;
+    std::string error;
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", false, error);
+    if (!folder) {
+        stored.blocked = error;
+        return stored;
+    }
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return stored;
+    if (!S_ISREG(st.st_mode)) {
+        // A link or a special file where the domain's file belongs is neither
+        // read nor replaced.
+        stored.blocked = shown + ": is " + platform::files::describeFileType(st.st_mode) + ", not a regular file";
+        return stored;
+    }
+    std::string text;
+    if (!platform::files::readRegularFileAt(folder.get(), name, text, error, kMaxReadFileSize)) {
         stored.corrupt = true;
         return stored;
     }
@@ -52,19 +77,58 @@ SimPreferences::Stored SimPreferences::readStored(std::string_view domain) const
 }
 
 bool SimPreferences::writeStored(std::string_view domain, const Stored& stored) const {
-    const std::filesystem::path dir = directory();
+    const std::string name = fileNameOf(domain);
+    const std::string shown = (directory() / name).string();
+    if (!stored.blocked.empty()) {
+        failures_.add(shown, stored.blocked);
+        return false;
+    }
+    std::string error;
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", true, error);
+    if (!folder) {
+        failures_.add(shown, error);
+        return false;
+    }
     if (stored.corrupt) {
         // Keep what could not be read for whoever wants to look at it.
-        std::error_code ec;
-        std::filesystem::rename(dir / fileNameOf(domain), dir / (fileNameOf(domain) + ".corrupt"), ec);
-        if (ec) return false;
+        if (::renameat(folder.get(), name.c_str(), folder.get(), (name + ".corrupt").c_str()) != 0) {
+            failures_.add(shown, std::string("cannot keep the unreadable file aside: ") + std::strerror(errno));
+            return false;
+        }
     }
     // A value nested too deep to read back is refused, not stored cut short.
     std::string text;
     if (!pv::appendJson(text, stored.values, {pv::JsonForm::typed, 2})) return false;
     text += '\n';
+    if (!platform::files::replaceFileAt(folder.get(), name, text, error, 0600)) {
+        failures_.add(shown, error);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+class HeldDomainLock final : public platform::Preferences::DomainLock {
+public:
+    explicit HeldDomainLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+private:
+    UniqueFd fd_;  // the lock goes with the descriptor
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Preferences::DomainLock> SimPreferences::lockDomain(std::string_view domain) {
+    if (!usable(domain)) return nullptr;
     std::string error;
-    return writeFileAtomically(dir, fileNameOf(domain), text, error);
+    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", true, error);
+    if (!folder) return nullptr;
+    // Not the domain's file itself: that is replaced, and a lock on a
+    // replaced file holds nobody off.
+    UniqueFd held = platform::files::lockFileAt(folder.get(), "." + std::string(domain) + ".lock", error);
+    if (!held) return nullptr;
+    return std::make_unique<HeldDomainLock>(std::move(held));
 }
 
 pv::Value SimPreferences::copyValue(std::string_view key, std::string_view domain) {

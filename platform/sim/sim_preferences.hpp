@@ -14,7 +14,10 @@
 // A domain that is not a plain name (empty, or containing '/', "..", NUL) is
 // refused, so that no caller can pick a path outside the state directory. A
 // domain file that cannot be read as an object counts as empty; before it is
-// replaced it is kept as <domain>.json.corrupt rather than destroyed.
+// replaced it is kept as <domain>.json.corrupt rather than destroyed. A link,
+// folder or special file at the domain's name, or a link at preferences/, is
+// left alone: the domain reads as empty and stores into it fail. Every failed
+// store is noted in the device's write failures.
 #pragma once
 
 #include <filesystem>
@@ -25,12 +28,14 @@
 
 #include "platform/preferences.hpp"
 #include "platform/sim/device.hpp"
+#include "platform/sim/write_failures.hpp"
 
 namespace sim {
 
 class SimPreferences final : public platform::Preferences {
 public:
-    SimPreferences(FaultInjector& faults, std::string stateDir, std::string applicationDomain);
+    SimPreferences(FaultInjector& faults, WriteFailures& failures, std::string stateDir,
+                   std::string applicationDomain);
 
     void setInitialValue(std::string_view domain, std::string_view key, pv::Value value);
 
@@ -38,11 +43,15 @@ public:
     bool setValue(std::string_view key, const pv::Value& value, std::string_view domain) override;
     bool synchronize(std::string_view domain) override;
     std::string currentApplicationDomain() override;
+    // An exclusive lock on STATE/preferences/.<domain>.lock, shared with
+    // every process using the same state directory.
+    std::unique_ptr<DomainLock> lockDomain(std::string_view domain) override;
 
 private:
     struct Stored {
         pv::Value values;      // a dictionary, empty when nothing is stored
         bool corrupt = false;  // the file exists but is not an object
+        std::string blocked;   // why the file may be neither read nor replaced
     };
     bool usable(std::string_view domain) const;
     std::filesystem::path directory() const;
@@ -50,6 +59,7 @@ private:
     bool writeStored(std::string_view domain, const Stored& stored) const;
 
     FaultInjector& faults_;
+    WriteFailures& failures_;
     std::string stateDir_;
     std::string applicationDomain_;
     std::mutex mutex_;
