@@ -222,6 +222,7 @@ Outcome CommandSet::run(Session& session) const {
     outcome.usageProblem = result.usageProblem;
     outcome.health = result.health;
     outcome.verdictDecidesExit = result.verdictDecidesExit;
+    outcome.output = result.output;
     return outcome;
 }
 

@@ -59,6 +59,7 @@ struct CommandResult {
     std::string usageProblem;  // non-empty: exit 2 with this line (Outcome::usageProblem)
     std::optional<HealthFigures> health;  // Outcome::health
     bool verdictDecidesExit = false;      // Outcome::verdictDecidesExit
+    std::string output;        // non-empty: standard output instead of the result (Outcome::output)
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);

@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <cerrno>
+#include <cstring>
 
 namespace tools {
 namespace {
@@ -91,7 +93,14 @@ void LogSink::emit(Output& out, const std::string& text, bool raw, bool stamped)
             lineStart = c == '\n';
         }
     }
-    std::fflush(out.file);
+    // Only the log file's failures are kept: standard error has nobody to
+    // tell. A stream that failed once is tried afresh with the next line.
+    errno = 0;
+    const bool flushed = std::fflush(out.file) == 0;
+    if (stamped && (!flushed || std::ferror(out.file) != 0) && failedErrno_ == 0) {
+        failedErrno_ = errno != 0 ? errno : EIO;
+    }
+    std::clearerr(out.file);
     out.atLineStart = text.back() == '\n';
 }
 
@@ -122,5 +131,7 @@ void LogSink::writeToolLine(std::string_view line, LineRank rank) {
     if (shown(rank, verbosity_)) emit(console_, text, false, false);
     emit(log_, text, false, true);
 }
+
+std::string LogSink::failure() const { return std::strerror(failedErrno_ != 0 ? failedErrno_ : EIO); }
 
 }  // namespace tools

@@ -65,6 +65,11 @@ public:
     std::vector<std::string> faultsSince(std::uint64_t first) const;
     static constexpr std::size_t kKeptFaults = 64;
 
+    // Whether a line could not be written to the log file, and why the first
+    // one failed.
+    bool failed() const noexcept { return failedErrno_ != 0; }
+    std::string failure() const;
+
 private:
     struct Output {
         std::FILE* file = nullptr;
@@ -80,6 +85,7 @@ private:
     std::uint64_t faults_ = 0;
     std::string lastFault_;
     std::vector<std::string> kept_;
+    int failedErrno_ = 0;  // the first failed write to the log file
 };
 
 // For --help: what the log lines on standard error are.

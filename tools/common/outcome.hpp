@@ -39,6 +39,9 @@ struct Outcome {
     // What went into the run's warnings (warnings.hpp), for the "warnings"
     // member; the runner fills it in.
     std::vector<std::string> warnings;
+    // What the command itself writes to standard output (an HTML page asked
+    // for as "-"), printed in place of the rendered result. Empty: the result.
+    std::string output;
 };
 
 }  // namespace tools

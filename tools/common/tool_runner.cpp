@@ -1,6 +1,13 @@
 #include "tools/common/tool_runner.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -9,6 +16,8 @@
 
 #include "platform/host/host_device.hpp"
 #include "platform/platform.hpp"
+#include "platform/safe_files.hpp"
+#include "platform/sim/sim_analytics.hpp"
 #include "platform/sim/profile.hpp"
 #include "pv/json.hpp"
 #include "tools/common/build_info.hpp"
@@ -43,6 +52,34 @@ std::string oneLine(std::string_view text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
     return out;
+}
+
+// The --log file, appended to: a regular file, or a terminal or other
+// character device. Opened without blocking, so a named pipe nobody reads
+// is refused rather than waited on.
+FilePtr openLogFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        struct stat st {};
+        why = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                  ? "is " + platform::files::describeFileType(st.st_mode) + ", not a file a log can go to"
+                  : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        why = "is " + platform::files::describeFileType(st.st_mode) + ", not a file a log can go to";
+        ::close(fd);
+        return nullptr;
+    }
+    // Writes to a terminal may wait; only the open had to be kept from it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "a");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return FilePtr(file);
 }
 
 void printError(std::string_view line) {
@@ -108,6 +145,15 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
             return kExitUsage;
         }
     }
+    // An empty value given on purpose (--state "", a variable that was not
+    // set) would otherwise quietly mean the default.
+    for (const char* name : {"--device", "--state", "--tmp", "--now", "--log", "--root"}) {
+        const CLI::Option* option = app_.get_option_no_throw(name);
+        if (option != nullptr && option->count() > 0 && option->as<std::string>().empty()) {
+            err << usageLine(std::string(name) + ": the value is empty") << '\n';
+            return kExitUsage;
+        }
+    }
     if (!options_.root.empty()) {
         if (options_.device != kHostDevice && !capturesHost_) {
             err << usageLine("--root reads a machine's tree and needs --device host") << '\n';
@@ -133,8 +179,13 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
     }
     if (!options_.now.empty()) {
         double seconds = 0;
-        if (!pv::parseIsoDate(options_.now, seconds)) {
-            err << usageLine("--now: not an ISO-8601 date: " + options_.now) << '\n';
+        const std::string_view now = options_.now;
+        const bool spaced = now.find_first_of(" \t\r\n\v\f") != std::string_view::npos;
+        if (spaced || !pv::parseIsoDate(options_.now, seconds)) {
+            // Quoted, so that white space around the date can be seen.
+            err << usageLine("--now: not an ISO-8601 date: \"" + options_.now + "\"" +
+                             (spaced ? " (it holds white space)" : ""))
+                << '\n';
             return kExitUsage;
         }
         now_ = seconds;
@@ -158,11 +209,16 @@ int ToolRunner::execute(const Run& run) {
         return kExitUsage;
     }
 
+    // A write past a file-size limit fails with EFBIG and is reported like
+    // any other failed write, instead of killing the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     FilePtr logFile;
     if (!options_.logFile.empty()) {
-        logFile.reset(std::fopen(options_.logFile.c_str(), "a"));
+        std::string why;
+        logFile = openLogFile(options_.logFile, why);
         if (!logFile) {
-            printError(usageLine("--log: cannot open " + options_.logFile));
+            printError(usageLine("--log: " + options_.logFile + ": " + why));
             return kExitUsage;
         }
     }
@@ -201,17 +257,28 @@ int ToolRunner::execute(const Run& run) {
     if (now_) device.setNow(*now_);
 
     int code = kExitFailure;
+    bool lostWrites = false;
     try {
         const InstalledPlatform installed(device);
         Session session{device, options_, warnings, *sink};
         Outcome outcome = run(session);
+        // Events held back for later are written now, so that every file the
+        // run failed to write is known before the output is made. Each is
+        // named once; the library's answers did not say, so the exit status
+        // does.
+        device.analytics().flush();
+        const std::vector<sim::WriteFailure> lost = device.writeFailures();
+        for (const sim::WriteFailure& failure : lost) {
+            warnings.add("not written: " + failure.path + ": " + failure.reason);
+        }
+        lostWrites = !lost.empty();
         outcome.warnings = warnings.items();
         if (!outcome.usageProblem.empty()) {
             fail(usageLine(outcome.usageProblem));
             code = kExitUsage;
         } else {
-            std::string text;
-            switch (resolveFormat(options_.format)) {
+            std::string text = outcome.output;
+            if (text.empty()) switch (resolveFormat(options_.format)) {
                 case OutputFormat::text: text = renderTextOutput(outcome); break;
                 case OutputFormat::csv: text = renderCsvOutput(outcome); break;
                 case OutputFormat::typed: text = renderJsonOutput(tool_, outcome, pv::JsonForm::typed); break;
@@ -227,8 +294,14 @@ int ToolRunner::execute(const Run& run) {
         fail(usageLine(std::string("internal error: ") + e.what()));
         code = kExitFailure;
     }
-    if (std::fflush(stdout) != 0) code = kExitFailure;
     device.logs().sink = nullptr;
+    if (std::fflush(stdout) != 0) code = kExitFailure;
+    // The log file cannot carry news of its own failure: standard error does.
+    if (logFile && (std::fflush(logFile.get()) != 0 || sink->failed())) {
+        printError(usageLine("warning: not written: " + options_.logFile + ": " + sink->failure()));
+        lostWrites = true;
+    }
+    if (lostWrites && code == kExitSuccess) code = kExitFailure;
     return code;
 }
 

@@ -58,7 +58,8 @@ constexpr OptionDescriptor kDumpLogOptions[] = {
 };
 
 constexpr OptionDescriptor kReportOptions[] = {
-    {"--html", "Write the report to this file as one self-contained HTML page", OptionKind::value, {}, {}, false,
+    {"--html", "Write the report to this file (or \"-\": standard output) as one self-contained HTML page",
+     OptionKind::value, {}, {}, false,
      true},
 };
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/safe_files.hpp"
 #include "platform/sim/unique_fd.hpp"
 
 namespace tools {
@@ -25,23 +26,26 @@ std::string tooLarge(const std::string& path, std::uint64_t maxBytes) {
 }  // namespace
 
 InputFile readInputFile(const std::string& path, std::uint64_t maxBytes) {
-    const sim::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so a named pipe cannot hold the tool up, and
+    // only a regular file is read: its size is known, and checked, before
+    // anything is read.
+    const sim::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return failed(path, std::strerror(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return failed(path, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return failed(path, std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) {
+        return failed(path, "is " + platform::files::describeFileType(info.st_mode) + ", not a regular file");
+    }
 
     InputFile out;
-    if (S_ISREG(info.st_mode)) {
-        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-        if (size > maxBytes) {
-            out.problem = tooLarge(path, maxBytes);
-            return out;
-        }
-        out.bytes.reserve(static_cast<std::size_t>(size));
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) {
+        out.problem = tooLarge(path, maxBytes);
+        return out;
     }
-    // The size of a file may change while it is read, and pipes have none:
-    // the limit holds for what is actually read.
+    out.bytes.reserve(static_cast<std::size_t>(size));
+    // The file may grow while it is read: the limit holds for what is read.
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);

@@ -15,8 +15,9 @@ struct InputFile {
     std::string problem;
 };
 
-// Reads all of `path`. A file larger than `maxBytes` is refused before it is
-// read (or, for a pipe or device, as soon as it runs past the limit).
+// Reads all of `path`, which must be a regular file: a named pipe, device or
+// socket is refused without waiting on it, and a file larger than `maxBytes`
+// is refused before it is read.
 InputFile readInputFile(const std::string& path, std::uint64_t maxBytes);
 
 }  // namespace tools

@@ -1,19 +1,14 @@
 // nandinfo report --html FILE: the device's identity, its health verdict and
 // figures, every FTL histogram as a chart, the counters per MSP and the raw
 // dictionaries, as one HTML page that needs nothing else to be read.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
-
-#include <unistd.h>
 
 #include "nandinfo/health/ftl_gathering.hpp"
 #include "nandinfo/health/health_summary.hpp"
 #include "nandinfo/health/whitelisted.hpp"
 #include "platform/platform.hpp"
+#include "platform/safe_files.hpp"
 #include "pv/json.hpp"
 #include "tools/common/health_verdict.hpp"
 #include "tools/common/histogram_runs.hpp"
@@ -29,53 +24,34 @@ std::string answerText(std::string_view key) {
     return answer.isNone() ? std::string("unknown") : scalarText(answer);
 }
 
-// The page is written beside the target and renamed over it, so a failed run
-// never leaves half a page where a complete one was. The file is opened before
-// the device is asked anything, so a path that cannot be written is refused
-// at once.
+// The page goes to a hidden file beside the target and is renamed over it,
+// so a failed run never leaves half a page where a complete one was. Only a
+// regular file or a missing name is replaced: a link, folder, named pipe,
+// device or socket is refused, naming what it is. The target is looked at
+// before the device is asked anything, so a path that cannot be written is
+// refused at once. "-" is standard output.
 class PageFile {
 public:
-    explicit PageFile(std::string path)
-        : path_(std::move(path)), part_(path_ + ".part-" + std::to_string(::getpid())) {
-        out_.open(part_, std::ios::binary | std::ios::trunc);
-        if (!out_) problem_ = path_ + ": cannot be written: " + std::strerror(errno);
-    }
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    ~PageFile() {
-        if (out_.is_open()) out_.close();
-        if (!committed_) {
-            std::error_code ignored;
-            std::filesystem::remove(part_, ignored);
+    explicit PageFile(std::string path) : path_(std::move(path)) {
+        std::string why;
+        if (!toStandardOutput() && !platform::files::checkReplaceable(path_, why)) {
+            problem_ = path_ + ": cannot be written: " + why;
         }
     }
 
+    bool toStandardOutput() const noexcept { return path_ == "-"; }
     // "" until something failed; then one line naming the path and why.
     const std::string& problem() const noexcept { return problem_; }
 
     void commit(const std::string& content) {
-        if (!problem_.empty()) return;
-        out_.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out_.close();
-        if (!out_) {
-            problem_ = path_ + ": cannot be written: " + std::strerror(errno);
-            return;
-        }
-        std::error_code ec;
-        std::filesystem::rename(part_, path_, ec);
-        if (ec) {
-            problem_ = path_ + ": cannot be written: " + ec.message();
-            return;
-        }
-        committed_ = true;
+        if (!problem_.empty() || toStandardOutput()) return;
+        std::string why;
+        if (!platform::files::replaceFile(path_, content, why)) problem_ = path_ + ": cannot be written: " + why;
     }
 
 private:
     std::string path_;
-    std::string part_;
-    std::ofstream out_;
     std::string problem_;
-    bool committed_ = false;
 };
 
 }  // namespace
@@ -111,7 +87,8 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     report.generated = pv::formatIsoDate(platform::clock().now());
     report.tool = "nandinfo " DIAG_VERSION;
 
-    file.commit(renderHtmlReport(report));
+    std::string page = renderHtmlReport(report);
+    file.commit(page);
     if (!file.problem().empty()) {
         out.usageProblem = "report: " + file.problem();
         return out;
@@ -124,6 +101,8 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
         {"histograms", pv::U64(findHistogramRuns(report.ftl).size())},
         {"msps", pv::U64(msps)},
     });
+    // The page is the output when it goes to standard output.
+    if (file.toStandardOutput()) out.output = std::move(page);
     // The page is written either way; the exit status says the verdict, and
     // without health figures (unknown) that the page cannot say how the flash
     // is doing.
