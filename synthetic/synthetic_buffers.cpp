@@ -20,8 +20,10 @@ namespace synthetic {
 namespace {
 
 constexpr std::uint64_t kDefaultSeed = 1;
-// Profile buffer files stop at 256 MiB; a generated one may not be larger.
-constexpr std::uint64_t kMaxGeneratedBytes = 256ull << 20;
+// A generated buffer is answered to the library, which decodes it whole:
+// decoding costs several times the buffer, so the cap (16 MiB, about 760 FTL
+// records) keeps a run of the tools near a few hundred megabytes.
+constexpr std::uint64_t kMaxGeneratedBytes = 16ull << 20;
 
 // A non-negative integer member, taken in 64 bits.
 bool readCount(const pv::Value& v, const std::string& path, std::uint64_t& out, std::string& error) {
@@ -173,7 +175,7 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
     if (setBytes != 0 && records > (kMaxGeneratedBytes - 16) / setBytes) {
         return sim::failAt(error, recordsAt,
                            "at most " + std::to_string((kMaxGeneratedBytes - 16) / setBytes) +
-                               " (a generated buffer stays within 256 MiB)");
+                               " (a generated buffer stays within 16 MiB)");
     }
 
     // The values of one set, worked out once and written `records` times.

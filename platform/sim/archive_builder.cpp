@@ -142,7 +142,7 @@ bool SimArchive::addFile(const std::string& path, std::string& error) {
         error = "The file " + name + " couldn't be archived because its name is not valid UTF-8.";
         return false;
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         error = errno == EACCES || errno == EPERM
                     ? "The file " + name + " couldn't be opened because you don't have permission to view it."
@@ -166,7 +166,7 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
         error = cannot + " because the system has no UTF-8 character set to store its name with.";
         return false;
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0) {
         error = cannot + ": " + std::strerror(errno) + ".";

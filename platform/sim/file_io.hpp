@@ -10,8 +10,10 @@
 namespace sim {
 
 // Files the device reads (profiles, buffers, preferences) are untrusted; none
-// of them has a reason to be this large.
-inline constexpr std::uint64_t kMaxReadFileSize = 256ull * 1024 * 1024;
+// of them has a reason to be this large. Reading a profile takes some 30 times
+// its size and decoding a buffer several times its size, so at 16 MiB a run
+// stays within a few hundred megabytes.
+inline constexpr std::uint64_t kMaxReadFileSize = 16ull * 1024 * 1024;
 
 // Reads a whole regular file of at most `maxSize` bytes. False with `error`
 // set to what went wrong ("No such file or directory", "file is larger than

@@ -48,9 +48,30 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
+// A profile's text ends up in its errors (a member's name, a number that is
+// not one); a hostile profile could make that a line of any length. Every run
+// of more than 80 characters without a space is cut, and so is the whole.
+std::string shortened(std::string_view what) {
+    constexpr std::size_t kMaxRun = 80;
+    constexpr std::size_t kMaxTotal = 400;
+    std::string out;
+    std::size_t run = 0;
+    for (const char c : what) {
+        run = c == ' ' ? 0 : run + 1;
+        if (run == kMaxRun + 1) out += "...";
+        if (run > kMaxRun) continue;
+        out += c;
+        if (out.size() >= kMaxTotal) {
+            out += "...";
+            break;
+        }
+    }
+    return out;
+}
+
 ProfileResult failure(std::string_view source, std::string_view what) {
     ProfileResult result;
-    result.error = oneLine(std::string(source) + ": " + std::string(what));
+    result.error = oneLine(std::string(source) + ": " + shortened(what));
     return result;
 }
 

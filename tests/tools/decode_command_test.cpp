@@ -163,9 +163,10 @@ TEST(DecodeCommand, FilesThatCannotBePassedExitTwoNamingThem) {
     const Case cases[] = {
         {"ftl", dir.file("missing.bin"), "cannot read " + dir.file("missing.bin") + ": No such file or directory"},
         {"legacy", dir.path(), "cannot read " + dir.path() + ": Is a directory"},
-        {"ftl", dir.file("4g.bin"), dir.file("4g.bin") + " is larger than 4294967295 bytes"},
-        {"legacy", dir.file("4g.bin"), dir.file("4g.bin") + " is larger than 4294967295 bytes"},
-        {"msp", dir.file("2g.bin"), dir.file("2g.bin") + " is larger than 2147483647 bytes"},
+        {"ftl", dir.file("4g.bin"), dir.file("4g.bin") + " is larger than 134217728 bytes"},
+        {"legacy", dir.file("4g.bin"), dir.file("4g.bin") + " is larger than 134217728 bytes"},
+        {"msp", dir.file("2g.bin"), dir.file("2g.bin") + " is larger than 134217728 bytes"},
+        {"ftl", "/dev/zero", "cannot read /dev/zero: is a character device, not a regular file"},
     };
     for (const Case& c : cases) {
         const Decode d = decode(dir, c.kind, c.file);

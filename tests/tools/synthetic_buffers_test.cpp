@@ -113,7 +113,7 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
         {R"({"generate": "ftl", "seed": -1})", "/seed: expected a non-negative integer, found -1"},
         {R"({"generate": "ftl", "records": 0})", "/records: expected at least 1"},
         {R"({"generate": "ftl", "records": 1000000})",
-         "/records: at most 12273 (a generated buffer stays within 256 MiB)"},
+         "/records: at most 767 (a generated buffer stays within 16 MiB)"},
         {R"({"generate": "ftl", "omit": ["hostWrites", "ECBins_"]})", R"(/omit/1: unknown FTL key "ECBins_")"},
         {R"({"generate": "ftl", "omit": "hostWrites"})", "/omit: expected an array, found a string"},
         {R"({"generate": "msp"})", R"(: missing member "msp")"},

@@ -18,10 +18,11 @@
 namespace tools {
 namespace {
 
-// The parsers take the size as an unsigned 32-bit count, the MSP parser as a
-// signed one, so a larger file could only be passed cut short.
-constexpr std::uint64_t kMaxCounterBuffer = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint64_t kMaxMSPBuffer = std::numeric_limits<std::int32_t>::max();
+// A controller's buffers are kilobytes; decoding costs several times the
+// buffer's size in memory, so a file past 128 MiB is refused before it is
+// read. (The parsers' own limits, a 32-bit count, are far above it.)
+constexpr std::uint64_t kMaxCounterBuffer = 128ull << 20;
+constexpr std::uint64_t kMaxMSPBuffer = 128ull << 20;
 
 // Said on standard error as well as in the output, so that a person running a
 // script that only keeps the exit status still learns why.
