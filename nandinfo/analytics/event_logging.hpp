@@ -21,14 +21,6 @@ inline constexpr std::string_view kEventName_massStorage_NANDInfo_MSPCounters_1 
 inline constexpr std::string_view kEventName_massStorage_NANDInfo_StorageStats_1 =
     "com.zorva.massStorage.NANDInfo.StorageStats_1";
 
-// The same families named as views; nothing in the library uses them.
-inline constexpr std::string_view kViewName_massStorage_NANDInfo_FTLCounters_1 = "massStorage_NANDInfo_FTLCounters_1";
-inline constexpr std::string_view kViewName_massStorage_NANDInfo_FTLHistograms_1 =
-    "massStorage_NANDInfo_FTLHistograms_1";
-inline constexpr std::string_view kViewName_massStorage_NANDInfo_MSPCounters_1 = "massStorage_NANDInfo_MSPCounters_1";
-inline constexpr std::string_view kViewName_massStorage_NANDInfo_StorageStats_1 =
-    "massStorage_NANDInfo_StorageStats_1";
-
 // Type 0 sends all three families, 1 the FTL events, 2 the MSP events, 3 the
 // storage-statistics event. The payloads that were taken, merged into one
 // dictionary; none for any other type or when send-lazily is unavailable.

@@ -53,14 +53,6 @@ void setAPIErrorMessage(pv::Value& dictionary) {
     dictionary.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage()));
 }
 
-// The health dictionary, or none after recording why: the one failure
-// message names the service query for every audience.
-pv::Value healthDictionary() {
-    pv::Value health = gatherNANDHealthInfo();
-    if (health.isNone()) SetAPIErrorMessage("CopyDravonNANDInfo: Unable to get health API fields");
-    return health;
-}
-
 }  // namespace
 
 pv::Value gatherNANDHealthInfo() {
@@ -79,8 +71,7 @@ pv::Value gatherNANDHealthInfo() {
 }
 
 pv::Value CopyDravonNANDInfo() {
-    const pv::Value health = healthDictionary();
-    if (health.isNone()) return {};
+    const pv::Value health = gatherNANDHealthInfo();
     pv::Value info = CreateFilteredDict(health, commonKeys());
     info.set(kNANDHealthInfoIsNANDRefurbishable, pv::I32(1));
     setAPIErrorMessage(info);
@@ -88,8 +79,7 @@ pv::Value CopyDravonNANDInfo() {
 }
 
 pv::Value CopyInternalLabNANDInfo() {
-    const pv::Value health = healthDictionary();
-    if (health.isNone()) return {};
+    const pv::Value health = gatherNANDHealthInfo();
     pv::Value info =
         CreateFilteredDict(health, keyList({kNANDHealthInfoMaxPercentUsed, kNANDHealthInfoHostReadErrors,
                                             kNANDHealthInfoMaxE2EErrors, kNANDHealthInfoSpareAvailablePercent,
@@ -101,8 +91,7 @@ pv::Value CopyInternalLabNANDInfo() {
 }
 
 pv::Value CopyOTANANDInfo() {
-    const pv::Value health = healthDictionary();
-    if (health.isNone()) return {};
+    const pv::Value health = gatherNANDHealthInfo();
     return CreateFilteredDict(health, commonKeys());
 }
 

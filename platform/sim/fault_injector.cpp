@@ -1,4 +1,4 @@
-#include "platform/sim/device.hpp"
+#include "platform/sim/fault_injector.hpp"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/device.hpp"
+#include "platform/sim/log_recorder.hpp"
 
 namespace sim {
 namespace {

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/sim/device.hpp"
+#include "platform/sim/sim_registry.hpp"
 #include "pv/utf8.hpp"
 
 namespace sim {

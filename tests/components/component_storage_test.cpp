@@ -15,7 +15,7 @@
 #include "nandinfo/health/health_summary.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
 #include "platform/sim/drivers/nand_controller_driver.hpp"
-#include "reporter/report_controller.hpp"
+#include "reporter/host_calls.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
@@ -65,13 +65,9 @@ protected:
     // What the host gets for the component "Storage".
     pv::Value report(bool* present = nullptr) {
         diag::registerComponentClasses();
-        diag::ReportController controller;
-        controller.setComponentIdentity(diag::RHComponentIdentity{"Storage", std::nullopt});
-        controller.setupWithContext(pv::Dictionary());
-        if (present != nullptr) *present = controller.isPresent();
-        pv::Value attributes = pv::Dictionary();
-        controller.populateAttributes(attributes);
-        return attributes;
+        const diag::HostCallsResult calls = diag::makeHostCalls(diag::RHComponentIdentity{"Storage", std::nullopt});
+        if (present != nullptr) *present = calls.present;
+        return calls.attributes;
     }
 
     diag::ComponentStorage storage;

@@ -10,7 +10,7 @@
 #include "components/component_classes.hpp"
 #include "components/component_system.hpp"
 #include "pv/json.hpp"
-#include "reporter/report_controller.hpp"
+#include "reporter/host_calls.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
@@ -28,13 +28,9 @@ protected:
 
     pv::Value reportSystem() {
         diag::registerComponentClasses();
-        diag::ReportController controller;
-        controller.setComponentIdentity(diag::RHComponentIdentity{"System", std::nullopt});
-        controller.setupWithContext(pv::Dictionary());
-        EXPECT_TRUE(controller.isPresent());
-        pv::Value attributes = pv::Dictionary();
-        controller.populateAttributes(attributes);
-        return attributes;
+        const diag::HostCallsResult calls = diag::makeHostCalls(diag::RHComponentIdentity{"System", std::nullopt});
+        EXPECT_TRUE(calls.present);
+        return calls.attributes;
     }
 
     pv::Value expiration() {

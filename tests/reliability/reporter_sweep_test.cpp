@@ -8,23 +8,19 @@
 #include "components/component_classes.hpp"
 #include "reliability/fault_sweep.hpp"
 #include "reliability/result_checks.hpp"
-#include "reporter/report_controller.hpp"
+#include "reporter/host_calls.hpp"
 
 namespace {
 
 // The host's three calls, in order, whatever isPresent answers.
 pv::Value report(std::string_view type, std::optional<std::string> identifier) {
     diag::registerComponentClasses();
-    diag::ReportController controller;
-    controller.setComponentIdentity(diag::RHComponentIdentity{std::string(type), std::move(identifier)});
-    controller.setupWithContext(pv::Dictionary());
-    const bool present = controller.isPresent();
-    pv::Value attributes = pv::Dictionary();
-    controller.populateAttributes(attributes);
+    const diag::HostCallsResult calls =
+        diag::makeHostCalls(diag::RHComponentIdentity{std::string(type), std::move(identifier)});
     return pv::Dictionary({
-        {"reporter", pv::Bool(controller.component() != nullptr)},
-        {"present", pv::Bool(present)},
-        {"attributes", attributes},
+        {"reporter", pv::Bool(calls.hasReporter)},
+        {"present", pv::Bool(calls.present)},
+        {"attributes", calls.attributes},
     });
 }
 

@@ -9,6 +9,7 @@
 #include "components/component_classes.hpp"
 #include "pv/value.hpp"
 #include "reporter/class_registry.hpp"
+#include "reporter/host_calls.hpp"
 #include "reporter/report_controller.hpp"
 #include "tools/common/health_verdict.hpp"
 #include "tools/common/suggestion.hpp"
@@ -61,24 +62,18 @@ pv::Value optionalString(const std::optional<std::string>& text) {
 
 pv::Value report(std::string_view component) {
     const diag::RHComponentIdentity identity = parseComponent(component);
-    diag::ReportController controller;
-    controller.setComponentIdentity(identity);
-    // The host's context is opaque and no reporter reads it.
-    controller.setupWithContext(pv::Dictionary());
-    const bool present = controller.isPresent();
-    pv::Value attributes = pv::Dictionary();
-    controller.populateAttributes(attributes);
+    const diag::HostCallsResult calls = diag::makeHostCalls(identity);
 
     pv::Value reporter = pv::Null();
-    if (controller.component()) {
+    if (calls.hasReporter) {
         if (const auto name = diag::ReportController::reporterClassName(identity)) reporter = pv::String(*name);
     }
     return pv::Dictionary({
         {"type", optionalString(identity.type)},
         {"identifier", optionalString(identity.identifier)},
         {"reporter", reporter},
-        {"present", pv::Bool(present)},
-        {"attributes", attributes},
+        {"present", pv::Bool(calls.present)},
+        {"attributes", calls.attributes},
     });
 }
 
