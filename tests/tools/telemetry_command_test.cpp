@@ -4,6 +4,7 @@
 // (exit 2).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ TEST(TelemetryCommand, WhatTheDumpRefusesExitsOneWithItsMessage) {
 TEST(TelemetryCommand, WhatCannotBePassedExitsTwo) {
     const TempDir dir;
     const std::string file = listFile(dir, std::vector<nandinfo::TelemetryBus>(1));
+    // Past the limit by one byte; sparse, so it costs no disk.
+    dir.write("huge.bin", "");
+    std::filesystem::resize_file(dir.file("huge.bin"), (128ull << 20) + 1);
     const struct {
         const char* what;
         std::string file;
@@ -130,6 +134,7 @@ TEST(TelemetryCommand, WhatCannotBePassedExitsTwo) {
         const char* message;
     } cases[] = {
         {"missing file", dir.file("absent.bin"), "4582603a5700", "1", "absent.bin"},
+        {"file past the limit", dir.file("huge.bin"), "4582603a5700", "1", "huge.bin"},
         {"bus count past 32 bits", file, "4582603a5700", "4294967297", "--num-bus"},
         {"bus count not a number", file, "4582603a5700", "two", "--num-bus"},
         {"empty manufacturer", file, "", "1", "--manufacturer-id"},

@@ -17,9 +17,10 @@
 namespace tools {
 namespace {
 
-// The list handler takes the whole buffer in memory; no controller hands out
-// a list this long.
-constexpr std::uint64_t kMaxTelemetryList = std::numeric_limits<std::uint32_t>::max();
+// The list handler takes the whole buffer in memory, so a file past 128 MiB
+// (some 32,000 buses, far more than any controller has) is refused before it
+// is read, as the decoders refuse theirs.
+constexpr std::uint64_t kMaxTelemetryList = 128ull << 20;
 // Only this many characters of a manufacturer id are ever read.
 constexpr std::size_t kManufacturerDigitsRead = 12;
 
