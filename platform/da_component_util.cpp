@@ -7,6 +7,7 @@
 
 #include "platform/log_format.hpp"
 #include "platform/registry_ref.hpp"
+#include "platform/wire.hpp"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ pv::Value bytesOf(std::string_view text) {
 pv::Value littleEndian64(std::int64_t v) {
     const auto u = static_cast<std::uint64_t>(v);
     std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    platform::wire::storeLE(bytes, 0, u, bytes.size());
     return pv::Data(bytes);
 }
 

@@ -1,26 +1,26 @@
 #include "synthetic/defects_list_encoder.hpp"
 
-#include "synthetic/list_encoding.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 
 void appendDefectsListHeader(std::vector<std::uint8_t>& out, std::uint32_t factoryCount, std::uint32_t entryCount) {
-    detail::appendLE(out, 0, 4);
-    detail::appendLE(out, factoryCount, 4);
-    detail::appendLE(out, entryCount, 4);
+    platform::wire::appendLE(out, 0, 4);
+    platform::wire::appendLE(out, factoryCount, 4);
+    platform::wire::appendLE(out, entryCount, 4);
 }
 
 void appendDefectEntry(std::vector<std::uint8_t>& out, const DefectEntry& entry) {
-    detail::appendLE(out, entry.bus, 2);
-    detail::appendLE(out, entry.ce, 2);
-    detail::appendLE(out, entry.cau, 4);
-    detail::appendLE(out, entry.block, 4);
-    detail::appendLE(out, entry.cycle, 4);
-    detail::appendLE(out, entry.reason, 4);
-    detail::appendLE(out, entry.page, 4);
-    detail::appendLE(out, static_cast<std::uint8_t>(entry.temperature), 1);
-    detail::appendLE(out, 0, 3);
-    detail::appendLE(out, entry.defectMode, 4);
+    platform::wire::appendLE(out, entry.bus, 2);
+    platform::wire::appendLE(out, entry.ce, 2);
+    platform::wire::appendLE(out, entry.cau, 4);
+    platform::wire::appendLE(out, entry.block, 4);
+    platform::wire::appendLE(out, entry.cycle, 4);
+    platform::wire::appendLE(out, entry.reason, 4);
+    platform::wire::appendLE(out, entry.page, 4);
+    platform::wire::appendLE(out, static_cast<std::uint8_t>(entry.temperature), 1);
+    platform::wire::appendLE(out, 0, 3);
+    platform::wire::appendLE(out, entry.defectMode, 4);
 }
 
 std::vector<std::uint8_t> encodeDefectsList(std::uint32_t factoryCount, std::span<const DefectEntry> entries) {

@@ -2,21 +2,19 @@
 
 #include <limits>
 
+#include "platform/wire.hpp"
+
 namespace nandinfo {
 
 namespace {
 
 constexpr std::size_t kMaxLength = std::numeric_limits<std::uint16_t>::max();
 
-void appendLE(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 }  // namespace
 
 void appendMSPHeader(std::vector<std::uint8_t>& out, std::uint16_t key, std::uint16_t length) {
-    appendLE(out, key, 2);
-    appendLE(out, length, 2);
+    platform::wire::appendLE(out, key, 2);
+    platform::wire::appendLE(out, length, 2);
 }
 
 bool appendMSPBytes(std::vector<std::uint8_t>& out, std::uint16_t key, std::span<const std::uint8_t> data) {
@@ -29,7 +27,7 @@ bool appendMSPBytes(std::vector<std::uint8_t>& out, std::uint16_t key, std::span
 bool appendMSPEntry(std::vector<std::uint8_t>& out, std::uint16_t key, std::span<const std::uint32_t> elements) {
     if (elements.size() > kMaxLength / 4) return false;
     appendMSPHeader(out, key, static_cast<std::uint16_t>(elements.size() * 4));
-    for (const std::uint32_t element : elements) appendLE(out, element, 4);
+    for (const std::uint32_t element : elements) platform::wire::appendLE(out, element, 4);
     return true;
 }
 
@@ -39,13 +37,13 @@ bool appendMSPEntry(std::vector<std::uint8_t>& out, std::uint16_t key, std::init
 
 void appendMSPEndMarker(std::vector<std::uint8_t>& out) {
     appendMSPHeader(out, kMSPEndKey, 4);
-    appendLE(out, 0, 4);
+    platform::wire::appendLE(out, 0, 4);
 }
 
 void appendEveryMSPKey(std::vector<std::uint8_t>& out, const MSPValueFunction& value) {
     for (const MSPStatsKey& key : mspStatsKeys()) {
         appendMSPHeader(out, static_cast<std::uint16_t>(key.id), static_cast<std::uint16_t>(key.count * 4));
-        for (std::uint32_t i = 0; i < key.count; ++i) appendLE(out, value ? value(key, i) : 0, 4);
+        for (std::uint32_t i = 0; i < key.count; ++i) platform::wire::appendLE(out, value ? value(key, i) : 0, 4);
     }
 }
 

@@ -5,16 +5,17 @@
 #include <bit>
 #include <cstddef>
 
+#include "platform/wire.hpp"
+
 namespace nandinfo {
 namespace {
 
-void appendLE(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using platform::wire::appendLE;
 
+// Stores into `out`, growing it with zeros to hold the bytes first.
 void putLE(std::vector<std::uint8_t>& out, std::uint64_t offset, std::uint64_t value, std::size_t width) {
     if (out.size() < offset + width) out.resize(static_cast<std::size_t>(offset + width), 0);
-    for (std::size_t i = 0; i < width; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    platform::wire::storeLE(out, offset, value, width);
 }
 
 // A small mixing step, so neighbouring indexes and seeds read differently.

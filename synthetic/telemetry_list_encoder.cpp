@@ -1,6 +1,6 @@
 #include "synthetic/telemetry_list_encoder.hpp"
 
-#include "synthetic/list_encoding.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 
@@ -12,11 +12,11 @@ std::vector<std::uint8_t> encodeTelemetryList(std::span<const TelemetryBus> buse
         out.resize(start + kNandCounterBlockBytes, 0);
         for (const auto& [word, value] : bus.blockWords) {
             if (word >= kNandCounterBlockWords) continue;
-            for (std::size_t i = 0; i < 4; ++i) out[start + 4 * word + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            platform::wire::storeLE32(out, start + 4 * std::uint64_t{word}, static_cast<std::uint32_t>(value));
         }
     }
     for (const TelemetryBus& bus : buses) {
-        for (const std::int32_t word : bus.record) detail::appendLE(out, static_cast<std::uint32_t>(word), 4);
+        for (const std::int32_t word : bus.record) platform::wire::appendLE(out, static_cast<std::uint32_t>(word), 4);
     }
     return out;
 }

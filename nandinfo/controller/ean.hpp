@@ -3,7 +3,9 @@
 // connection of its own and closes it again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/types.hpp"
 
@@ -14,11 +16,13 @@ inline constexpr std::uint32_t kEANImageSizeSelector = 3;
 inline constexpr std::uint32_t kEANUpdateCountSelector = 7;
 
 // A four-character code: the first character in the most significant byte.
-constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+// Characters past the fourth are ignored; missing ones count as 0.
+constexpr std::uint32_t fourCharCode(std::string_view code) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = value << 8 | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+    }
+    return value;
 }
 
 struct EANConnection {

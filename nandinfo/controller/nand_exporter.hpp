@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/types.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 
@@ -53,24 +54,13 @@ struct nand_exporter_t {
     GenericReleaseFunction releaseGenericContext;
 };
 
-// The 24-byte input record of a tunnel struct-method call, little-endian.
-struct TunnelRequest {
-    std::uint32_t command;  // the pair's code of the phase
-    std::uint32_t flags;    // bit 0: size phase; bit 1 and bits 2..9: options and list index
-    std::uint32_t index;    // MSP number for MSP statistics, otherwise 0
-    std::uint32_t length;   // the caller's size value
-    std::uint64_t address;  // where the caller receives the buffer pointer
-};
-static_assert(sizeof(TunnelRequest) == 24, "the driver reads exactly 24 bytes");
-static_assert(offsetof(TunnelRequest, command) == 0 && offsetof(TunnelRequest, flags) == 4 &&
-              offsetof(TunnelRequest, index) == 8 && offsetof(TunnelRequest, length) == 12 &&
-              offsetof(TunnelRequest, address) == 16);
-
-// Request flag bits.
-inline constexpr std::uint32_t kTunnelFlagSizePhase = 1u << 0;
-inline constexpr std::uint32_t kTunnelFlagOption = 1u << 1;
-inline constexpr unsigned kTunnelListIndexShift = 2;
-inline constexpr std::uint32_t kTunnelListIndexMask = 0xFFu << kTunnelListIndexShift;
+// The 24-byte input record of a tunnel struct-method call and its flag bits;
+// the layout lives with the wire helpers, shared with the drivers.
+using TunnelRequest = platform::wire::TunnelRequest;
+using platform::wire::kTunnelFlagOption;
+using platform::wire::kTunnelFlagSizePhase;
+using platform::wire::kTunnelListIndexMask;
+using platform::wire::kTunnelListIndexShift;
 
 struct ASPConnection {
     platform::Handle service;

@@ -7,38 +7,22 @@
 
 #include "nandinfo/controller/api_error.hpp"
 #include "platform/platform.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 namespace {
-
-using WireRequest = std::array<std::uint8_t, sizeof(TunnelRequest)>;
-
-void putLE(std::uint8_t* at, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The driver reads the record little-endian whatever the host's byte order.
-WireRequest encode(const TunnelRequest& request) {
-    WireRequest wire{};
-    putLE(wire.data() + offsetof(TunnelRequest, command), request.command, 4);
-    putLE(wire.data() + offsetof(TunnelRequest, flags), request.flags, 4);
-    putLE(wire.data() + offsetof(TunnelRequest, index), request.index, 4);
-    putLE(wire.data() + offsetof(TunnelRequest, length), request.length, 4);
-    putLE(wire.data() + offsetof(TunnelRequest, address), request.address, 8);
-    return wire;
-}
 
 // One phase: with a pair, the request carries the phase's command and flag;
 // without one, the call has no input.
 platform::Status callPhase(platform::Handle connection, std::uint32_t selector, const SelectorPair* pair,
                            TunnelRequest& request, std::uint32_t command, std::uint32_t flags, void* output,
                            std::size_t* outputSize) {
-    WireRequest wire{};
+    platform::wire::WireTunnelRequest wire{};
     std::span<const std::uint8_t> input;
     if (pair != nullptr) {
         request.command = command;
         request.flags = flags;
-        wire = encode(request);
+        wire = platform::wire::encodeTunnelRequest(request);
         input = wire;
     }
     return platform::registry().callStructMethod(connection, selector, input, output, outputSize);
@@ -66,7 +50,7 @@ int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exp
     req.length = static_cast<std::uint32_t>(*size);
     req.address = reinterpret_cast<std::uintptr_t>(buffer);
 
-    std::array<std::uint8_t, 4> sizeAnswer{};
+    std::array<std::uint8_t, platform::wire::kTunnelSizeAnswerSize> sizeAnswer{};
     std::size_t sizeAnswerSize = sizeAnswer.size();
     if (callPhase(connection, exporter->tunnelSizeSelector, pair, req, pair != nullptr ? pair->sizeSelector : 0,
                   kTunnelFlagSizePhase, sizeAnswer.data(), &sizeAnswerSize) != platform::kSuccess) {
@@ -75,10 +59,7 @@ int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exp
         *size = 0;
         return 0;
     }
-    const std::uint32_t dataSize = static_cast<std::uint32_t>(sizeAnswer[0]) |
-                                   static_cast<std::uint32_t>(sizeAnswer[1]) << 8 |
-                                   static_cast<std::uint32_t>(sizeAnswer[2]) << 16 |
-                                   static_cast<std::uint32_t>(sizeAnswer[3]) << 24;
+    const std::uint32_t dataSize = platform::wire::loadLE32(sizeAnswer, 0);
 
     // At least one byte, so that an empty answer still gets a block to own and
     // free, and succeeds with size 0.

@@ -10,16 +10,12 @@
 #include "nandinfo/health/legacy_info.hpp"
 #include "platform/log_format.hpp"
 #include "platform/registry_ref.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 namespace {
 
 constexpr std::size_t kAnswerSize = 4;
-
-std::uint32_t loadLE32(const std::array<std::uint8_t, kAnswerSize>& bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 // True only for a complete, successful, non-zero answer.
 bool askController(platform::Registry& registry, platform::Handle connection, std::uint32_t selector) {
@@ -27,7 +23,7 @@ bool askController(platform::Registry& registry, platform::Handle connection, st
     std::size_t answerSize = answer.size();
     const platform::Status status =
         registry.callStructMethod(connection, selector, std::span<const std::uint8_t>(), answer.data(), &answerSize);
-    return status == platform::kSuccess && answerSize >= kAnswerSize && loadLE32(answer) != 0;
+    return status == platform::kSuccess && answerSize >= kAnswerSize && platform::wire::loadLE32(answer, 0) != 0;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "nandinfo/health/esr_keys.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "platform/platform.hpp"
 
 namespace nandinfo {
@@ -32,9 +32,9 @@ std::optional<Item> itemAt(Bytes bytes, std::uint64_t offset) {
     if (offset > total || total - offset < kKCDataItemHeaderSize) return std::nullopt;
     Item item{};
     item.offset = offset;
-    item.type = loadLE32(bytes, offset);
-    item.size = loadLE32(bytes, offset + 4);
-    item.flags = loadLE64(bytes, offset + 8);
+    item.type = platform::wire::loadLE32(bytes, offset);
+    item.size = platform::wire::loadLE32(bytes, offset + 4);
+    item.flags = platform::wire::loadLE64(bytes, offset + 8);
     item.payload = offset + kKCDataItemHeaderSize;
     if (total - item.payload < item.size) return std::nullopt;
     item.next = item.payload + item.size;
@@ -160,7 +160,7 @@ pv::Value gatherVMFreezerData() {
     if (!outcome.found) return result;
     // A statistics item too short to hold the counter tells nothing more than
     // a missing one.
-    const std::uint64_t bytesWritten = outcome.stats ? loadLE64(*outcome.stats, kKCDataIOStatsBytesWrittenOffset) : 0;
+    const std::uint64_t bytesWritten = outcome.stats ? platform::wire::loadLE64(*outcome.stats, kKCDataIOStatsBytesWrittenOffset) : 0;
     result.set(kESR_VMFreezer_bytesWritten, pv::U64(bytesWritten));
     result.set(kNANDInfoVMFreezerNumPhysicalWritesKey, pv::U64(bytesWritten));
     return result;

@@ -6,7 +6,7 @@
 #include "nandinfo/controller/dictionary_helpers.hpp"
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/structured_record.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "platform/log_format.hpp"
 
 namespace nandinfo {
@@ -39,17 +39,17 @@ std::uint32_t adjustedReason(std::uint32_t reason, std::uint32_t mode) {
 }
 
 pv::Value defectRecord(std::span<const std::uint8_t> entry, bool adjustReason) {
-    std::uint32_t reason = loadLE32(entry, 16);
-    if (adjustReason) reason = adjustedReason(reason, loadLE32(entry, 28));
+    std::uint32_t reason = platform::wire::loadLE32(entry, 16);
+    if (adjustReason) reason = adjustedReason(reason, platform::wire::loadLE32(entry, 28));
     pv::Value record = pv::Dictionary();
-    setI32(record, "Bus", loadLE16(entry, 0));
-    setI32(record, "CE", loadLE16(entry, 2));
-    setI32(record, "CAU", loadLE32(entry, 4));
-    setI32(record, "Block", loadLE32(entry, 8));
-    setI32(record, "Cycle", loadLE32(entry, 12));
+    setI32(record, "Bus", platform::wire::loadLE16(entry, 0));
+    setI32(record, "CE", platform::wire::loadLE16(entry, 2));
+    setI32(record, "CAU", platform::wire::loadLE32(entry, 4));
+    setI32(record, "Block", platform::wire::loadLE32(entry, 8));
+    setI32(record, "Cycle", platform::wire::loadLE32(entry, 12));
     setI32(record, "Reason", reason);
-    setI32(record, "Page", loadLE32(entry, 20));
-    record.set("Temperature", pv::I8(static_cast<std::int8_t>(loadLE(entry, 24, 1))));
+    setI32(record, "Page", platform::wire::loadLE32(entry, 20));
+    record.set("Temperature", pv::I8(static_cast<std::int8_t>(platform::wire::loadLE(entry, 24, 1))));
     return record;
 }
 
@@ -64,7 +64,7 @@ bool handleDefectsList(std::span<const std::uint8_t> buffer, const pv::Value& ch
     }
 
     const pv::Value summary = pv::Dictionary();
-    setI32(summary, "Factory Count", loadLE32(buffer, 4));
+    setI32(summary, "Factory Count", platform::wire::loadLE32(buffer, 4));
     if (characteristics.isDictionary()) {
         const pv::Value desc = characteristics.get("nand-device-desc");
         if (desc.isNumber()) {
@@ -76,7 +76,7 @@ bool handleDefectsList(std::span<const std::uint8_t> buffer, const pv::Value& ch
 
     // The count comes from the driver: only entries wholly inside the buffer
     // are read.
-    const std::uint64_t stated = loadLE32(buffer, 8);
+    const std::uint64_t stated = platform::wire::loadLE32(buffer, 8);
     const std::uint64_t whole = (buffer.size() - kHeaderBytes) / kEntryBytes;
     const std::uint64_t logged = stated < whole ? stated : whole;
     for (std::uint64_t e = 0; e < logged; ++e) {

@@ -12,6 +12,7 @@
 #include "nandinfo/logs/write_amplification.hpp"
 #include "platform/log_format.hpp"
 #include "platform/registry_ref.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 
@@ -44,14 +45,9 @@ private:
     platform::Handle connection_;
 };
 
-// The 24-byte request, little-endian; only the command and the flags are set.
-std::array<std::uint8_t, sizeof(TunnelRequest)> encodeRequest(std::uint32_t command, std::uint32_t flags) {
-    std::array<std::uint8_t, sizeof(TunnelRequest)> wire{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        wire[offsetof(TunnelRequest, command) + i] = static_cast<std::uint8_t>(command >> (8 * i));
-        wire[offsetof(TunnelRequest, flags) + i] = static_cast<std::uint8_t>(flags >> (8 * i));
-    }
-    return wire;
+// The request; only the command and the flags are set.
+platform::wire::WireTunnelRequest encodeRequest(std::uint32_t command, std::uint32_t flags) {
+    return platform::wire::encodeTunnelRequest(TunnelRequest{command, flags, 0, 0, 0});
 }
 
 // A page-aligned, zero-filled block of at least `size` bytes (one page for 0).
@@ -81,9 +77,7 @@ bool fetchList(platform::Registry& registry, platform::Handle connection, const 
                              static_cast<std::uint32_t>(sizeStatus), static_cast<int>(position));
         return true;
     }
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(sizeAnswer[0]) | static_cast<std::uint32_t>(sizeAnswer[1]) << 8 |
-        static_cast<std::uint32_t>(sizeAnswer[2]) << 16 | static_cast<std::uint32_t>(sizeAnswer[3]) << 24;
+    const std::uint32_t size = platform::wire::loadLE32(sizeAnswer, 0);
     if (size == 0) return true;
 
     TunnelBuffer buffer = allocatePageAligned(size);

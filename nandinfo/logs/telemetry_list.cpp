@@ -13,7 +13,7 @@
 #include "nandinfo/controller/tunnel.hpp"
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/structured_record.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/nand_counter_emission.hpp"
 #include "nandinfo/parsers/nand_counter_record.hpp"
 #include "nandinfo/parsers/nand_counter_selection.hpp"
@@ -126,7 +126,7 @@ bool decodeTelemetryList(std::span<const std::uint8_t> buffer, const pv::Value& 
         const pv::Value bus = pv::Dictionary();
         const std::uint64_t at = busRecordsAt + kBusRecordBytes * b;
         for (std::size_t w = 0; w < kBusRecordKeys.size(); ++w) {
-            const std::int32_t value = static_cast<std::int32_t>(loadLE32(buffer, at + 4 * w));
+            const std::int32_t value = static_cast<std::int32_t>(platform::wire::loadLE32(buffer, at + 4 * w));
             setNumberValueForType(bus, kBusRecordKeys[w], &value, kNumberCodeInt32);
         }
         emitNandCounterRecord(*record, selection.family, bus);

@@ -8,7 +8,7 @@
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/storage_log_writer.hpp"
 #include "nandinfo/logs/structured_log.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "platform/log_format.hpp"
 #include "pv/format.hpp"
 
@@ -31,8 +31,8 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, 
         platform::consoleErr("data cannot be parsed");
         return false;
     }
-    const std::uint64_t records = loadLE(buffer, 0, 4);
-    const std::uint64_t skipped = loadLE(buffer, 4, 4);
+    const std::uint64_t records = platform::wire::loadLE(buffer, 0, 4);
+    const std::uint64_t skipped = platform::wire::loadLE(buffer, 4, 4);
     const std::uint64_t recordsAt = kHeaderBytes + kSkippedEntryBytes * skipped;
     if (records == 0 || buffer.size() < recordsAt + kRecordBytes * records) {
         platform::consoleErr("data cannot be parsed");
@@ -49,9 +49,9 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, 
     for (pv::Value& list : lists) list = pv::Array();
     for (std::uint64_t r = 0; r < records; ++r) {
         const std::uint64_t at = recordsAt + kRecordBytes * r;
-        const std::uint64_t listNumber = loadLE(buffer, at + 4, 4);
+        const std::uint64_t listNumber = platform::wire::loadLE(buffer, at + 4, 4);
         if (listNumber >= kListNumbers) continue;
-        const std::int32_t value = static_cast<std::int32_t>(loadLE(buffer, at + 8, 4));
+        const std::int32_t value = static_cast<std::int32_t>(platform::wire::loadLE(buffer, at + 8, 4));
         appendNumberValueForType(lists[listNumber], &value, kNumberCodeInt32);
     }
     for (std::uint32_t n = 0; n < kListNumbers; ++n) {

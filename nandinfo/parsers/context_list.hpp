@@ -12,7 +12,7 @@
 #include <span>
 
 #include "nandinfo/parsers/context_node_pool.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 
 namespace nandinfo::detail {
@@ -106,11 +106,11 @@ bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t
                std::uint32_t elementSize, std::uint32_t count) noexcept {
     if (elementSize == 0 || count == 0) return true;
     if (elementSize > sizeof(std::uint64_t)) return false;
-    if (count == 1) return appendPair(cxt, {}, name, loadLE(elements, 0, elementSize));
+    if (count == 1) return appendPair(cxt, {}, name, platform::wire::loadLE(elements, 0, elementSize));
     bool all = true;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = std::uint64_t{i} * elementSize;
-        all = appendPair(cxt, name, decimal(i).view(), loadLE(elements, offset, elementSize)) && all;
+        all = appendPair(cxt, name, decimal(i).view(), platform::wire::loadLE(elements, offset, elementSize)) && all;
     }
     return all;
 }

@@ -5,7 +5,7 @@
 
 #include "nandinfo/parsers/context_list.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/table_message.hpp"
 
 namespace nandinfo {
@@ -27,7 +27,7 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
     std::uint32_t count = 0;
     std::uint64_t word = 0;
     while (word < words) {
-        const std::uint64_t header = loadLE64(bytes, word * kWordSize);
+        const std::uint64_t header = platform::wire::loadLE64(bytes, word * kWordSize);
         ++word;
         const auto id = static_cast<std::uint32_t>(header);
         const auto n = static_cast<std::uint32_t>(header >> 32);
@@ -44,7 +44,7 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
         if (!key->isRun()) {
             // A counter that cannot be stored is still counted and decoding
             // goes on; only the message tells that it is missing.
-            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key->name, loadLE64(elements, 0)))
+            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key->name, platform::wire::loadLE64(elements, 0)))
                 detail::recordMessage(key->addMessage);
             ++count;
             continue;

@@ -7,7 +7,7 @@
 
 #include "nandinfo/parsers/context_list.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 
@@ -56,7 +56,7 @@ void AddMultipleFieldsToLegacyContext(LegacyStatsContext& cxt, std::uint32_t id,
                                       std::span<const std::uint8_t> elements, std::uint32_t count) {
     if (id == kReadCountHistoKey) {
         const std::uint32_t histo = std::min<std::uint32_t>(count, std::size(cxt.readCountHisto));
-        for (std::uint32_t i = 0; i < histo; ++i) cxt.readCountHisto[i] = loadLE64(elements, i * kWordSize);
+        for (std::uint32_t i = 0; i < histo; ++i) cxt.readCountHisto[i] = platform::wire::loadLE64(elements, i * kWordSize);
     }
     detail::appendRun(cxt, name, elements, kWordSize, count);
 }
@@ -73,7 +73,7 @@ int ASPParseBufferToCxt(LegacyStatsContext* cxt, const void* buffer, std::uint32
 
     std::uint64_t word = 0;
     while (wordsLeft != 0) {
-        const std::uint64_t header = loadLE64(bytes, word * kWordSize);
+        const std::uint64_t header = platform::wire::loadLE64(bytes, word * kWordSize);
         const auto id = static_cast<std::uint32_t>(header);
         const auto n = static_cast<std::uint32_t>(header >> 32);
         if (id > kLastOrdinaryKey || n > wordsLeft - 1) {
@@ -90,7 +90,7 @@ int ASPParseBufferToCxt(LegacyStatsContext* cxt, const void* buffer, std::uint32
         if (key->isRun()) {
             AddMultipleFieldsToLegacyContext(*cxt, id, key->name, elements, std::min(n, key->count));
         } else {
-            const std::uint64_t value = loadLE64(elements, 0);
+            const std::uint64_t value = platform::wire::loadLE64(elements, 0);
             storeInSlot(*cxt, id, value);
             AddSingleValueToLegacyContext(*cxt, {}, key->name, value);
         }

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "nandinfo/parsers/context_list.hpp"
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/msp_keys.hpp"
 #include "nandinfo/parsers/table_message.hpp"
 
@@ -31,8 +31,8 @@ std::uint32_t ASPMSPParseBufferToCxt(GenericParserContext* cxt, const void* buff
     std::uint32_t total = 0;
     std::uint64_t position = 0;
     while (bytes.size() - position >= kHeaderSize) {
-        const std::uint16_t id = loadLE16(bytes, position);
-        const std::uint16_t dataLength = loadLE16(bytes, position + 2);
+        const std::uint16_t id = platform::wire::loadLE16(bytes, position);
+        const std::uint16_t dataLength = platform::wire::loadLE16(bytes, position + 2);
         position += kHeaderSize;
         if (dataLength == 0) continue;
         if (dataLength > bytes.size() - position) break;

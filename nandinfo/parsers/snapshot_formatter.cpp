@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/snapshot_format.hpp"
 #include "nandinfo/parsers/snapshot_legend.hpp"
 #include "nandinfo/parsers/snapshot_record.hpp"
@@ -29,7 +29,7 @@ Bytes bytesOf(const void* p, std::uint64_t size) noexcept {
 
 SnapshotRecord decodeRecord(Bytes record) noexcept {
     std::array<std::uint32_t, kSnapshotRecordSize / 4> words{};
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = loadLE32(record, 4 * i);
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = platform::wire::loadLE32(record, 4 * i);
     return std::bit_cast<SnapshotRecord>(words);
 }
 
@@ -84,9 +84,9 @@ Descriptor descriptorAt(Bytes header, std::uint64_t at) noexcept {
     if (at > header.size() || header.size() - at < kDescriptorSize) return {};
     const Bytes entry = header.subspan(static_cast<std::size_t>(at), kDescriptorSize);
     Descriptor d;
-    d.type = loadLE16(entry, offsetof(SnapshotFieldDescriptor, type));
-    d.offset = loadLE32(entry, offsetof(SnapshotFieldDescriptor, offset));
-    d.length = loadLE32(entry, offsetof(SnapshotFieldDescriptor, length));
+    d.type = platform::wire::loadLE16(entry, offsetof(SnapshotFieldDescriptor, type));
+    d.offset = platform::wire::loadLE32(entry, offsetof(SnapshotFieldDescriptor, offset));
+    d.length = platform::wire::loadLE32(entry, offsetof(SnapshotFieldDescriptor, length));
     d.format = snapshotFormatText(entry.subspan<offsetof(SnapshotFieldDescriptor, format), kSnapshotFormatSize>());
     return d;
 }
@@ -103,19 +103,19 @@ struct Layout {
 
 Layout layoutOf(Bytes header) noexcept {
     Layout l;
-    l.version = loadLE32(header, offsetof(SnapshotHeader, version));
-    l.recordSize = loadLE32(header, offsetof(SnapshotHeader, recordSize));
-    l.recordCount = loadLE32(header, offsetof(SnapshotHeader, recordCount));
+    l.version = platform::wire::loadLE32(header, offsetof(SnapshotHeader, version));
+    l.recordSize = platform::wire::loadLE32(header, offsetof(SnapshotHeader, recordSize));
+    l.recordCount = platform::wire::loadLE32(header, offsetof(SnapshotHeader, recordCount));
     if (header.size() > kSnapshotHeaderTitleOffset) {
         const Bytes rest = header.subspan(kSnapshotHeaderTitleOffset);
         const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
         l.title = {reinterpret_cast<const char*>(rest.data()), static_cast<std::size_t>(end - rest.begin())};
     }
-    l.tableOffset = loadLE32(header, offsetof(SnapshotHeader, fieldTableOffset));
+    l.tableOffset = platform::wire::loadLE32(header, offsetof(SnapshotHeader, fieldTableOffset));
     const std::uint64_t descriptorsAt = l.tableOffset + kSnapshotFieldTableHeaderSize;
     if (descriptorsAt <= header.size()) {
         const std::uint64_t fit = (header.size() - descriptorsAt) / kDescriptorSize;
-        l.fieldCount = std::min<std::uint64_t>(loadLE32(header, l.tableOffset), fit);
+        l.fieldCount = std::min<std::uint64_t>(platform::wire::loadLE32(header, l.tableOffset), fit);
     }
     return l;
 }
@@ -198,7 +198,7 @@ bool printPriorityStats(SnapshotText& text, const SnapshotFormat& format, Bytes 
     for (const Letter& letter : kLetters) {
         if (!printFormat(text, format, {}, letter.label)) return false;
         for (std::uint64_t e = 0; e < entries; ++e) {
-            const std::uint32_t value = loadLE32(field, e * kPriorityStatsSize + letter.member);
+            const std::uint32_t value = platform::wire::loadLE32(field, e * kPriorityStatsSize + letter.member);
             if (!text.print(e == 0 ? letter.first : letter.rest, value)) return false;
         }
     }
@@ -217,7 +217,7 @@ bool printField(SnapshotText& text, const Descriptor& d, Bytes record) {
         return printPriorityStats(text, *format, record.subspan(static_cast<std::size_t>(offset)), entries);
     }
     if (offset > record.size() || record.size() - offset < 4) return true;
-    const std::uint32_t word = loadLE32(record, offset);
+    const std::uint32_t word = platform::wire::loadLE32(record, offset);
     if (d.type == static_cast<std::uint16_t>(SnapshotFieldType::milliseconds)) {
         const std::uint32_t parts[] = {word / 1000, word % 1000 / 10};
         return printFormat(text, *format, parts);
@@ -235,9 +235,9 @@ bool printOpening(SnapshotText& text, const Layout& l) {
 // the end of its field table. Only the unchecked entry point relies on it.
 std::uint64_t describedHeaderSize(const void* header) noexcept {
     const Bytes fixed = bytesOf(header, kHeaderFieldsSize);
-    const std::uint64_t tableOffset = loadLE32(fixed, offsetof(SnapshotHeader, fieldTableOffset));
+    const std::uint64_t tableOffset = platform::wire::loadLE32(fixed, offsetof(SnapshotHeader, fieldTableOffset));
     const Bytes count = bytesOf(static_cast<const std::uint8_t*>(header) + tableOffset, 4);
-    const std::uint64_t end = tableOffset + kSnapshotFieldTableHeaderSize + loadLE32(count, 0) * kDescriptorSize;
+    const std::uint64_t end = tableOffset + kSnapshotFieldTableHeaderSize + platform::wire::loadLE32(count, 0) * kDescriptorSize;
     return std::max(end, kSnapshotHeaderTitleOffset);
 }
 
@@ -303,7 +303,7 @@ int ASPParseSnapshotBufferWithInplaceParserChecked(const void* data, std::uint64
         const Bytes record =
             records.subspan(static_cast<std::size_t>(index * layout.recordSize), layout.recordSize);
         // A record whose first described field is 0 is an empty slot of the ring.
-        if (loadLE32(record, first.offset) == 0) continue;
+        if (platform::wire::loadLE32(record, first.offset) == 0) continue;
         bool fits = true;
         for (std::uint64_t f = 0; fits && f < layout.fieldCount; ++f) {
             fits = printField(text, descriptorAt(headerBytes, descriptorOffset(layout, f)), record);

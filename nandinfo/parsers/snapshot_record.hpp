@@ -1,7 +1,7 @@
 // The controller's performance snapshot formats: the fixed-layout record of
 // older controllers, and the header with its field table by which newer ones
 // describe their own records. All words are little-endian. The structures
-// name the layout; decoders read the driver's bytes through le_load.hpp and
+// name the layout; decoders read the driver's bytes through platform/wire.hpp and
 // never overlay these structures on them.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "nandinfo/parsers/le_load.hpp"
+#include "platform/wire.hpp"
 #include "nandinfo/parsers/vendor_nand_maps.hpp"
 
 namespace nandinfo {
@@ -16,7 +16,7 @@ void applyMap(std::span<const std::uint8_t> block, NandCounterRecord* record, Na
     const auto own = block.first(std::min(block.size(), kNandCounterBlockBytes));
     for (const NandCounterWordMap& entry : nandCounterMap(layout)) {
         if (entry.recordWord >= record->words.size()) continue;
-        record->words[entry.recordWord] = loadLE32(own, std::uint64_t{entry.blockWord} * 4);
+        record->words[entry.recordWord] = platform::wire::loadLE32(own, std::uint64_t{entry.blockWord} * 4);
     }
 }
 

@@ -2,16 +2,19 @@
 
 #include <array>
 
+#include "platform/wire.hpp"
+
 namespace sim {
 namespace {
 
 void putLE(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    platform::wire::appendLE(out, value, width);
 }
 
 std::array<std::uint8_t, 4> kindPayload(std::uint32_t kind) {
-    return {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(kind >> 8),
-            static_cast<std::uint8_t>(kind >> 16), static_cast<std::uint8_t>(kind >> 24)};
+    std::array<std::uint8_t, 4> bytes{};
+    platform::wire::storeLE32(bytes, 0, kind);
+    return bytes;
 }
 
 std::vector<std::uint8_t> wordsPayload(std::span<const std::uint64_t> words) {

@@ -29,10 +29,7 @@ CommandResult runEan(const CommandArgs& args, Session& session) {
                            "\")";
         return out;
     }
-    const std::uint32_t imageCode = static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-                                    static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+    const std::uint32_t imageCode = nandinfo::fourCharCode(code);
     // A failed read gives 0, which the service's callers cannot tell from a
     // genuine 0; the system-log line it writes tells the tool, and the user
     // hears of it as a warning instead of reading 0 as a count.

@@ -4,21 +4,16 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/wire.hpp"
+
 namespace sim {
 namespace {
 
-constexpr std::size_t kRequestSize = 24;
-constexpr std::size_t kWordSize = 4;
-
-std::uint32_t loadLE32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
+constexpr std::size_t kWordSize = platform::wire::kTunnelSizeAnswerSize;
 
 void storeLE32(void* output, std::uint32_t value) {
-    const std::uint8_t bytes[kWordSize] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                           static_cast<std::uint8_t>(value >> 16),
-                                           static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t bytes[kWordSize];
+    platform::wire::storeLE32(bytes, 0, value);
     std::memcpy(output, bytes, kWordSize);
 }
 
@@ -32,13 +27,13 @@ struct NandControllerDriver::Request {
     std::uint32_t index = 0;  // the list index when one was sent, else the request's index
 
     static std::optional<Request> decode(std::span<const std::uint8_t> input) {
-        if (input.size() < kRequestSize) return std::nullopt;
+        const std::optional<platform::wire::TunnelRequest> wire = platform::wire::decodeTunnelRequest(input);
+        if (!wire) return std::nullopt;
         Request r;
-        r.command = loadLE32(input.data());
-        const std::uint32_t flags = loadLE32(input.data() + 4);
-        r.phase = (flags & 1u) != 0 ? TunnelPhase::Size : TunnelPhase::Data;
-        const std::uint32_t listIndex = (flags >> 2) & 0xFFu;
-        r.index = listIndex != 0 ? listIndex : loadLE32(input.data() + 8);
+        r.command = wire->command;
+        r.phase = platform::wire::tunnelSizePhase(wire->flags) ? TunnelPhase::Size : TunnelPhase::Data;
+        const std::uint32_t listIndex = platform::wire::tunnelListIndex(wire->flags);
+        r.index = listIndex != 0 ? listIndex : wire->index;
         return r;
     }
 };
