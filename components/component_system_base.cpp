@@ -17,6 +17,15 @@
 namespace diag {
 namespace {
 
+// The build flags, each decided once for the platform the reporter runs
+// against, on first use.
+struct ReporterOnceValues {
+    std::once_flag betaOnce;
+    bool beta = false;
+    std::once_flag internalOnce;
+    bool internal = false;
+};
+
 constexpr int kLogCategory = 6;
 
 void logAccessor(std::string_view selector) {
@@ -280,20 +289,19 @@ pv::Value ComponentSystemBase::productClass() {
 }
 
 bool ComponentSystemBase::isBetaBuild() {
-    static std::once_flag once;
-    static bool beta = false;
-    std::call_once(once, [] {
+    const std::shared_ptr<ReporterOnceValues> values = platform::stateSlot<ReporterOnceValues>();
+    std::call_once(values->betaOnce, [&values] {
         const pv::Value releaseType = copyAnswer("ReleaseType");
-        beta = releaseType.isString() && releaseType.str() == "Beta";
+        values->beta = releaseType.isString() && releaseType.str() == "Beta";
     });
-    return beta;
+    return values->beta;
 }
 
 bool ComponentSystemBase::isInternalInstall() {
-    static std::once_flag once;
-    static bool internal = false;
-    std::call_once(once, [] { internal = platform::answers().boolAnswer("zorva-internal-install"); });
-    return internal;
+    const std::shared_ptr<ReporterOnceValues> values = platform::stateSlot<ReporterOnceValues>();
+    std::call_once(values->internalOnce,
+                   [&values] { values->internal = platform::answers().boolAnswer("zorva-internal-install"); });
+    return values->internal;
 }
 
 bool ComponentSystemBase::isSornValeDevice() {

@@ -50,7 +50,8 @@ public:
     pv::Value chipID();         // number or null
     pv::Value marketingName();  // string or null
     pv::Value productClass();   // the answer or none
-    // Each decided once per process, on first use.
+    // Each decided once per platform (once per process for a program that
+    // keeps its platform), on first use.
     bool isBetaBuild();
     bool isInternalInstall();
     bool isSornValeDevice();

@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_input.hpp"
 #include "fuzz/list_input.hpp"
 #include "fuzz/recording_crash_reporter.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/structured_log.hpp"
 
@@ -15,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::RecordingCrashReporter& reporter = fuzz::installRecordingCrashReporter();
     const fuzz::ListInput input = fuzz::ListInput::read(data, size);
     const fuzz::ExactBytes list(input.list);
-    nandinfo::gNeedValidityList = (input.flags & fuzz::kListFlagNeedValidity) != 0;
+    nandinfo::libraryState()->structuredLog.needValidityList = (input.flags & fuzz::kListFlagNeedValidity) != 0;
 
     const bool logged = nandinfo::handleValidityList(list.span(), input.characteristics, input.className());
     FUZZ_CHECK(reporter.records.empty());
-    if (!nandinfo::gNeedValidityList) {
+    if (!nandinfo::libraryState()->structuredLog.needValidityList) {
         FUZZ_CHECK(logged && reporter.logs.empty());
     } else if (logged) {
         FUZZ_CHECK(reporter.logs.size() == 1 && reporter.logs[0].type == "165");

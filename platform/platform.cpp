@@ -44,6 +44,20 @@ std::shared_ptr<Platform> current() {
     return currentSlot();
 }
 
+StateSlots& currentStateSlots() {
+    std::shared_ptr<Platform> p = current();
+    if (p && p->state) {
+        // Kept alive by this thread until its next call, like the services.
+        thread_local std::shared_ptr<StateSlots> pin;
+        pin = p->state;
+        return *pin;
+    }
+    static StateSlots processSlots;
+    return processSlots;
+}
+
+void resetState() { currentStateSlots().reset(); }
+
 #define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
     Type& member() { return pinned(&Platform::member); }
 #include "platform/services.def"

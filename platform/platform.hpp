@@ -45,6 +45,7 @@
 #include "platform/process_info.hpp"
 #include "platform/purgeable.hpp"
 #include "platform/registry.hpp"
+#include "platform/state_slots.hpp"
 #include "platform/stack_snapshot.hpp"
 #include "platform/system_information.hpp"
 
@@ -54,11 +55,29 @@ struct Platform {
 #define DIAG_PLATFORM_SERVICE(Type, member, StandIn) std::shared_ptr<Type> member;
 #include "platform/services.def"
 #undef DIAG_PLATFORM_SERVICE
+
+    // What the layers above keep between calls while they run against this
+    // platform: empty for every new platform (see state_slots.hpp).
+    std::shared_ptr<StateSlots> state = std::make_shared<StateSlots>();
 };
 
 // Installs the current platform (replacing any earlier one; null uninstalls).
 void setCurrent(std::shared_ptr<Platform> p);
 std::shared_ptr<Platform> current();
+
+// The current platform's slot of type T (see state_slots.hpp). Without a
+// current platform, the slots of the process are used: kept until
+// resetState() like a platform's.
+template <typename T> std::shared_ptr<T> stateSlot();
+// Drops every slot of the current platform (of the process, without one).
+void resetState();
+StateSlots& currentStateSlots();
+
+template <typename T> std::shared_ptr<T> stateSlot() {
+    std::shared_ptr<Platform> p = current();
+    if (p && p->state) return p->state->slot<T>();
+    return currentStateSlots().slot<T>();
+}
 
 // The current platform's services; never null.
 #define DIAG_PLATFORM_SERVICE(Type, member, StandIn) Type& member();

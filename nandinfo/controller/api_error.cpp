@@ -6,12 +6,11 @@
 #include <memory>
 #include <new>
 
+#include "nandinfo/controller/library_state.hpp"
+
 namespace nandinfo {
 namespace {
 
-// Null until the first message is published; the published buffer lives for
-// the rest of the process, so readers may keep the pointer.
-std::atomic<char*> gAPIErrorMessage{nullptr};
 
 // The innermost live deferral of this thread, or null.
 thread_local DeferredAPIErrorMessage* tDeferral = nullptr;
@@ -35,7 +34,11 @@ void SetAPIErrorMessage(const char* format, ...) {
         }
         return;
     }
-    if (gAPIErrorMessage.load(std::memory_order_acquire) != nullptr) return;
+    // The library state stays alive while this call uses it, even when the
+    // platform is replaced meanwhile.
+    const std::shared_ptr<LibraryState> state = libraryState();
+    std::atomic<char*>& published = state->firstError.message;
+    if (published.load(std::memory_order_acquire) != nullptr) return;
 
     std::unique_ptr<char[]> slot;
     try {
@@ -52,7 +55,7 @@ void SetAPIErrorMessage(const char* format, ...) {
     // Two threads failing at once both format; only the first to publish wins,
     // and the loser's text goes away with its buffer.
     char* expected = nullptr;
-    if (gAPIErrorMessage.compare_exchange_strong(expected, slot.get(), std::memory_order_acq_rel)) {
+    if (published.compare_exchange_strong(expected, slot.get(), std::memory_order_acq_rel)) {
         static_cast<void>(slot.release());
     }
 }
@@ -71,8 +74,14 @@ void DeferredAPIErrorMessage::record() {
 }
 
 const char* GetAPIErrorMessage() {
-    const char* message = gAPIErrorMessage.load(std::memory_order_acquire);
+    const char* message = libraryState()->firstError.message.load(std::memory_order_acquire);
     return message != nullptr ? message : "NA";
+}
+
+std::optional<std::string> firstAPIError() {
+    const char* message = libraryState()->firstError.message.load(std::memory_order_acquire);
+    if (message == nullptr) return std::nullopt;
+    return std::string(message);
 }
 
 }  // namespace nandinfo

@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "nandinfo/controller/controller_connection.hpp"
 #include "platform/log_format.hpp"
+#include "platform/platform.hpp"
 
 namespace nandinfo {
 namespace {
@@ -30,56 +32,44 @@ std::array<char, 4> characters(std::uint32_t code) {
             static_cast<char>(code)};
 }
 
+// An open connection to the firmware image service; failures go to the
+// system log.
+diag::Result<ControllerConnection> connectEAN() {
+    diag::Result<ControllerConnection> found = ControllerConnection::findClass(kEANServiceClass);
+    if (!found) {
+        platform::sysLog(platform::SysLevel::Notice, "getEANConnection: Couldn't find ZorvaNVMeEAN object\n");
+        return found;
+    }
+    if (const diag::Status opened = found->open(); !opened) {
+        platform::sysLog(platform::SysLevel::Notice,
+                         "getEANConnection: IOServiceOpen on ZorvaNVMeEAN failed kernResult:%x\n",
+                         static_cast<std::uint32_t>(opened.code()));
+        return opened;
+    }
+    return found;
+}
+
 std::uint64_t readCounter(const EANRead& read, std::uint32_t imageCode) {
     const std::array<char, 4> c = characters(imageCode);
-    EANConnection connection{};
-    if (!getEANConnection(&connection)) {
+    const diag::Result<ControllerConnection> connection = connectEAN();
+    if (!connection) {
         platform::sysLog(platform::SysLevel::Notice, read.noConnectionMessage, imageCode, c[0], c[1], c[2], c[3]);
         return 0;
     }
-    platform::Registry& registry = platform::registry();
     const std::array<std::uint64_t, 1> input{imageCode};
     std::uint64_t output = 0;
     std::uint32_t outputCount = 1;
-    const platform::Status status = registry.callMethod(connection.connection, read.selector, input, {}, &output,
-                                                        &outputCount, nullptr, nullptr);
-    std::uint64_t result = 0;
+    const platform::Status status = platform::registry().callMethod(connection->connection(), read.selector, input,
+                                                                    {}, &output, &outputCount, nullptr, nullptr);
     if (status != platform::kSuccess) {
         platform::sysLog(platform::SysLevel::Notice, read.callFailedMessage, imageCode, c[0], c[1], c[2], c[3],
                          static_cast<std::uint32_t>(status));
-    } else if (outputCount >= 1) {
-        result = output;
+        return 0;
     }
-    if (connection.connection != 0) registry.close(connection.connection);
-    if (connection.service != 0) registry.release(connection.service);
-    return result;
+    return outputCount >= 1 ? output : 0;
 }
 
 }  // namespace
-
-bool getEANConnection(EANConnection* connection) {
-    if (connection == nullptr) return false;
-    platform::Registry& registry = platform::registry();
-    const pv::Value matching = registry.serviceMatching(kEANServiceClass);
-    connection->service = matching ? registry.getMatchingService(matching) : 0;
-    connection->connection = 0;
-    if (connection->service == 0) {
-        platform::sysLog(platform::SysLevel::Notice, "getEANConnection: Couldn't find ZorvaNVMeEAN object\n");
-        return false;
-    }
-    const platform::Status status = registry.open(connection->service, 0, connection->connection);
-    if (status != platform::kSuccess) {
-        platform::sysLog(platform::SysLevel::Notice,
-                         "getEANConnection: IOServiceOpen on ZorvaNVMeEAN failed kernResult:%x\n",
-                         static_cast<std::uint32_t>(status));
-        if (connection->connection != 0) registry.close(connection->connection);
-        registry.release(connection->service);
-        connection->service = 0;
-        connection->connection = 0;
-        return false;
-    }
-    return true;
-}
 
 std::uint64_t GetEANImageSize(std::uint32_t imageCode) { return readCounter(kImageSizeRead, imageCode); }
 

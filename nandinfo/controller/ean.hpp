@@ -25,15 +25,6 @@ constexpr std::uint32_t fourCharCode(std::string_view code) {
     return value;
 }
 
-struct EANConnection {
-    platform::Handle service;
-    platform::Handle connection;
-};
-
-// True when the record holds an open connection; on false it holds nothing
-// the caller must give back.
-bool getEANConnection(EANConnection* connection);
-
 // The image's size or update count; 0 on failure (which callers cannot tell
 // from a genuine 0). Failures go to the system log only.
 std::uint64_t GetEANImageSize(std::uint32_t imageCode);

@@ -2,60 +2,45 @@
 
 #include <cstdint>
 
+#include "nandinfo/controller/controller_connection.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "platform/log_format.hpp"
-#include "platform/registry_ref.hpp"
+#include "platform/platform.hpp"
 
 namespace nandinfo {
 namespace {
 
-nand_exporter_t* terminatorRow() { return &nand_exporters[kNandExporterCount - 1]; }
-
-void store(nand_exporter_t** out, nand_exporter_t* row) {
+void store(const nand_exporter_t** out, const nand_exporter_t* row) {
     if (out != nullptr) *out = row;
-}
-
-// A failed matching description skips the row, like a class that is absent.
-platform::Handle firstService(platform::Registry& registry, const char* className) {
-    const pv::Value matching = registry.serviceMatching(className);
-    if (!matching) return 0;
-    return registry.getMatchingService(matching);
 }
 
 }  // namespace
 
-platform::Handle findNandExporter(nand_exporter_t** exporter) {
-    platform::Registry& registry = platform::registry();
-    for (nand_exporter_t* row = nand_exporters; row->className != nullptr; ++row) {
-        const platform::Handle service = firstService(registry, row->className);
-        if (service == 0) continue;
-        platform::sysLog(platform::SysLevel::Notice, "NANDInfo: findNandExporter: Controller found: %s\n",
-                         row->className);
-        store(exporter, row);
-        return service;
+platform::Handle findNandExporter(const nand_exporter_t** exporter) {
+    diag::Result<ControllerConnection> found = ControllerConnection::find();
+    if (!found) {
+        store(exporter, exporterTerminatorRow());
+        return 0;
     }
-    store(exporter, terminatorRow());
-    return 0;
+    store(exporter, found->row());
+    return found->detach().first;
 }
 
-bool findNandExporterNew(nand_exporter_t** exporter) {
+bool findNandExporterNew(const nand_exporter_t** exporter) {
     store(exporter, nullptr);
-    platform::Registry& registry = platform::registry();
-    for (nand_exporter_t* row = nand_exporters; row->className != nullptr; ++row) {
-        platform::RegistryRef service(registry, firstService(registry, row->className));
-        if (!service) continue;
-        platform::Handle connection = 0;
-        if (registry.open(service.get(), 0, connection) == platform::kSuccess) {
-            platform::consoleOut("NANDInfo_ixr: findNandExporterNew: Controller found: %s\n", row->className);
-            row->connection = connection;
-            row->service = service.take();
-            store(exporter, row);
-            return true;
-        }
-        // A refused open may still have produced a connection.
-        if (connection != 0) registry.close(connection);
+    diag::Result<ControllerConnection> opened = ControllerConnection::findAndOpen();
+    if (!opened) {
+        store(exporter, exporterTerminatorRow());
+        return false;
     }
-    store(exporter, terminatorRow());
-    return false;
+    const std::shared_ptr<LibraryState> state = libraryState();
+    nand_exporter_t& row = state->openedExporter;
+    row = *opened->row();
+    const auto [service, connection] = opened->detach();
+    row.service = service;
+    row.connection = connection;
+    store(exporter, &row);
+    return true;
 }
 
 void ReleaseIOInterfaces(const nand_exporter_t& exporter) {
@@ -64,23 +49,22 @@ void ReleaseIOInterfaces(const nand_exporter_t& exporter) {
     if (exporter.service != 0) registry.release(exporter.service);
 }
 
-platform::Handle ANDConnect(nand_exporter_t** exporter) {
-    nand_exporter_t* row = nullptr;
-    platform::Registry& registry = platform::registry();
-    platform::RegistryRef service(registry, findNandExporter(&row));
-    store(exporter, row);
-    if (!service) {
+platform::Handle ANDConnect(const nand_exporter_t** exporter) {
+    diag::Result<ControllerConnection> found = ControllerConnection::find();
+    if (!found) {
+        store(exporter, exporterTerminatorRow());
         platform::consoleErr("No class found");
         return 0;
     }
-    platform::Handle connection = 0;
-    const platform::Status status = registry.open(service.get(), 0, connection);
-    if (status != platform::kSuccess) {
-        platform::consoleErr("IOServiceOpen failed for class '%s', result 0x%x\n", row->className,
-                             static_cast<std::uint32_t>(status));
-        if (connection != 0) registry.close(connection);
+    store(exporter, found->row());
+    if (const diag::Status opened = found->open(); !opened) {
+        platform::consoleErr("IOServiceOpen failed for class '%s', result 0x%x\n", found->row()->className,
+                             static_cast<std::uint32_t>(opened.code()));
         return 0;
     }
+    // The connection goes to the caller; the service reference is given back.
+    const auto [service, connection] = found->detach();
+    platform::registry().release(service);
     return connection;
 }
 

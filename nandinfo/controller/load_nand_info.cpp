@@ -2,41 +2,34 @@
 
 #include <cstdint>
 
-#include "nandinfo/controller/exporter_search.hpp"
-#include "nandinfo/controller/tunnel.hpp"
+#include "nandinfo/controller/controller_connection.hpp"
 #include "platform/log_format.hpp"
-#include "platform/registry_ref.hpp"
 
 namespace nandinfo {
 
-int _load_nand_info(nand_exporter_t** exporter, LegacyStatsContext* cxt) {
-    nand_exporter_t* row = nullptr;
-    platform::Registry& registry = platform::registry();
-    platform::RegistryRef service(registry, findNandExporter(&row));
-    if (exporter != nullptr) *exporter = row;
-    if (!service) {
+int _load_nand_info(const nand_exporter_t** exporter, LegacyStatsContext* cxt) {
+    diag::Result<ControllerConnection> found = ControllerConnection::find();
+    if (exporter != nullptr) *exporter = found ? found->row() : exporterTerminatorRow();
+    if (!found) {
         platform::consoleErr("Could not get matching Drevio service for exporting classes\n");
         return 0;
     }
-    platform::Handle connection = 0;
-    if (registry.open(service.get(), 0, connection) != platform::kSuccess) {
+    ControllerConnection& controller = *found;
+    if (!controller.open()) {
         platform::consoleErr("Could not get connection to service\n");
-        if (connection != 0) registry.close(connection);
         return 0;
     }
 
+    const nand_exporter_t& row = *controller.row();
     TunnelRequest request{};
-    TunnelBuffer buffer;
-    std::uint64_t size = 0;
-    const SelectorPair* pair = row->getStatsSelectors != nullptr ? row->getStatsSelectors() : nullptr;
+    const SelectorPair* pair = row.getStatsSelectors != nullptr ? row.getStatsSelectors() : nullptr;
     int result = 0;
-    if (executeTunnelCommand(connection, row, pair, &request, buffer, size) && row->parse != nullptr &&
-        cxt != nullptr) {
-        result = row->parse(cxt, buffer.get(), static_cast<std::uint32_t>(size));
+    if (diag::Result<TunnelData> fetched = controller.tunnel(pair, request);
+        fetched && row.parse != nullptr && cxt != nullptr) {
+        result = row.parse(cxt, fetched->buffer.get(), static_cast<std::uint32_t>(fetched->size));
     }
-    buffer.reset();
 
-    if (registry.close(connection) != platform::kSuccess) {
+    if (!controller.close()) {
         platform::consoleErr("Could not close connection to service\n");
         result = 0;
     }

@@ -9,6 +9,6 @@ namespace nandinfo {
 // command and decodes the buffer with the row's parse operation into `cxt`.
 // Returns the parse result (non-zero on success) or 0. The caller empties
 // `cxt` with the row's releaseContext.
-int _load_nand_info(nand_exporter_t** exporter, LegacyStatsContext* cxt);
+int _load_nand_info(const nand_exporter_t** exporter, LegacyStatsContext* cxt);
 
 }  // namespace nandinfo

@@ -27,7 +27,7 @@ const SelectorPair* ASPGetSnapshotHeaderSelectors() { return &snapshotHeaderSele
 
 // Order of preference: the search takes the first row whose class the
 // registry has, whatever order the registry lists its drivers in.
-nand_exporter_t nand_exporters[kNandExporterCount] = {
+const nand_exporter_t nand_exporters[kNandExporterCount] = {
     {
         .className = "ZorvaANS3NVMeController",
         .characteristicsKey = "Controller Characteristics",

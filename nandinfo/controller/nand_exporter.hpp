@@ -34,8 +34,8 @@ inline constexpr std::uint32_t kNoContentDeletionSelector = 0xFFFFFFFF;
 struct nand_exporter_t {
     const char* className;           // null marks the terminator row
     const char* characteristicsKey;  // searched up the "IOService" plane
-    platform::Handle connection;     // left here by findNandExporterNew
-    platform::Handle service;        // left here by findNandExporterNew
+    platform::Handle connection;     // 0 in the table; set in the row findNandExporterNew hands out
+    platform::Handle service;        // 0 in the table; set in the row findNandExporterNew hands out
     std::uint32_t contentDeletionSelector;  // kNoContentDeletionSelector: not offered
     std::uint32_t tunnelSizeSelector;       // 0: no tunnel commands
     std::uint32_t tunnelDataSelector;       // 0: no tunnel commands
@@ -65,13 +65,14 @@ using platform::wire::kTunnelListIndexShift;
 struct ASPConnection {
     platform::Handle service;
     platform::Handle connection;
-    nand_exporter_t* exporter;
+    const nand_exporter_t* exporter;
 };
 
-// Three controller rows, then the terminator row. Mutable: findNandExporterNew
-// writes the handles of the controller it opened into that row.
+// Three controller rows, then the terminator row. Never written: the
+// controller that findNandExporterNew opened is handed out in a copy of its
+// row, kept in the library state (library_state.hpp).
 inline constexpr std::size_t kNandExporterCount = 4;
-extern nand_exporter_t nand_exporters[kNandExporterCount];
+extern const nand_exporter_t nand_exporters[kNandExporterCount];
 
 extern const SelectorPair statsSelector;
 extern const SelectorPair mspStatsSelector;

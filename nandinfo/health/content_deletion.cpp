@@ -4,12 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-#include "nandinfo/controller/exporter_search.hpp"
+#include "nandinfo/controller/controller_connection.hpp"
 #include "nandinfo/health/legacy_info.hpp"
 #include "platform/log_format.hpp"
-#include "platform/registry_ref.hpp"
 #include "platform/wire.hpp"
 
 namespace nandinfo {
@@ -18,39 +16,30 @@ namespace {
 constexpr std::size_t kAnswerSize = 4;
 
 // True only for a complete, successful, non-zero answer.
-bool askController(platform::Registry& registry, platform::Handle connection, std::uint32_t selector) {
+bool askController(const ControllerConnection& controller, std::uint32_t selector) {
     std::array<std::uint8_t, kAnswerSize> answer{};
-    std::size_t answerSize = answer.size();
-    const platform::Status status =
-        registry.callStructMethod(connection, selector, std::span<const std::uint8_t>(), answer.data(), &answerSize);
-    return status == platform::kSuccess && answerSize >= kAnswerSize && platform::wire::loadLE32(answer, 0) != 0;
+    const diag::Result<std::size_t> written = controller.call(selector, answer);
+    return written && *written >= kAnswerSize && platform::wire::loadLE32(answer, 0) != 0;
 }
 
 }  // namespace
 
 pv::Value NandRecommendsContentDeletion() {
-    platform::Registry& registry = platform::registry();
-    nand_exporter_t* row = nullptr;
-    const platform::RegistryRef service(registry, findNandExporter(&row));
-    if (row != nullptr && row->contentDeletionSelector == kNoContentDeletionSelector) return pv::Bool(false);
-    if (!service || row == nullptr) {
+    diag::Result<ControllerConnection> found = ControllerConnection::find();
+    if (found && found->row()->contentDeletionSelector == kNoContentDeletionSelector) return pv::Bool(false);
+    if (!found) {
         // The text has always carried the loader's name before it, without a blank.
         platform::consoleErr("_load_nand_infoCould not get matching Drevio service for exporting classes\n");
         return pv::Bool(false);
     }
-
-    platform::Handle connection = 0;
-    if (registry.open(service.get(), 0, connection) != platform::kSuccess) {
+    ControllerConnection& controller = *found;
+    if (!controller.open()) {
         platform::consoleErr("Could not get connection to service\n");
-        // A refused open may still have produced a connection.
-        if (connection != 0) registry.close(connection);
         return pv::Bool(false);
     }
-    const bool recommended = askController(registry, connection, row->contentDeletionSelector);
+    const bool recommended = askController(controller, controller.row()->contentDeletionSelector);
     // The answer was complete before the close; a failed close does not take it back.
-    if (registry.close(connection) != platform::kSuccess) {
-        platform::consoleErr("Could not close connection to service\n");
-    }
+    if (!controller.close()) platform::consoleErr("Could not close connection to service\n");
     return pv::Bool(recommended);
 }
 

@@ -4,14 +4,15 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/controller/dictionary_helpers.hpp"
-#include "nandinfo/controller/exporter_search.hpp"
-#include "nandinfo/controller/tunnel.hpp"
+#include "nandinfo/controller/controller_connection.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/health/cache_delete.hpp"
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/vm_freezer.hpp"
@@ -22,63 +23,49 @@ namespace nandinfo {
 namespace {
 
 // Fetching the dictionary costs two driver calls and a full buffer parse, so
-// the first success is kept for the life of the process.
-pv::Value& ftlDictionaryCache() {
-    static pv::Value cache;
-    return cache;
-}
-
-// Gives back what one gathering took, on every way out: the parser context
-// through the row's release operation, then the connection and the service
-// through a private copy of the row (the row itself keeps its fields).
-class GatheringResources {
-public:
-    explicit GatheringResources(const nand_exporter_t& row) : row_(row) {}
-    ~GatheringResources() {
-        if (row_.releaseGenericContext != nullptr) row_.releaseGenericContext(context.get());
-        ReleaseIOInterfaces(row_);
-    }
-    GatheringResources(const GatheringResources&) = delete;
-    GatheringResources& operator=(const GatheringResources&) = delete;
-
-    TunnelBuffer buffer;
-    std::unique_ptr<GenericParserContext> context;
-
-private:
-    nand_exporter_t row_;
-};
-
+// the first success is kept in the library state.
 pv::Value fetchFTLDictionary() {
-    nand_exporter_t* row = nullptr;
-    if (!findNandExporterNew(&row) || row == nullptr) {
+    diag::Result<ControllerConnection> opened = ControllerConnection::findAndOpen();
+    if (!opened) {
         SetAPIErrorMessage("gatherASPFTLData: Could not get nand_exporter_t");
         return {};
     }
-    GatheringResources resources(*row);
-    if (row->connection == 0) {
+    const ControllerConnection& controller = *opened;
+    const nand_exporter_t& row = *controller.row();
+    // Emptied through the row's release operation on every way out (also
+    // when none was made), before the controller is given back.
+    std::unique_ptr<GenericParserContext> context;
+    struct ReleaseContext {
+        const nand_exporter_t& row;
+        std::unique_ptr<GenericParserContext>& context;
+        ~ReleaseContext() {
+            if (row.releaseGenericContext != nullptr) row.releaseGenericContext(context.get());
+        }
+    } const releaseContext{row, context};
+    if (!controller.isOpen()) {
         SetAPIErrorMessage("gatherASPFTLData: No io_connection exist");
         return {};
     }
 
-    const SelectorPair* pair = row->getStatsSelectors != nullptr ? row->getStatsSelectors() : nullptr;
+    const SelectorPair* pair = row.getStatsSelectors != nullptr ? row.getStatsSelectors() : nullptr;
     TunnelRequest request{};
-    std::uint64_t size = 0;
-    if (executeTunnelCommand(row->connection, row, pair, &request, resources.buffer, size) == 0) return {};
+    diag::Result<TunnelData> fetched = controller.tunnel(pair, request);
+    if (!fetched) return {};
 
     try {
-        resources.context = std::make_unique<GenericParserContext>();  // zero-filled
+        context = std::make_unique<GenericParserContext>();  // zero-filled
     } catch (const std::bad_alloc&) {
         SetAPIErrorMessage("gatherASPFTLData: Could not allocate memory for pcxt.ftlData");
         return {};
     }
     // The driver's size never exceeds the block it filled; anything past 4 GiB
     // would not fit the parser's 32-bit count and is cut there.
-    const auto parseSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
-    if (row->parseFTL == nullptr || row->parseFTL(resources.context.get(), resources.buffer.get(), parseSize) == 0) {
+    const auto parseSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(fetched->size, UINT32_MAX));
+    if (row.parseFTL == nullptr || row.parseFTL(context.get(), fetched->buffer.get(), parseSize) == 0) {
         SetAPIErrorMessage("gatherASPFTLData: parseFTL failed");
         return {};
     }
-    return CreateDictFromCxt(resources.context.get());
+    return CreateDictFromCxt(context.get());
 }
 
 // The FTL counters are read at the widths the controller keeps them in.
@@ -201,10 +188,11 @@ void addFTLFields(const pv::Value& ftl, pv::Value& out) {
 }  // namespace
 
 pv::Value gatherASPFTLData() {
-    pv::Value& cache = ftlDictionaryCache();
-    if (cache) return cache;
-    cache = fetchFTLDictionary();  // none leaves the cache empty for the next call
-    return cache;
+    const std::shared_ptr<LibraryState> state = libraryState();
+    std::lock_guard lock(state->ftlMutex);
+    if (state->ftlDictionary) return state->ftlDictionary;
+    state->ftlDictionary = fetchFTLDictionary();  // none leaves the cache empty for the next call
+    return state->ftlDictionary;
 }
 
 pv::Value gatherASPFTLOtherData(const pv::Value& ftlDict) {

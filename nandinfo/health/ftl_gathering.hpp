@@ -1,6 +1,7 @@
 // The library's source of FTL counters and of the fields derived from them and
 // from the device. The FTL counter dictionary is fetched from the controller
-// once per process and then shared; the derived fields are computed afresh on
+// once per library state (once per process, for a program that keeps its
+// platform) and then shared; the derived fields are computed afresh on
 // every call, because the space figures and the swap-out writes change.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace nandinfo {
 
 // The FTL counter dictionary (counter name to unsigned 64-bit number), or none.
-// Shared with the process-wide cache: callers do not copy it, and what they add
+// Shared with the library state's cache: callers do not copy it, and what they add
 // to it stays there. A failure leaves the cache empty, so the next call asks the
 // controller again.
 pv::Value gatherASPFTLData();

@@ -27,7 +27,7 @@ public:
 
 private:
     LegacyStatsContext cxt_{};
-    nand_exporter_t* exporter_ = nullptr;
+    const nand_exporter_t* exporter_ = nullptr;
     int result_ = 0;
 };
 

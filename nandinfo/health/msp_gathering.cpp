@@ -8,27 +8,11 @@
 #include <vector>
 
 #include "nandinfo/controller/api_error.hpp"
-#include "nandinfo/controller/exporter_search.hpp"
-#include "nandinfo/controller/tunnel.hpp"
+#include "nandinfo/controller/controller_connection.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 
 namespace nandinfo {
 namespace {
-
-// Gives the controller's connection and service back, from a copy of the row
-// as findNandExporterNew left it, whichever way the walk ends.
-class IOInterfacesGuard {
-public:
-    explicit IOInterfacesGuard(const nand_exporter_t* row) {
-        if (row != nullptr) row_ = *row;
-    }
-    ~IOInterfacesGuard() { ReleaseIOInterfaces(row_); }
-    IOInterfacesGuard(const IOInterfacesGuard&) = delete;
-    IOInterfacesGuard& operator=(const IOInterfacesGuard&) = delete;
-
-private:
-    nand_exporter_t row_{};
-};
 
 // One zero-filled context per MSP, each emptied on the way out (emptying one
 // twice is harmless: a release nulls its lists).
@@ -53,30 +37,28 @@ private:
     GenericReleaseFunction release_;
 };
 
-bool fetchMSPBuffer(const nand_exporter_t& row, const SelectorPair* pair, std::uint32_t index, TunnelBuffer& buffer,
-                    std::uint64_t& size) {
+diag::Result<TunnelData> fetchMSPBuffer(const ControllerConnection& controller, const SelectorPair* pair,
+                                        std::uint32_t index) {
     TunnelRequest request{};
     request.index = index;
-    size = 0;
-    return executeTunnelCommand(row.connection, &row, pair, &request, buffer, size) != 0;
+    return controller.tunnel(pair, request);
 }
 
 // The MSPs answer from index 0 up; the first index that fails is the count.
 // Past MSP 0, an index without a size is how the list ends, not a failure,
 // and records nothing; a failure after the size phase is one of an MSP that
 // is there, and says so.
-unsigned countMSPs(const nand_exporter_t& row, const SelectorPair* pair) {
+unsigned countMSPs(const ControllerConnection& controller, const SelectorPair* pair) {
     unsigned count = 0;
     for (; count < kMaxMSPCount; ++count) {
-        TunnelBuffer buffer;
-        std::uint64_t size = 0;
         if (count == 0) {
-            if (!fetchMSPBuffer(row, pair, count, buffer, size)) break;
+            if (!fetchMSPBuffer(controller, pair, count)) break;
             continue;
         }
         DeferredAPIErrorMessage probe;
-        if (fetchMSPBuffer(row, pair, count, buffer, size)) continue;
-        if (probe.message() != kTunnelSizePhaseFailedMessage) probe.record();
+        const diag::Result<TunnelData> fetched = fetchMSPBuffer(controller, pair, count);
+        if (fetched) continue;
+        if (fetched.reason() != diag::Reason::NotFound) probe.record();
         break;
     }
     return count;
@@ -86,25 +68,26 @@ unsigned countMSPs(const nand_exporter_t& row, const SelectorPair* pair) {
 
 MSPGathering gatherASPMSPData() {
     MSPGathering result;
-    nand_exporter_t* row = nullptr;
-    if (!findNandExporterNew(&row) || row == nullptr) {
+    diag::Result<ControllerConnection> opened = ControllerConnection::findAndOpen();
+    if (!opened) {
         SetAPIErrorMessage("gatherASPMSPData: Could not get nand_exporter_t");
         return result;
     }
-    const IOInterfacesGuard releaseOnReturn(row);
+    const ControllerConnection& controller = *opened;
+    const nand_exporter_t* row = controller.row();
 
     const SelectorPair* pair = row->getMSPStatsSelectors != nullptr ? row->getMSPStatsSelectors() : nullptr;
     if (pair == nullptr || row->parseMSP == nullptr) {
         SetAPIErrorMessage("gatherASPMSPData: Controller does not support MSP data");
         return result;
     }
-    if (row->connection == 0) {
+    if (!controller.isOpen()) {
         SetAPIErrorMessage("gatherASPMSPData: No io_connection exist");
         return result;
     }
     result.controllerReached = true;
 
-    const unsigned count = countMSPs(*row, pair);
+    const unsigned count = countMSPs(controller, pair);
     if (count == 0) {
         SetAPIErrorMessage("CopyWhitelistedNANDMSPInfo: Unable to gather any NAND MSP fields");
         return result;
@@ -119,17 +102,17 @@ MSPGathering gatherASPMSPData() {
     }
 
     for (unsigned index = 0; index < count; ++index) {
-        TunnelBuffer buffer;
-        std::uint64_t size = 0;
-        if (!fetchMSPBuffer(*row, pair, index, buffer, size)) {
+        const diag::Result<TunnelData> fetched = fetchMSPBuffer(controller, pair, index);
+        if (!fetched) {
             SetAPIErrorMessage("gatherASPMSPData: getNANDMSPBuffer tunnel command failed !");
             break;
         }
         GenericParserContext* cxt = contexts->at(index);
         // The parser takes a signed 32-bit length; a larger buffer cannot be
         // handed over whole, and a cut one would not decode as the driver meant.
+        const std::uint64_t size = fetched->size;
         const bool parsed = size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) &&
-                            row->parseMSP(cxt, buffer.get(), static_cast<std::int32_t>(size)) != 0;
+                            row->parseMSP(cxt, fetched->buffer.get(), static_cast<std::int32_t>(size)) != 0;
         if (!parsed) {
             SetAPIErrorMessage("gatherASPMSPData: parseMSP failed !");
             break;

@@ -16,7 +16,7 @@ namespace nandinfo {
 using ListHandler = bool (*)(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,
                              std::string_view className);
 
-// The band statistics: when gNeedValidityList is set, the write
+// The band statistics: when the library state says the validity list is needed, the write
 // amplification figures, the legacy storage information and one
 // "ValidityList[n]" array per list number 0..15 go to the text storage log.
 bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value& characteristics,

@@ -10,15 +10,10 @@
 
 namespace nandinfo {
 
-// Process-wide, unsynchronised: the library is driven by one thread at a time.
-// When true, the validity list is always collected. The library never sets
-// it; the embedding program does.
-extern bool gForceCollectionSet;
-// Decided at the start of every dump; read by the validity list handler.
-extern bool gNeedValidityList;
-// The current dump's user and intermediate (system) write amplification.
-extern double gCurrentUserWamp;
-extern double gCurrentSysWamp;
+// The dump's settings and figures (whether the validity list is forced or
+// needed, the current write amplification) live in the library state:
+// libraryState()->structuredLog (library_state.hpp). The embedding program
+// sets forceCollectionSet there.
 
 // Fetches the three lists from the controller and logs them. `flag` is sent
 // to the driver in bit 1 of the request flags when it is the true boolean

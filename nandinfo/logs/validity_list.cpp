@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "nandinfo/controller/dictionary_helpers.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/logs/list_handlers.hpp"
 #include "nandinfo/logs/storage_log_writer.hpp"
 #include "nandinfo/logs/structured_log.hpp"
-#include "platform/wire.hpp"
 #include "platform/log_format.hpp"
+#include "platform/wire.hpp"
 #include "pv/format.hpp"
 
 namespace nandinfo {
@@ -23,7 +24,8 @@ constexpr std::uint32_t kListNumbers = 16;
 }  // namespace
 
 bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, std::string_view) {
-    if (!gNeedValidityList) return true;
+    const StructuredLogSettings settings = libraryState()->structuredLog;
+    if (!settings.needValidityList) return true;
 
     // The counts come from the driver: read them only when they are there,
     // and size what they announce in 64 bits.
@@ -40,8 +42,8 @@ bool handleValidityList(std::span<const std::uint8_t> buffer, const pv::Value&, 
     }
 
     pv::Value figures = pv::Dictionary();
-    figures.set("IntermediateWamp", pv::F64(gCurrentSysWamp));
-    figures.set("UserWamp", pv::F64(gCurrentUserWamp));
+    figures.set("IntermediateWamp", pv::F64(settings.currentSysWamp));
+    figures.set("UserWamp", pv::F64(settings.currentUserWamp));
     DumpNANDInfo(figures);
 
     // One pass sorts the values into their lists, in buffer order.

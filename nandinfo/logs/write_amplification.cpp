@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/health/loaded_legacy_stats.hpp"
 #include "nandinfo/logs/structured_log.hpp"
 #include "platform/platform.hpp"
@@ -56,9 +57,11 @@ WriteAmplification computeWriteAmplification(const LegacyStatsContext& cxt) {
 }
 
 void updateWriteAmplification() {
-    gCurrentUserWamp = 0;
-    gCurrentSysWamp = 0;
-    bool need = gForceCollectionSet;
+    const std::shared_ptr<LibraryState> state = libraryState();
+    StructuredLogSettings& log = state->structuredLog;
+    log.currentUserWamp = 0;
+    log.currentSysWamp = 0;
+    bool need = log.forceCollectionSet;
 
     WriteAmplification figures;
     {
@@ -66,16 +69,16 @@ void updateWriteAmplification() {
         if (stats.loaded()) figures = computeWriteAmplification(stats.context());
     }
     const float user = static_cast<float>(figures.user);
-    gCurrentUserWamp = user;
-    gCurrentSysWamp = static_cast<float>(figures.intermediate);
+    log.currentUserWamp = user;
+    log.currentSysWamp = static_cast<float>(figures.intermediate);
 
     float threshold = 0;
     if (userWAmpThreshold(threshold)) {
         need = need || user > threshold;
     } else {
-        need = need || gCurrentUserWamp > kDefaultUserWAmpThreshold;
+        need = need || log.currentUserWamp > kDefaultUserWAmpThreshold;
     }
-    gNeedValidityList = need;
+    log.needValidityList = need;
 }
 
 }  // namespace nandinfo

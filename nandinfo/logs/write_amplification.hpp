@@ -26,8 +26,8 @@ struct WriteAmplification {
 WriteAmplification computeWriteAmplification(const LegacyStatsContext& cxt);
 
 // Loads the legacy statistics, stores both figures (in single precision) in
-// gCurrentUserWamp and gCurrentSysWamp, and decides gNeedValidityList from
-// gForceCollectionSet and the threshold.
+// the library state's currentUserWamp and currentSysWamp, and decides its
+// needValidityList from forceCollectionSet and the threshold.
 void updateWriteAmplification();
 
 }  // namespace nandinfo

@@ -2,12 +2,17 @@
 // in code, so that tests can reach the driver objects behind the entries.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/controller/nand_exporter.hpp"
+#include "platform/wire.hpp"
 #include "platform/platform.hpp"
 #include "platform/sim/drivers/ean_driver.hpp"
 #include "platform/sim/drivers/nand_controller_driver.hpp"
@@ -25,14 +30,28 @@ struct SeenRequest {
 };
 
 inline SeenRequest decodeRequest(const std::vector<std::uint8_t>& in) {
-    auto le = [&](std::size_t at, std::size_t width) {
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(in.at(at + i)) << (8 * i);
-        return v;
-    };
-    return {static_cast<std::uint32_t>(le(0, 4)), static_cast<std::uint32_t>(le(4, 4)),
-            static_cast<std::uint32_t>(le(8, 4)), static_cast<std::uint32_t>(le(12, 4)), le(16, 8)};
+    const auto r = platform::wire::decodeTunnelRequest(in);
+    if (!r) return {};
+    return {r->command, r->flags, r->index, r->length, r->address};
 }
+
+// A copy of the exporter table that the current library state searches
+// instead of the table itself, for tests that change a row. Made in the test
+// body, once the device is installed.
+class ExporterTableCopy {
+public:
+    ExporterTableCopy() {
+        std::copy(std::begin(nandinfo::nand_exporters), std::end(nandinfo::nand_exporters), rows_.begin());
+        nandinfo::libraryState()->exporters = rows_;
+    }
+    ~ExporterTableCopy() { nandinfo::libraryState()->exporters = nandinfo::nand_exporters; }
+    ExporterTableCopy(const ExporterTableCopy&) = delete;
+    ExporterTableCopy& operator=(const ExporterTableCopy&) = delete;
+    nandinfo::nand_exporter_t& operator[](std::size_t i) { return rows_.at(i); }
+
+private:
+    std::array<nandinfo::nand_exporter_t, nandinfo::kNandExporterCount> rows_{};
+};
 
 // A connection closed when the test body ends, before the fixture looks for
 // leftover handles.

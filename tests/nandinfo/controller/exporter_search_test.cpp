@@ -17,7 +17,7 @@ TEST_F(ExporterSearch, TableOrderDecidesNotRegistryOrder) {
     addController("RIRArozida", "rira");
     addController("ZorvaEmbeddedNVMeController", "embedded");
 
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
     platform::RegistryRef service(platform::registry(), findNandExporter(&row));
     ASSERT_TRUE(service);
     EXPECT_EQ(row, &nand_exporters[1]);
@@ -27,7 +27,7 @@ TEST_F(ExporterSearch, TableOrderDecidesNotRegistryOrder) {
 }
 
 TEST_F(ExporterSearch, NoControllerGivesTheTerminatorRow) {
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
     EXPECT_EQ(findNandExporter(&row), 0u);
     EXPECT_EQ(row, &nand_exporters[kNandExporterCount - 1]);
 
@@ -41,13 +41,18 @@ TEST_F(ExporterSearch, OpeningSearchPassesOverAControllerThatCannotBeOpened) {
     addEntry("ans3", "ZorvaANS3NVMeController", nullptr);  // no driver: open fails
     auto rira = addController("RIRArozida", "rira");
 
-    nand_exporter_t* plain = nullptr;
+    const nand_exporter_t* plain = nullptr;
     platform::RegistryRef first(platform::registry(), findNandExporter(&plain));
     EXPECT_EQ(plain, &nand_exporters[0]);  // never opens, so the first class present wins
 
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
     ASSERT_TRUE(findNandExporterNew(&row));
-    ASSERT_EQ(row, &nand_exporters[2]);
+    // A copy of the table's row, holding the handles; the table is never written.
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->className, nand_exporters[2].className);
+    EXPECT_EQ(row->parseFTL, nand_exporters[2].parseFTL);
+    EXPECT_EQ(nand_exporters[2].connection, 0u);
+    EXPECT_EQ(nand_exporters[2].service, 0u);
     EXPECT_NE(row->connection, 0u);
     EXPECT_EQ(platform::registry().className(row->service), "RIRArozida");
     EXPECT_EQ(rira->opens(), 1u);
@@ -59,12 +64,12 @@ TEST_F(ExporterSearch, OpeningSearchPassesOverAControllerThatCannotBeOpened) {
     const nand_exporter_t copy = *row;
     ReleaseIOInterfaces(copy);
     EXPECT_EQ(rira->closes(), 1u);
-    // The handles stay in the table row until the next search overwrites them.
+    // The handles stay in the row handed out until the next search overwrites them.
     EXPECT_EQ(row->connection, copy.connection);
 }
 
 TEST_F(ExporterSearch, ANDConnectReleasesTheServiceAndReportsOpenFailures) {
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
     EXPECT_EQ(ANDConnect(&row), 0u);
     EXPECT_EQ(stderrText(), "No class found");
 
@@ -77,7 +82,7 @@ TEST_F(ExporterSearch, ANDConnectReleasesTheServiceAndReportsOpenFailures) {
 
 TEST_F(ExporterSearch, ANDConnectAndDisconnect) {
     auto driver = addController("ZorvaANS3NVMeController");
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
     const platform::Handle connection = ANDConnect(&row);
     ASSERT_NE(connection, 0u);
     EXPECT_EQ(device.registry().live().entries, 0u);  // only the connection remains

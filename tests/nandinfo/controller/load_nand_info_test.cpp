@@ -2,6 +2,7 @@
 // can fail, what the parse operation is handed, and that the connection and
 // the service are always given back.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "controller_fixture.hpp"
@@ -39,10 +40,15 @@ std::string word(std::uint64_t v) {
 
 class LoadNandInfo : public ControllerTest {
 protected:
-    // The table is process-wide and each test runs in a process of its own.
-    void useStubParse() { nand_exporters[0].parse = stubParse; }
+    // The search walks a copy of the table with the stub in its first row.
+    void useStubParse() {
+        gParse = {};
+        table.emplace();
+        (*table)[0].parse = stubParse;
+    }
+    std::optional<controller_test::ExporterTableCopy> table;
     LegacyStatsContext cxt{};
-    nand_exporter_t* row = nullptr;
+    const nand_exporter_t* row = nullptr;
 };
 
 TEST_F(LoadNandInfo, NoControllerService) {
@@ -73,7 +79,7 @@ TEST_F(LoadNandInfo, ParseGetsTheStatisticsBufferAndDecidesTheResult) {
     auto driver = addController("ZorvaANS3NVMeController");
     driver->setTunnel(13, "legacy statistics");
     EXPECT_EQ(_load_nand_info(&row, &cxt), 7);
-    EXPECT_EQ(row, &nand_exporters[0]);
+    EXPECT_EQ(row, &(*table)[0]);  // the row of the table the search walked
     EXPECT_EQ(gParse.cxt, &cxt);
     EXPECT_EQ(gParse.bytes, "legacy statistics");
     EXPECT_EQ(gParse.size, 17u);

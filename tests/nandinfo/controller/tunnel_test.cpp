@@ -23,7 +23,7 @@ protected:
     }
 
     platform::Handle connect() {
-        nand_exporter_t* row = nullptr;
+        const nand_exporter_t* row = nullptr;
         const platform::Handle connection = ANDConnect(&row);
         EXPECT_EQ(row, &nand_exporters[0]);
         return connection;

@@ -128,33 +128,33 @@ TEST_F(Gathering, OtherDataKeepsSixDerivedFieldsInOrder) {
 
 struct FailureCase {
     const char* name;
-    void (*arrange)(sim::NandControllerDriver& driver);
+    void (*arrange)(sim::NandControllerDriver& driver, controller_test::ExporterTableCopy& table);
     const char* message;
 };
 
 const FailureCase kFailures[] = {
     {"size phase fails",
-     [](sim::NandControllerDriver& d) {
+     [](sim::NandControllerDriver& d, controller_test::ExporterTableCopy&) {
          d.setTunnel(kStats, ftlBuffer({{"hostWrites", 1}}));
          d.addFault({.command = kStats, .phase = sim::TunnelPhase::Size, .status = platform::kErrorBadArgument});
      },
      "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size"},
     {"data phase fails",
-     [](sim::NandControllerDriver& d) {
+     [](sim::NandControllerDriver& d, controller_test::ExporterTableCopy&) {
          d.setTunnel(kStats, ftlBuffer({{"hostWrites", 1}}));
          d.addFault({.command = kStats, .phase = sim::TunnelPhase::Data, .status = platform::kErrorGeneral});
      },
      "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data"},
     {"no statistics buffer",
-     [](sim::NandControllerDriver& d) { d.setTunnel(99, ftlBuffer({})); },
+     [](sim::NandControllerDriver& d, controller_test::ExporterTableCopy&) { d.setTunnel(99, ftlBuffer({})); },
      "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size"},
     {"buffer without any counter",
-     [](sim::NandControllerDriver& d) { d.setTunnel(kStats, ftlBuffer({})); },
+     [](sim::NandControllerDriver& d, controller_test::ExporterTableCopy&) { d.setTunnel(kStats, ftlBuffer({})); },
      "gatherASPFTLData: parseFTL failed"},
     {"row without tunnel selectors",
-     [](sim::NandControllerDriver& d) {
+     [](sim::NandControllerDriver& d, controller_test::ExporterTableCopy& table) {
          d.setTunnel(kStats, ftlBuffer({{"hostWrites", 1}}));
-         nand_exporters[0].tunnelDataSelector = 0;
+         table[0].tunnelDataSelector = 0;
      },
      "executeTunnelCommand: Invalid exporter"},
 };
@@ -166,8 +166,10 @@ class GatheringFailure : public Gathering, public ::testing::WithParamInterface<
 TEST_P(GatheringFailure, RecordsItsMessageAndGivesEverythingBack) {
     const FailureCase& c = GetParam();
     auto driver = addController("ZorvaANS3NVMeController");
-    c.arrange(*driver);
-    nand_exporters[0].releaseGenericContext = countingRelease;
+    controller_test::ExporterTableCopy table;
+    c.arrange(*driver, table);
+    table[0].releaseGenericContext = countingRelease;
+    gReleases = 0;
 
     EXPECT_TRUE(gatherASPFTLData().isNone());
     EXPECT_STREQ(GetAPIErrorMessage(), c.message);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nandinfo/controller/library_state.hpp"
 #include "synthetic/defects_list_encoder.hpp"
 #include "synthetic/telemetry_list_encoder.hpp"
 #include "synthetic/validity_list_encoder.hpp"
@@ -51,9 +52,9 @@ using ValidityList = StructuredLogTest;
 
 TEST_F(ValidityList, GroupsValuesByListNumberWithTheFiguresAndTheLegacyEntries) {
     addDumpController()->setTunnel(13, statsBuffer({.bandErases = 10, .hostWrites = 1000}));
-    gNeedValidityList = true;
-    gCurrentUserWamp = 1.25;
-    gCurrentSysWamp = 0.5;
+    libraryState()->structuredLog.needValidityList = true;
+    libraryState()->structuredLog.currentUserWamp = 1.25;
+    libraryState()->structuredLog.currentSysWamp = 0.5;
     // Two skipped entries come first; list 16 is past the 16 reported lists.
     const std::vector<ValidityRecord> records{{2, 10}, {5, -3}, {2, 7}, {16, 99}, {15, 1}};
     EXPECT_TRUE(handleValidityList(view(encodeValidityList(records, 2)), pv::Value(), "ZorvaANS3NVMeController"));
@@ -75,14 +76,14 @@ TEST_F(ValidityList, GroupsValuesByListNumberWithTheFiguresAndTheLegacyEntries) 
 }
 
 TEST_F(ValidityList, NotWantedAnswersTrueWithoutReadingTheBuffer) {
-    gNeedValidityList = false;
+    libraryState()->structuredLog.needValidityList = false;
     EXPECT_TRUE(handleValidityList({}, pv::Value(), "ZorvaANS3NVMeController"));
     EXPECT_TRUE(submissions().empty());
     EXPECT_EQ(stderrText(), "");
 }
 
 TEST_F(ValidityList, ListsThatDoNotHoldTheirCountsCannotBeParsed) {
-    gNeedValidityList = true;
+    libraryState()->structuredLog.needValidityList = true;
     auto withHeader = [](std::uint32_t records, std::uint32_t skipped, std::size_t totalBytes) {
         std::vector<std::uint8_t> out;
         appendValidityListHeader(out, records, skipped);

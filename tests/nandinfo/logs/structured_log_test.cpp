@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/controller/nand_exporter.hpp"
 #include "synthetic/defects_list_encoder.hpp"
 #include "synthetic/telemetry_list_encoder.hpp"
@@ -117,10 +118,10 @@ TEST_F(ValidityListNeed, ThresholdPreferenceAndForceFlagDecide) {
     for (const auto& c : cases) {
         driver->setTunnel(13, statsBuffer(c.stats));
         platform::preferences().setValue(kUserWAmpPreferenceKey, c.preference, kNANDInfoPreferencesDomain);
-        gForceCollectionSet = c.force;
-        gNeedValidityList = !c.need;
+        libraryState()->structuredLog.forceCollectionSet = c.force;
+        libraryState()->structuredLog.needValidityList = !c.need;
         updateWriteAmplification();
-        EXPECT_EQ(gNeedValidityList, c.need) << c.what;
+        EXPECT_EQ(libraryState()->structuredLog.needValidityList, c.need) << c.what;
     }
 }
 
@@ -130,8 +131,8 @@ TEST_F(ValidityListNeed, FiguresAreKeptInSinglePrecision) {
                          .hostWrites = 3 * 4096,
                          .extra = {{kPagesPerVirtualBlockSlc, 1}, {kIntermediateBandErases, 1}}}));
     updateWriteAmplification();
-    EXPECT_EQ(gCurrentUserWamp, static_cast<double>(1.0f / 3.0f));
-    EXPECT_EQ(gCurrentSysWamp, static_cast<double>(static_cast<float>(4.0 / (3 * 4096))));
+    EXPECT_EQ(libraryState()->structuredLog.currentUserWamp, static_cast<double>(1.0f / 3.0f));
+    EXPECT_EQ(libraryState()->structuredLog.currentSysWamp, static_cast<double>(static_cast<float>(4.0 / (3 * 4096))));
 }
 
 TEST_F(ValidityListNeed, AStatisticsBufferThatFailsToDecodeGivesNoFigures) {
@@ -142,13 +143,13 @@ TEST_F(ValidityListNeed, AStatisticsBufferThatFailsToDecodeGivesNoFigures) {
     appendCounterHeader(tail, 7, 3);
     buffer += bytesOf(tail);
     addDumpController()->setTunnel(13, buffer);
-    gCurrentUserWamp = 9;
-    gNeedValidityList = true;
+    libraryState()->structuredLog.currentUserWamp = 9;
+    libraryState()->structuredLog.needValidityList = true;
     platform::preferences().setValue(kUserWAmpPreferenceKey, pv::F64(1.5), kNANDInfoPreferencesDomain);
     updateWriteAmplification();
-    EXPECT_EQ(gCurrentUserWamp, 0.0);
-    EXPECT_EQ(gCurrentSysWamp, 0.0);
-    EXPECT_FALSE(gNeedValidityList);
+    EXPECT_EQ(libraryState()->structuredLog.currentUserWamp, 0.0);
+    EXPECT_EQ(libraryState()->structuredLog.currentSysWamp, 0.0);
+    EXPECT_FALSE(libraryState()->structuredLog.needValidityList);
 
     const pv::Value merged = pv::Dictionary({{"mine", pv::I32(1)}});
     DumpNANDInfo(merged);
@@ -256,7 +257,7 @@ TEST_F(StructuredLogDump, RequestFlagsCarryThePhaseTheOptionAndTheListIndex) {
 TEST_F(StructuredLogDump, RecordsEveryBusAndDefectAndSubmitsTheTextLogOnceAWeek) {
     auto driver = answerEveryList(addDumpController());
     EXPECT_EQ(DumpStorageStructuredLog(pv::Bool(false)), pv::Bool(true)) << stderrText();
-    EXPECT_EQ(gCurrentUserWamp, 2.5);
+    EXPECT_EQ(libraryState()->structuredLog.currentUserWamp, 2.5);
 
     const std::vector<pv::Value> records = structuredRecords();
     ASSERT_EQ(records.size(), 3u * 2u + 1u + 2u);

@@ -1,0 +1,120 @@
+// How the project's own code says that something failed: a Status names why
+// with a typed reason (and, where there is one, the platform's status code and
+// what was being done), and a Result<T> is either a T or the Status of why
+// there is none. Control flow looks at the reason; the message is made from
+// the reason only for people to read.
+//
+// The library's exported functions keep their own fixed results and texts;
+// they map a Status to them at their edge.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "platform/types.hpp"
+
+namespace diag {
+
+enum class Reason : std::uint8_t {
+    None,         // success
+    NotFound,     // the thing asked for is not there (no service, no controller, no entry)
+    OpenRefused,  // a service would not open a connection
+    CallRefused,  // a driver or service refused a call
+    NoMemory,     // a buffer or record could not be allocated
+    BadInput,     // a caller's argument or a received buffer cannot be used
+    Unsupported,  // the thing found does not offer what was asked
+    Failed,       // anything else
+};
+
+constexpr std::string_view reasonText(Reason reason) noexcept {
+    switch (reason) {
+        case Reason::None: return "success";
+        case Reason::NotFound: return "not found";
+        case Reason::OpenRefused: return "open refused";
+        case Reason::CallRefused: return "call refused";
+        case Reason::NoMemory: return "out of memory";
+        case Reason::BadInput: return "bad input";
+        case Reason::Unsupported: return "not supported";
+        case Reason::Failed: return "failed";
+    }
+    return "failed";
+}
+
+class [[nodiscard]] Status {
+public:
+    // Success.
+    Status() = default;
+    static Status success() { return {}; }
+    static Status failure(Reason reason, std::string what = {}, platform::Status code = platform::kSuccess) {
+        Status s;
+        s.reason_ = reason == Reason::None ? Reason::Failed : reason;
+        s.what_ = std::move(what);
+        s.code_ = code;
+        return s;
+    }
+
+    bool ok() const noexcept { return reason_ == Reason::None; }
+    explicit operator bool() const noexcept { return ok(); }
+    Reason reason() const noexcept { return reason_; }
+    // The platform's status code of a refused call or open; kSuccess when none.
+    platform::Status code() const noexcept { return code_; }
+    // What was being done or looked for, as given by whoever failed.
+    const std::string& what() const noexcept { return what_; }
+
+    // "WHAT: REASON (status 0xCODE)", with the parts that are there.
+    std::string message() const {
+        std::string text = what_;
+        if (!text.empty()) text += ": ";
+        text += reasonText(reason_);
+        if (code_ != platform::kSuccess) {
+            char hex[32];
+            std::snprintf(hex, sizeof hex, " (status 0x%x)", static_cast<std::uint32_t>(code_));
+            text += hex;
+        }
+        return text;
+    }
+
+private:
+    Reason reason_ = Reason::None;
+    platform::Status code_ = platform::kSuccess;
+    std::string what_;
+};
+
+// A T, or the failed Status of why there is none.
+template <typename T> class [[nodiscard]] Result {
+    static_assert(!std::is_same_v<std::remove_cv_t<T>, Status>, "a Result of a Status is a Status");
+
+public:
+    Result(T value) : value_(std::in_place_index<0>, std::move(value)) {}
+    // A failure; a success Status here is a caller's mistake and reads as Failed.
+    Result(Status status)
+        : value_(std::in_place_index<1>, status.ok() ? Status::failure(Reason::Failed) : std::move(status)) {}
+
+    bool ok() const noexcept { return value_.index() == 0; }
+    explicit operator bool() const noexcept { return ok(); }
+
+    // Only when ok().
+    T& value() & { return std::get<0>(value_); }
+    const T& value() const& { return std::get<0>(value_); }
+    T&& value() && { return std::get<0>(std::move(value_)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+
+    // Success when ok().
+    Status status() const { return ok() ? Status::success() : std::get<1>(value_); }
+    Reason reason() const noexcept { return ok() ? Reason::None : std::get<1>(value_).reason(); }
+
+private:
+    std::variant<T, Status> value_;
+};
+
+}  // namespace diag
