@@ -5,23 +5,20 @@
 #include <string>
 
 #include "platform/log_format.hpp"
+#include "platform/platform.hpp"
 
 namespace diag {
 namespace {
 
 constexpr int kLogCategory = 6;
 
+// Kept in the state of the platform the library was loaded from.
 struct WiFiManager {
     std::mutex mutex;
     std::shared_ptr<platform::DynamicLibrary> library;
     std::optional<platform::WiFiManagerClientCreateFn> clientCreate;
     std::optional<platform::WiFiManagerClientCopyDevicesFn> clientCopyDevices;
 };
-
-WiFiManager& wifiManager() {
-    static WiFiManager instance;
-    return instance;
-}
 
 std::string candidateList() {
     std::string list;
@@ -48,7 +45,8 @@ platform::DynamicLibrary* library(WiFiManager& manager) {
 
 template <typename Fn>
 std::optional<Fn> resolve(std::optional<Fn> WiFiManager::*slot, std::string_view name) {
-    WiFiManager& manager = wifiManager();
+    const std::shared_ptr<WiFiManager> held = platform::stateSlot<WiFiManager>();
+    WiFiManager& manager = *held;
     std::lock_guard lock(manager.mutex);
     std::optional<Fn>& cached = manager.*slot;
     if (cached) return cached;

@@ -1,6 +1,7 @@
 // The Wi-Fi manager library, which the system is not linked with: loaded on
 // first use from its system location and its two entry points resolved by
-// name, each kept for the life of the process once it has been found.
+// name, each kept once it has been found for as long as the platform it was
+// loaded from (for the life of the process, in a program that keeps one).
 //
 // A library or entry point that cannot be had is not fatal: one error line
 // names it and gives the loader's reason, and the caller reports the Wi-Fi

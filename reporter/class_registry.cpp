@@ -23,6 +23,19 @@ bool ClassRegistry::add(ClassEntry entry) {
     return true;
 }
 
+bool ClassRegistry::remove(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    const auto it = index_.find(name);
+    if (it == index_.end()) return false;
+    const std::size_t position = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [entryName, at] : index_) {
+        if (at > position) --at;
+    }
+    return true;
+}
+
 const ClassEntry* ClassRegistry::find(std::string_view name) const {
     const auto it = index_.find(name);
     return it == index_.end() ? nullptr : &entries_[it->second];

@@ -59,6 +59,11 @@ public:
     // initialiser, or the name is taken.
     bool add(ClassEntry entry);
 
+    // Takes a registration back, for a caller that registered a class only
+    // for a while; the others keep their order. False for a name that is not
+    // registered.
+    bool remove(std::string_view name);
+
     bool contains(std::string_view name) const;
     // False for a name that is not registered.
     bool conformsToRHReporter(std::string_view name) const;

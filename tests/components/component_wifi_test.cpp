@@ -1,6 +1,6 @@
 // The Wi-Fi reporter against the simulated Wi-Fi manager library. The
-// library's entry points are kept for the process once resolved, so every
-// Wi-Fi manager set-up is a test of its own (each test runs in its own process).
+// library's entry points are kept with the platform once resolved, so every
+// test's fresh device starts without them.
 #include <string>
 #include <vector>
 

@@ -46,6 +46,15 @@ TEST(ClassRegistry, KeepsRegistrationOrderAndTheFirstClassOfAName) {
     const auto first = registry.createReporter("ComponentFirst");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(typeid(*first), typeid(ComponentFirst));
+
+    // A removed name is gone; the others keep their order and stay found.
+    EXPECT_TRUE(registry.remove("ComponentSecond"));
+    EXPECT_FALSE(registry.remove("ComponentSecond"));
+    EXPECT_EQ(registry.classNames(), (std::vector<std::string>{"ComponentBase", "NotAReporter", "ComponentFirst"}));
+    EXPECT_FALSE(registry.contains("ComponentSecond"));
+    ASSERT_NE(registry.createReporter("ComponentFirst"), nullptr);
+    EXPECT_TRUE(registry.registerClass<ComponentSecond>("ComponentSecond"));
+    EXPECT_EQ(registry.classNames().back(), "ComponentSecond");
 }
 
 TEST(ClassRegistry, AClassThatDoesNotConformIsNeverCreatedAsAReporter) {

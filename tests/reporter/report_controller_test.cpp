@@ -72,6 +72,14 @@ protected:
         registerRecorder("ComponentStorage", true);
         diag::ClassRegistry::shared().registerClass<ComponentGhost>("ComponentGhost");
     }
+    // The shared registry is left as the test found it.
+    void TearDown() override {
+        for (const char* name : {"ComponentFan", "ComponentSensorTemperature", "ComponentSystem",
+                                 "ComponentSystemBase", "ComponentStorage", "ComponentGhost"}) {
+            diag::ClassRegistry::shared().remove(name);
+        }
+        SimTest::TearDown();
+    }
 
     static std::shared_ptr<RecordingReporter> recorder(const diag::ReportController& controller) {
         return std::dynamic_pointer_cast<RecordingReporter>(controller.component());

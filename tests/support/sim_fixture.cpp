@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.hpp"
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/profile_files.hpp"
 #include "pv/json.hpp"
@@ -14,6 +15,19 @@ namespace {
 // TESTs load profiles as well as SimTest ones: install the generators as soon
 // as a test program that uses this support starts.
 [[maybe_unused]] const bool kSyntheticBuffersInstalled = (synthetic::installSyntheticBufferGenerators(), true);
+
+// Every case starts as in a process of its own, whatever ran before it in
+// this one: no current platform and no state of the layers above kept for the
+// process (a case without a device keeps its library state there).
+class FreshStateForEachCase : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        platform::setCurrent(nullptr);
+        platform::resetState();
+    }
+};
+
+[[maybe_unused]] const bool kFreshStateListenerInstalled =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new FreshStateForEachCase), true);
 
 }  // namespace
 

@@ -164,7 +164,7 @@ bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
 // The snapshot buffer and its header, which no library call fetches, asked
 // over the controller the library opens.
 void fetchSnapshots() {
-    nandinfo::nand_exporter_t* row = nullptr;
+    const nandinfo::nand_exporter_t* row = nullptr;
     if (!nandinfo::findNandExporterNew(&row) || row == nullptr) return;
     const nandinfo::nand_exporter_t copy = *row;
     for (const nandinfo::SelectorGetter getter : {copy.getSnapshotSelectors, copy.getSnapshotHeaderSelectors}) {
@@ -181,7 +181,7 @@ void fetchSnapshots() {
 // The controller's class and characteristics, as the structured log dump
 // reads them; none without a controller.
 pv::Value controllerDescription() {
-    nandinfo::nand_exporter_t* row = nullptr;
+    const nandinfo::nand_exporter_t* row = nullptr;
     if (!nandinfo::findNandExporterNew(&row) || row == nullptr) return pv::Null();
     const nandinfo::nand_exporter_t copy = *row;
     pv::Value characteristics = pv::Null();

@@ -28,8 +28,7 @@ constexpr std::uint64_t kMaxMSPBuffer = 128ull << 20;
 // script that only keeps the exit status still learns why.
 void reportFailure(std::string_view kind, const std::string& path, std::string_view what) {
     std::string line = "nandinfo: decode " + std::string(kind) + ": " + path + ": " + std::string(what);
-    const std::string_view library = nandinfo::GetAPIErrorMessage();
-    if (library != "NA") line += ": " + std::string(library);
+    if (const std::optional<std::string> library = nandinfo::firstAPIError()) line += ": " + *library;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -2,7 +2,9 @@
 // command line, one command each (commands.hpp).
 #include <cstdio>
 #include <string>
-#include <string_view>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "nandinfo/controller/api_error.hpp"
 #include "tools/common/command_table.hpp"
@@ -38,9 +40,8 @@ int main(int argc, char** argv) {
             if (const tools::Command* command = commands.selected(); command && command->headline) {
                 outcome.headline = command->headline(outcome.result);
             }
-            // The library keeps the first error of the process; "NA" means there was none.
-            const char* error = nandinfo::GetAPIErrorMessage();
-            if (error != nullptr && std::string_view(error) != "NA") outcome.error = error;
+            // The library keeps the first error it met, if any.
+            if (std::optional<std::string> error = nandinfo::firstAPIError()) outcome.error = std::move(*error);
             return outcome;
         });
 }
