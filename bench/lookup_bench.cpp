@@ -86,7 +86,7 @@ void lookup_view_field(benchmark::State& state, Position p) {
         state.SkipWithError("no legacy NAND info dictionary");
         return;
     }
-    const std::string key = at(info.entries(), p).first;
+    const std::string key = at(info.entries(), p).first.str();
     lookupRun(state, std::string_view(key), [&info](std::string_view k) { return static_cast<bool>(info.get(k)); });
 }
 

@@ -96,7 +96,7 @@ void filtered_dict_baseline(benchmark::State& state) {
     const pv::Value source = ftlCounters();
     const pv::Value expected =
         nandinfo::CreateFilteredDict_SigDig(source, nandinfo::Whitelist::RawNANDFTLCounters, kRound);
-    const std::vector<std::pair<std::string, pv::Value>> entries = expected.entries();
+    const std::vector<pv::Entry> entries(expected.entries().begin(), expected.entries().end());
     if (entries.empty()) {
         state.SkipWithError("no counter of the buffer is whitelisted");
         return;

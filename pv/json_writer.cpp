@@ -13,9 +13,7 @@ namespace pv {
 
 namespace {
 
-using detail::DateSeconds;
 using detail::DictStore;
-using detail::NullTag;
 using detail::Number;
 
 void appendString(std::string& out, std::string_view s) {
@@ -79,12 +77,16 @@ public:
         : out_(out), typed_(options.form == JsonForm::typed), indent_(options.indent), cutOff_(cutOff) {}
 
     void value(const Value& v, int depth) {
-        const Object* o = Access::object(v);
-        if (!o) {
-            out_ += "null";
-            return;
+        switch (v.isNone() ? Kind::Null : v.kind()) {
+            case Kind::Null: out_ += "null"; break;
+            case Kind::Boolean: out_ += v.asBool() ? "true" : "false"; break;
+            case Kind::Number: write(Access::numberOf(v)); break;
+            case Kind::String: appendString(out_, v.str()); break;
+            case Kind::Data: writeData(v.bytes()); break;
+            case Kind::Date: writeDate(v.dateSeconds()); break;
+            case Kind::Array: write(v.elements(), depth); break;
+            case Kind::Dictionary: write(*Access::dictionary(v), depth); break;
         }
-        std::visit([&](const auto& x) { write(x, depth); }, o->payload);
     }
 
     bool failed() const noexcept { return failed_; }
@@ -114,11 +116,8 @@ private:
         out_ += bracket;
     }
 
-    void write(const NullTag&, int) { out_ += "null"; }
-    void write(bool b, int) { out_ += b ? "true" : "false"; }
-    void write(const std::string& s, int) { appendString(out_, s); }
 
-    void write(const Number& n, int) {
+    void write(const Number& n) {
         std::string text;
         bool quoted = false;
         if (n.type == NumberType::f32) {
@@ -144,14 +143,13 @@ private:
         close('}');
     }
 
-    void write(const std::vector<std::uint8_t>& bytes, int) {
+    void writeData(std::span<const std::uint8_t> bytes) {
         if (typed_ && !openTag("data")) return;
         appendString(out_, base64Encode(bytes));
         if (typed_) close('}');
     }
 
-    void write(const DateSeconds& date, int) {
-        const double s = date.seconds;
+    void writeDate(double s) {
         if (!typed_) {
             const std::string iso = formatIsoDate(s);
             // Outside years 0001..9999 formatIsoDate gives the plain number.

@@ -10,104 +10,108 @@
 
 namespace pv {
 
-using detail::DateSeconds;
 using detail::DictStore;
-using detail::NullTag;
 using detail::Number;
 
 namespace {
 
 const std::string kEmptyString;
 const std::vector<Value> kNoElements;
-const std::vector<std::pair<std::string, Value>> kNoEntries;
 
 template <typename T> T numberAs(const Value& v) noexcept {
-    const Number* n = Access::get<Number>(v);
-    return n ? n->as<T>() : T{};
+    return v.isNumber() ? Access::numberOf(v).as<T>() : T{};
 }
 
 bool equalDepth(const Value& a, const Value& b, int depth) noexcept;
 
-bool equalObjects(const Object& a, const Object& b, int depth) noexcept {
-    if (a.payload.index() != b.payload.index()) return false;
-    return std::visit(
-        [&](const auto& x) -> bool {
-            using T = std::decay_t<decltype(x)>;
-            const T& y = std::get<T>(b.payload);
-            if constexpr (std::is_same_v<T, DateSeconds>) {
-                // Bits, not ==, so that a NaN date equals itself.
-                return std::bit_cast<std::uint64_t>(x.seconds) == std::bit_cast<std::uint64_t>(y.seconds);
-            } else if constexpr (std::is_same_v<T, std::vector<Value>>) {
-                if (x.size() != y.size()) return false;
-                for (std::size_t i = 0; i < x.size(); ++i) {
-                    if (!equalDepth(x[i], y[i], depth + 1)) return false;
-                }
-                return true;
-            } else if constexpr (std::is_same_v<T, DictStore>) {
-                // A dictionary is a mapping: the order of the entries does not matter.
-                if (x.size() != y.size()) return false;
-                for (const auto& [key, value] : x.entries()) {
-                    const Value* other = y.find(key);
-                    if (!other || !equalDepth(value, *other, depth + 1)) return false;
-                }
-                return true;
-            } else {
-                return x == y;
+bool equalHeap(const Value& a, const Value& b, int depth) noexcept {
+    switch (a.kind()) {
+        case Kind::String: return *Access::string(a) == *Access::string(b);
+        case Kind::Data: return *Access::data(a) == *Access::data(b);
+        case Kind::Array: {
+            const auto& x = *Access::array(a);
+            const auto& y = *Access::array(b);
+            if (x.size() != y.size()) return false;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                if (!equalDepth(x[i], y[i], depth + 1)) return false;
             }
-        },
-        a.payload);
+            return true;
+        }
+        case Kind::Dictionary: {
+            // A dictionary is a mapping: the order of the entries does not matter.
+            const DictStore& x = *Access::dictionary(a);
+            const DictStore& y = *Access::dictionary(b);
+            if (x.size() != y.size()) return false;
+            for (const auto& [key, value] : x.entries()) {
+                const Value* other = y.find(key);
+                if (!other || !equalDepth(value, *other, depth + 1)) return false;
+            }
+            return true;
+        }
+        default: return false;
+    }
 }
 
 bool equalDepth(const Value& a, const Value& b, int depth) noexcept {
+    // Scalars are equal exactly when kind, number type and bits are: floats
+    // and dates compare bit for bit, so a NaN equals itself.
     if (a.sameObject(b)) return true;
-    if (a.isNone() || b.isNone()) return false;
+    if (Access::tagOf(a) != Access::tagOf(b)) return false;
+    switch (a.kind()) {
+        case Kind::String:
+        case Kind::Data:
+        case Kind::Array:
+        case Kind::Dictionary: break;
+        default: return false;
+    }
     if (depth > detail::kMaxDepth) return false;
-    return equalObjects(*Access::object(a), *Access::object(b), depth);
+    return equalHeap(a, b, depth);
 }
 
 Value copyDepth(const Value& v, int depth) {
     if (depth > detail::kMaxDepth) return Null();
-    if (const auto* a = Access::get<std::vector<Value>>(v)) {
+    if (const auto* a = Access::array(v)) {
         std::vector<Value> out;
         out.reserve(a->size());
         for (const Value& e : *a) out.push_back(copyDepth(e, depth + 1));
-        return Access::make(std::move(out));
+        return Access::make<detail::ArrayObject>(Kind::Array, std::move(out));
     }
-    if (const auto* d = Access::get<DictStore>(v)) {
+    if (const auto* d = Access::dictionary(v)) {
         DictStore out;
-        for (const auto& [key, value] : d->entries()) out.set(key, copyDepth(value, depth + 1));
-        return Access::make(std::move(out));
+        const auto entries = d->entries();
+        out.reserve(entries.size());
+        for (const auto& [key, value] : entries) out.set(Key(key), copyDepth(value, depth + 1));
+        return Access::make<detail::DictionaryObject>(Kind::Dictionary, std::move(out));
     }
     return v;
 }
 
 }  // namespace
 
-// --- identity and kind ---
-
-Kind Value::kind() const noexcept {
-    return obj_ ? static_cast<Kind>(obj_->payload.index()) : Kind::Null;
+void Value::retain() const noexcept {
+    reinterpret_cast<detail::HeapObject*>(static_cast<std::uintptr_t>(bits_))->refs.fetch_add(1, std::memory_order_relaxed);
 }
-bool Value::isNull() const noexcept { return Access::get<NullTag>(*this) != nullptr; }
-bool Value::isBool() const noexcept { return Access::get<bool>(*this) != nullptr; }
-bool Value::isNumber() const noexcept { return Access::get<Number>(*this) != nullptr; }
-bool Value::isString() const noexcept { return Access::get<std::string>(*this) != nullptr; }
-bool Value::isData() const noexcept { return Access::get<std::vector<std::uint8_t>>(*this) != nullptr; }
-bool Value::isDate() const noexcept { return Access::get<DateSeconds>(*this) != nullptr; }
-bool Value::isArray() const noexcept { return Access::get<std::vector<Value>>(*this) != nullptr; }
-bool Value::isDictionary() const noexcept { return Access::get<DictStore>(*this) != nullptr; }
 
-bool Value::asBool() const noexcept {
-    const bool* b = Access::get<bool>(*this);
-    return b && *b;
+void Value::release() noexcept {
+    auto* object = reinterpret_cast<detail::HeapObject*>(static_cast<std::uintptr_t>(bits_));
+    const std::uint8_t tag = tag_;
+    tag_ = kNone;
+    bits_ = 0;
+    if (object->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) detail::destroyHeapObject(object, tag);
+}
+
+void detail::destroyHeapObject(HeapObject* object, std::uint8_t tag) noexcept {
+    switch (static_cast<Kind>(tag - 1)) {
+        case Kind::String: delete static_cast<StringObject*>(object); break;
+        case Kind::Data: delete static_cast<DataObject*>(object); break;
+        case Kind::Array: delete static_cast<ArrayObject*>(object); break;
+        case Kind::Dictionary: delete static_cast<DictionaryObject*>(object); break;
+        default: break;
+    }
 }
 
 // --- numbers ---
 
-NumberType Value::numberType() const noexcept {
-    const Number* n = Access::get<Number>(*this);
-    return n ? n->type : NumberType::i32;
-}
 std::int8_t Value::asI8() const noexcept { return numberAs<std::int8_t>(*this); }
 std::int16_t Value::asI16() const noexcept { return numberAs<std::int16_t>(*this); }
 std::int32_t Value::asI32() const noexcept { return numberAs<std::int32_t>(*this); }
@@ -122,12 +126,12 @@ double Value::asF64() const noexcept { return numberAs<double>(*this); }
 // --- strings, data, dates ---
 
 const std::string& Value::str() const noexcept {
-    const std::string* s = Access::get<std::string>(*this);
+    const std::string* s = Access::string(*this);
     return s ? *s : kEmptyString;
 }
 
 std::size_t Value::utf16Length() const noexcept {
-    const std::string* s = Access::get<std::string>(*this);
+    const std::string* s = Access::string(*this);
     if (!s) return 0;
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < s->size();) {
@@ -138,35 +142,32 @@ std::size_t Value::utf16Length() const noexcept {
 }
 
 std::span<const std::uint8_t> Value::bytes() const noexcept {
-    const auto* d = Access::get<std::vector<std::uint8_t>>(*this);
+    const auto* d = Access::data(*this);
     return d ? std::span<const std::uint8_t>(*d) : std::span<const std::uint8_t>();
 }
 
-double Value::dateSeconds() const noexcept {
-    const DateSeconds* d = Access::get<DateSeconds>(*this);
-    return d ? d->seconds : 0.0;
-}
+double Value::dateSeconds() const noexcept { return isDate() ? Access::date(*this) : 0.0; }
 
 // --- arrays ---
 
 std::size_t Value::count() const noexcept {
-    if (const auto* a = Access::get<std::vector<Value>>(*this)) return a->size();
-    if (const auto* d = Access::get<DictStore>(*this)) return d->size();
+    if (const auto* a = Access::array(*this)) return a->size();
+    if (const auto* d = Access::dictionary(*this)) return d->size();
     return 0;
 }
 
 Value Value::at(std::size_t index) const noexcept {
-    const auto* a = Access::get<std::vector<Value>>(*this);
+    const auto* a = Access::array(*this);
     return (a && index < a->size()) ? (*a)[index] : Value();
 }
 
 void Value::append(Value v) {
-    auto* a = Access::getMutable<std::vector<Value>>(*this);
+    auto* a = Access::array(*this);
     if (a && !v.isNone()) a->push_back(std::move(v));
 }
 
 void Value::setAt(std::size_t index, Value v) {
-    auto* a = Access::getMutable<std::vector<Value>>(*this);
+    auto* a = Access::array(*this);
     if (!a || index >= a->size()) return;
     if (v.isNone()) {
         a->erase(a->begin() + static_cast<std::ptrdiff_t>(index));
@@ -176,50 +177,54 @@ void Value::setAt(std::size_t index, Value v) {
 }
 
 void Value::removeAt(std::size_t index) {
-    auto* a = Access::getMutable<std::vector<Value>>(*this);
+    auto* a = Access::array(*this);
     if (a && index < a->size()) a->erase(a->begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 const std::vector<Value>& Value::elements() const noexcept {
-    const auto* a = Access::get<std::vector<Value>>(*this);
+    const auto* a = Access::array(*this);
     return a ? *a : kNoElements;
 }
 
 // --- dictionaries ---
 
 Value Value::get(std::string_view key) const noexcept {
-    const auto* d = Access::get<DictStore>(*this);
+    const auto* d = Access::dictionary(*this);
     const Value* v = d ? d->find(key) : nullptr;
     return v ? *v : Value();
 }
 
 bool Value::contains(std::string_view key) const noexcept {
-    const auto* d = Access::get<DictStore>(*this);
+    const auto* d = Access::dictionary(*this);
     return d && d->find(key) != nullptr;
 }
 
 void Value::set(std::string_view key, Value v) {
-    if (auto* d = Access::getMutable<DictStore>(*this)) d->set(key, std::move(v));
+    if (auto* d = Access::dictionary(*this)) d->set(key, std::move(v));
+}
+
+void Value::setKey(Key key, Value v) {
+    if (auto* d = Access::dictionary(*this)) d->set(std::move(key), std::move(v));
 }
 
 void Value::reserve(std::size_t count) {
-    if (auto* d = Access::getMutable<DictStore>(*this)) d->reserve(count);
+    if (auto* d = Access::dictionary(*this)) d->reserve(count);
 }
 
 void Value::remove(std::string_view key) {
-    if (auto* d = Access::getMutable<DictStore>(*this)) d->remove(key);
+    if (auto* d = Access::dictionary(*this)) d->remove(key);
 }
 
-const std::vector<std::pair<std::string, Value>>& Value::entries() const noexcept {
-    const auto* d = Access::get<DictStore>(*this);
-    return d ? d->entries() : kNoEntries;
+std::span<const Entry> Value::entries() const noexcept {
+    const auto* d = Access::dictionary(*this);
+    return d ? d->entries() : std::span<const Entry>();
 }
 
 std::vector<std::string> Value::keys() const {
     std::vector<std::string> out;
-    const auto& all = entries();
+    const auto all = entries();
     out.reserve(all.size());
-    for (const auto& entry : all) out.push_back(entry.first);
+    for (const auto& entry : all) out.push_back(entry.first.str());
     return out;
 }
 
@@ -228,47 +233,40 @@ std::vector<std::string> Value::keys() const {
 Value Value::deepCopy() const { return copyDepth(*this, 0); }
 
 std::string Value::describe() const {
-    if (!obj_) return "(null)";
-    return std::visit(
-        [&](const auto& x) -> std::string {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, NullTag>) {
-                return "<null>";
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return x ? "1" : "0";
-            } else if constexpr (std::is_same_v<T, Number>) {
-                switch (x.type) {
-                    case NumberType::f32: return detail::shortestText(x.f32());
-                    case NumberType::f64: return detail::shortestText(x.f64());
-                    default: return isSignedType(x.type) ? std::to_string(x.i64()) : std::to_string(x.u64());
-                }
-            } else if constexpr (std::is_same_v<T, std::string>) {
-                return x;
-            } else if constexpr (std::is_same_v<T, DateSeconds>) {
-                return formatIsoDate(x.seconds);
-            } else {
-                return detail::describeAsJson(*this);
+    switch (tag_) {
+        case kNone: return "(null)";
+        case tagOf(Kind::Null): return "<null>";
+        case tagOf(Kind::Boolean): return bits_ != 0 ? "1" : "0";
+        case tagOf(Kind::Number): {
+            const Number x = Access::numberOf(*this);
+            switch (x.type) {
+                case NumberType::f32: return detail::shortestText(x.f32());
+                case NumberType::f64: return detail::shortestText(x.f64());
+                default: return isSignedType(x.type) ? std::to_string(x.i64()) : std::to_string(x.u64());
             }
-        },
-        obj_->payload);
+        }
+        case tagOf(Kind::String): return str();
+        case tagOf(Kind::Date): return formatIsoDate(dateSeconds());
+        default: return detail::describeAsJson(*this);
+    }
 }
 
 bool operator==(const Value& a, const Value& b) noexcept { return equalDepth(a, b, 0); }
 
 // --- factories ---
 
-Value Null() { return Access::make(NullTag{}); }
-Value Bool(bool b) { return Access::make(b); }
-Value I8(std::int8_t v) { return Access::make(Number::ofSigned(NumberType::i8, v)); }
-Value I16(std::int16_t v) { return Access::make(Number::ofSigned(NumberType::i16, v)); }
-Value I32(std::int32_t v) { return Access::make(Number::ofSigned(NumberType::i32, v)); }
-Value I64(std::int64_t v) { return Access::make(Number::ofSigned(NumberType::i64, v)); }
-Value U8(std::uint8_t v) { return Access::make(Number::ofUnsigned(NumberType::u8, v)); }
-Value U16(std::uint16_t v) { return Access::make(Number::ofUnsigned(NumberType::u16, v)); }
-Value U32(std::uint32_t v) { return Access::make(Number::ofUnsigned(NumberType::u32, v)); }
-Value U64(std::uint64_t v) { return Access::make(Number::ofUnsigned(NumberType::u64, v)); }
-Value F32(float v) { return Access::make(Number::ofF32(v)); }
-Value F64(double v) { return Access::make(Number::ofF64(v)); }
+Value Null() { return Access::scalar(Kind::Null, 0); }
+Value Bool(bool b) { return Access::scalar(Kind::Boolean, b ? 1 : 0); }
+Value I8(std::int8_t v) { return Access::number(Number::ofSigned(NumberType::i8, v)); }
+Value I16(std::int16_t v) { return Access::number(Number::ofSigned(NumberType::i16, v)); }
+Value I32(std::int32_t v) { return Access::number(Number::ofSigned(NumberType::i32, v)); }
+Value I64(std::int64_t v) { return Access::number(Number::ofSigned(NumberType::i64, v)); }
+Value U8(std::uint8_t v) { return Access::number(Number::ofUnsigned(NumberType::u8, v)); }
+Value U16(std::uint16_t v) { return Access::number(Number::ofUnsigned(NumberType::u16, v)); }
+Value U32(std::uint32_t v) { return Access::number(Number::ofUnsigned(NumberType::u32, v)); }
+Value U64(std::uint64_t v) { return Access::number(Number::ofUnsigned(NumberType::u64, v)); }
+Value F32(float v) { return Access::number(Number::ofF32(v)); }
+Value F64(double v) { return Access::number(Number::ofF64(v)); }
 
 Value NumberFromBytes(NumberType t, const void* p, std::size_t size) {
     if (!p || size != numberTypeSize(t)) return Value();
@@ -291,29 +289,29 @@ Value NumberFromBytes(NumberType t, const void* p, std::size_t size) {
     return Value();
 }
 
-Value NumberOfType(NumberType t, double v) { return Access::make(detail::numberOfType(t, v)); }
-Value NumberOfType(NumberType t, std::int64_t v) { return Access::make(detail::numberOfType(t, v)); }
-Value NumberOfType(NumberType t, std::uint64_t v) { return Access::make(detail::numberOfType(t, v)); }
+Value NumberOfType(NumberType t, double v) { return Access::number(detail::numberOfType(t, v)); }
+Value NumberOfType(NumberType t, std::int64_t v) { return Access::number(detail::numberOfType(t, v)); }
+Value NumberOfType(NumberType t, std::uint64_t v) { return Access::number(detail::numberOfType(t, v)); }
 
-Value String(std::string_view s) { return Access::make(std::string(s)); }
+Value String(std::string_view s) { return Access::make<detail::StringObject>(Kind::String, std::string(s)); }
 // A null C string is no string at all.
 Value String(const char* s) { return s ? String(std::string_view(s)) : Value(); }
-Value String(std::string&& s) { return Access::make(std::move(s)); }
+Value String(std::string&& s) { return Access::make<detail::StringObject>(Kind::String, std::move(s)); }
 Value Data(std::span<const std::uint8_t> bytes) {
-    return Access::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return Access::make<detail::DataObject>(Kind::Data, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
-Value Data(std::vector<std::uint8_t>&& bytes) { return Access::make(std::move(bytes)); }
-Value Date(double secondsSince1970) { return Access::make(DateSeconds{secondsSince1970}); }
-Value Array() { return Access::make(std::vector<Value>{}); }
+Value Data(std::vector<std::uint8_t>&& bytes) { return Access::make<detail::DataObject>(Kind::Data, std::move(bytes)); }
+Value Date(double secondsSince1970) { return Access::scalar(Kind::Date, std::bit_cast<std::uint64_t>(secondsSince1970)); }
+Value Array() { return Access::make<detail::ArrayObject>(Kind::Array, std::vector<Value>{}); }
 Value Array(std::vector<Value> elements) {
     std::erase_if(elements, [](const Value& v) { return v.isNone(); });
-    return Access::make(std::move(elements));
+    return Access::make<detail::ArrayObject>(Kind::Array, std::move(elements));
 }
-Value Dictionary() { return Access::make(DictStore{}); }
+Value Dictionary() { return Access::make<detail::DictionaryObject>(Kind::Dictionary, DictStore{}); }
 Value Dictionary(std::initializer_list<std::pair<std::string_view, Value>> entries) {
     DictStore d;
     for (const auto& [key, value] : entries) d.set(key, value);
-    return Access::make(std::move(d));
+    return Access::make<detail::DictionaryObject>(Kind::Dictionary, std::move(d));
 }
 
 }  // namespace pv

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "pv/key.hpp"
+
 namespace pv {
 
 enum class Kind : std::uint8_t { Null, Boolean, Number, String, Data, Date, Array, Dictionary };
@@ -35,34 +37,77 @@ std::size_t numberTypeSize(NumberType t) noexcept;
 bool isFloatType(NumberType t) noexcept;
 bool isSignedType(NumberType t) noexcept;
 
-struct Object;  // implementation detail
+namespace detail {
+struct HeapObject;
+void destroyHeapObject(HeapObject* object, std::uint8_t tag) noexcept;
+}  // namespace detail
 
+class Value;
+struct Entry;
+
+// What a value is, in one small handle: null, booleans, numbers and dates are
+// held inside the handle itself; strings, data, arrays and dictionaries are
+// objects on the heap that the handles share through an intrusive count.
+//
+// Identity (sameObject) is the identity of the shared object for strings,
+// data, arrays and dictionaries. A null, boolean, number or date has no object
+// of its own: two such handles are the same object exactly when they hold the
+// same kind, number type and bits (so a copy is always the same object as its
+// original, and two separately made U64(5) are too).
 class Value {
 public:
     Value() noexcept = default;  // none
+    Value(const Value& other) noexcept : bits_(other.bits_), tag_(other.tag_), numberType_(other.numberType_) {
+        if (isHeap()) retain();
+    }
+    Value(Value&& other) noexcept : bits_(other.bits_), tag_(other.tag_), numberType_(other.numberType_) {
+        other.tag_ = kNone;
+        other.bits_ = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        Value copy(other);
+        swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Value() {
+        if (isHeap()) release();
+    }
+    void swap(Value& other) noexcept {
+        std::swap(bits_, other.bits_);
+        std::swap(tag_, other.tag_);
+        std::swap(numberType_, other.numberType_);
+    }
 
     // --- identity and kind ---
-    bool isNone() const noexcept { return !obj_; }
-    explicit operator bool() const noexcept { return obj_ != nullptr; }
+    bool isNone() const noexcept { return tag_ == kNone; }
+    explicit operator bool() const noexcept { return tag_ != kNone; }
     // Kind of a present value; none reports Kind::Null but isNone() tells them apart.
-    Kind kind() const noexcept;
-    bool isNull() const noexcept;
-    bool isBool() const noexcept;
-    bool isNumber() const noexcept;
-    bool isString() const noexcept;
-    bool isData() const noexcept;
-    bool isDate() const noexcept;
-    bool isArray() const noexcept;
-    bool isDictionary() const noexcept;
-    // True when both handles refer to the same object (both none counts as same).
-    bool sameObject(const Value& other) const noexcept { return obj_ == other.obj_; }
+    Kind kind() const noexcept { return tag_ == kNone ? Kind::Null : static_cast<Kind>(tag_ - 1); }
+    bool isNull() const noexcept { return is(Kind::Null); }
+    bool isBool() const noexcept { return is(Kind::Boolean); }
+    bool isNumber() const noexcept { return is(Kind::Number); }
+    bool isString() const noexcept { return is(Kind::String); }
+    bool isData() const noexcept { return is(Kind::Data); }
+    bool isDate() const noexcept { return is(Kind::Date); }
+    bool isArray() const noexcept { return is(Kind::Array); }
+    bool isDictionary() const noexcept { return is(Kind::Dictionary); }
+    // True when both handles refer to the same object (both none counts as
+    // same); for the scalars held inside a handle, see the class comment.
+    bool sameObject(const Value& other) const noexcept {
+        return tag_ == other.tag_ && bits_ == other.bits_ && numberType_ == other.numberType_;
+    }
 
     // --- booleans ---
-    bool asBool() const noexcept;  // false unless a true boolean
+    bool asBool() const noexcept { return isBool() && bits_ != 0; }  // false unless a true boolean
 
     // --- numbers ---
     // Type the number was stored with; i32 for a value that is not a number.
-    NumberType numberType() const noexcept;
+    NumberType numberType() const noexcept { return isNumber() ? static_cast<NumberType>(numberType_) : NumberType::i32; }
     // Reading as another type converts as C does (integers keep the low bits,
     // floating point truncates toward zero, out-of-range float to integer is
     // clamped so it is never undefined). A value that is not a number reads as 0.
@@ -102,13 +147,16 @@ public:
     Value get(std::string_view key) const noexcept;  // none when absent
     bool contains(std::string_view key) const noexcept;
     void set(std::string_view key, Value v);  // none removes the key
+    // The same with a key made beforehand (for instance one that refers to a
+    // static name, see Key::referring).
+    void setKey(Key key, Value v);
     void remove(std::string_view key);
     // Makes room for `count` keys in all, so that filling a dictionary whose
     // size is known does not regrow it; does nothing on other kinds.
     void reserve(std::size_t count);
     // Entries in insertion order; empty unless a dictionary. A later set() may
-    // invalidate the returned reference, so do not mutate while iterating it.
-    const std::vector<std::pair<std::string, Value>>& entries() const noexcept;
+    // invalidate the returned span, so do not mutate while iterating it.
+    std::span<const Entry> entries() const noexcept;
     std::vector<std::string> keys() const;
 
     // --- whole values ---
@@ -127,9 +175,35 @@ public:
 
 private:
     friend struct Access;
-    explicit Value(std::shared_ptr<Object> o) noexcept : obj_(std::move(o)) {}
-    std::shared_ptr<Object> obj_;
+
+    // tag_: 0 for none, else the Kind plus one.
+    static constexpr std::uint8_t kNone = 0;
+    static constexpr std::uint8_t tagOf(Kind k) noexcept { return static_cast<std::uint8_t>(k) + 1; }
+    // Tags whose bits_ hold a pointer to a shared heap object.
+    static constexpr std::uint32_t kHeapTags = (1u << (static_cast<unsigned>(Kind::String) + 1)) |
+                                               (1u << (static_cast<unsigned>(Kind::Data) + 1)) |
+                                               (1u << (static_cast<unsigned>(Kind::Array) + 1)) |
+                                               (1u << (static_cast<unsigned>(Kind::Dictionary) + 1));
+    bool is(Kind k) const noexcept { return tag_ == tagOf(k); }
+    bool isHeap() const noexcept { return ((kHeapTags >> tag_) & 1u) != 0; }
+    void retain() const noexcept;
+    void release() noexcept;
+
+    // A scalar's bits (see detail::Number), or the heap object's address.
+    std::uint64_t bits_ = 0;
+    std::uint8_t tag_ = kNone;
+    std::uint8_t numberType_ = 0;
 };
+
+static_assert(sizeof(Value) == 16);
+
+// One dictionary entry: the key and its value, in one cache line.
+struct Entry {
+    Key first;
+    Value second;
+};
+
+static_assert(sizeof(Entry) <= 64);
 
 // --- factories ---
 Value Null();

@@ -56,9 +56,9 @@ void CopyDictionary(std::string_view key, const pv::Value& value, const pv::Valu
 
 void applyToEveryEntry(const pv::Value& dictionary, DictionaryApplier applier, const pv::Value& context) {
     if (applier == nullptr) return;
-    // A copy, not a reference: the applier may change the dictionary it walks.
-    const std::vector<std::pair<std::string, pv::Value>> entries =  // NOLINT(performance-unnecessary-copy-initialization)
-        dictionary.entries();
+    // A copy, not a view: the applier may change the dictionary it walks.
+    const std::span<const pv::Entry> view = dictionary.entries();
+    const std::vector<pv::Entry> entries(view.begin(), view.end());
     for (const auto& [key, value] : entries) applier(key, value, context);
 }
 

@@ -1,16 +1,22 @@
-// Storage of a dictionary: entries in insertion order plus an open-addressing
-// hash index over them, so lookup, insertion and replacement are O(1) on
-// average however large the dictionary grows.
+// Storage of a dictionary: entries in insertion order, back to back, plus an
+// open-addressing index of hash-tagged slots over them, so lookup, insertion
+// and replacement are O(1) on average however large the dictionary grows.
+// Each slot keeps the low 32 bits of its key's hash beside the entry's
+// position: probing compares keys only when the hashes agree, and growing the
+// index moves slots without reading a single entry.
 //
 // Removing a key leaves a hole in the entry list that later compaction closes;
 // holes never show through entries(), which compacts first.
+//
+// Large entry arrays and indexes come from a small per-thread cache of blocks
+// (block_cache.hpp), so that a dictionary freed and the next one built reuse
+// the same pages instead of handing them back to the kernel in between.
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <span>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "pv/value.hpp"
 
@@ -18,33 +24,56 @@ namespace pv::detail {
 
 class DictStore {
 public:
-    using Entry = std::pair<std::string, Value>;
+    DictStore() noexcept = default;
+    DictStore(DictStore&& other) noexcept { steal(other); }
+    DictStore& operator=(DictStore&& other) noexcept {
+        if (this != &other) {
+            clear();
+            steal(other);
+        }
+        return *this;
+    }
+    DictStore(const DictStore&) = delete;
+    DictStore& operator=(const DictStore&) = delete;
+    ~DictStore() { clear(); }
 
-    std::size_t size() const noexcept { return entries_.size() - holes_; }
+    std::size_t size() const noexcept { return count_ - holes_; }
     // The value stored under key, or nullptr.
     const Value* find(std::string_view key) const noexcept;
     // Stores a present value; a new key goes last, an existing one keeps its place.
     void set(std::string_view key, Value v);
+    void set(Key&& key, Value v);
     void remove(std::string_view key) noexcept;
     // Room for `count` keys in all, so that adding up to that many neither
-    // moves the entries nor rebuilds the index.
+    // moves the entries nor grows the index.
     void reserve(std::size_t count);
-    const std::vector<Entry>& entries() const noexcept;
+    std::span<const Entry> entries() const noexcept;
 
 private:
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::uint32_t hash;   // low bits of the key's hash
+        std::uint32_t entry;  // entry index plus one; 0 for an empty slot
+    };
 
-    // Slot of key in the index: the one holding it, or the empty one that ends its probe.
-    std::size_t probe(std::string_view key, std::size_t hash) const noexcept;
-    void rebuildIndex(std::size_t slotCount);
-    // Puts every entry that is not a hole into the index, whose slots are all empty.
-    void indexEntries() const noexcept;
+    // Slot of key: the one holding it, or the empty one that ends its probe.
+    std::size_t probe(std::string_view key, std::uint32_t hash) const noexcept;
+    // Makes room for one more entry, in the entries and in the index.
+    void prepareInsert();
+    template <typename K> void insertAt(std::size_t slot, std::uint32_t hash, K&& key, Value v);
+    void growEntries(std::size_t capacity);
+    void growIndex(std::size_t slotCount);
+    // Rebuilds the index from the keys; after compaction only.
+    void reindex() const noexcept;
     void compact() const noexcept;
+    void clear() noexcept;
+    void steal(DictStore& other) noexcept;
 
     // Mutable so that entries() can close holes on a const dictionary.
-    mutable std::vector<Entry> entries_;       // a hole has a none value
-    mutable std::vector<std::size_t> hashes_;  // parallel to entries_
-    mutable std::vector<std::size_t> slots_;   // entry index or kEmpty; size is a power of two
+    mutable Entry* entries_ = nullptr;  // count_ constructed, capacity_ allocated; a hole has a none value
+    mutable std::size_t count_ = 0;
+    std::size_t capacity_ = 0;
+    mutable Slot* slots_ = nullptr;  // slotCount_ is zero or a power of two
+    std::size_t slotCount_ = 0;
     mutable std::size_t holes_ = 0;
 };
 

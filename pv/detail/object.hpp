@@ -1,11 +1,10 @@
-// What a pv::Value handle points at. Private to the library.
+// What a pv::Value handle holds or points at. Private to the library.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "pv/detail/dict_store.hpp"
@@ -15,12 +14,6 @@
 namespace pv {
 
 namespace detail {
-struct NullTag {
-    friend bool operator==(NullTag, NullTag) noexcept { return true; }
-};
-struct DateSeconds {
-    double seconds = 0;
-};
 // Deeper structures are cut off when printed, copied or compared, so that a
 // container that holds itself cannot exhaust the stack.
 inline constexpr int kMaxDepth = 512;
@@ -28,41 +21,79 @@ inline constexpr int kMaxDepth = 512;
 // Compact JSON for a description, where a part nested too deep is written as
 // null instead of failing.
 std::string describeAsJson(const Value& v);
+
+// The shared objects behind strings, data, arrays and dictionaries. The count
+// starts at one for the handle that made the object.
+struct HeapObject {
+    std::atomic<std::uint32_t> refs{1};
+};
+struct StringObject : HeapObject {
+    std::string text;
+};
+struct DataObject : HeapObject {
+    std::vector<std::uint8_t> bytes;
+};
+struct ArrayObject : HeapObject {
+    std::vector<Value> elements;
+};
+struct DictionaryObject : HeapObject {
+    DictStore store;
+};
 }  // namespace detail
 
-// The alternatives are in the order of Kind.
-struct Object {
-    std::variant<detail::NullTag, bool, detail::Number, std::string, std::vector<std::uint8_t>,
-                 detail::DateSeconds, std::vector<Value>, detail::DictStore>
-        payload;
-};
-
-// Value::kind() is the payload's index: each Kind names its alternative.
-using Payload = decltype(Object::payload);
-template <Kind k> using PayloadOf = std::variant_alternative_t<static_cast<std::size_t>(k), Payload>;
-static_assert(std::variant_size_v<Payload> == static_cast<std::size_t>(Kind::Dictionary) + 1);
-static_assert(std::is_same_v<PayloadOf<Kind::Null>, detail::NullTag>);
-static_assert(std::is_same_v<PayloadOf<Kind::Boolean>, bool>);
-static_assert(std::is_same_v<PayloadOf<Kind::Number>, detail::Number>);
-static_assert(std::is_same_v<PayloadOf<Kind::String>, std::string>);
-static_assert(std::is_same_v<PayloadOf<Kind::Data>, std::vector<std::uint8_t>>);
-static_assert(std::is_same_v<PayloadOf<Kind::Date>, detail::DateSeconds>);
-static_assert(std::is_same_v<PayloadOf<Kind::Array>, std::vector<Value>>);
-static_assert(std::is_same_v<PayloadOf<Kind::Dictionary>, detail::DictStore>);
-
 struct Access {
-    static const Object* object(const Value& v) noexcept { return v.obj_.get(); }
-    template <typename T> static Value make(T&& payload) {
-        auto o = std::make_shared<Object>();
-        o->payload = std::forward<T>(payload);
-        return Value(std::move(o));
+    static constexpr std::uint8_t tag(Kind k) noexcept { return Value::tagOf(k); }
+    static std::uint8_t tagOf(const Value& v) noexcept { return v.tag_; }
+
+    static Value scalar(Kind k, std::uint64_t bits, std::uint8_t numberType = 0) noexcept {
+        Value v;
+        v.tag_ = tag(k);
+        v.bits_ = bits;
+        v.numberType_ = numberType;
+        return v;
     }
-    template <typename T> static const T* get(const Value& v) noexcept {
-        return v.obj_ ? std::get_if<T>(&v.obj_->payload) : nullptr;
+    static Value number(detail::Number n) noexcept {
+        return scalar(Kind::Number, n.bits, static_cast<std::uint8_t>(n.type));
     }
-    template <typename T> static T* getMutable(const Value& v) noexcept {
-        return v.obj_ ? std::get_if<T>(&v.obj_->payload) : nullptr;
+    // Takes over the one count of a new object.
+    static Value adopt(Kind k, detail::HeapObject* object) noexcept {
+        return scalar(k, reinterpret_cast<std::uintptr_t>(object));
+    }
+    template <typename T, typename Payload> static Value make(Kind k, Payload&& payload) {
+        auto* object = new T();
+        if constexpr (std::is_same_v<T, detail::StringObject>) object->text = std::forward<Payload>(payload);
+        else if constexpr (std::is_same_v<T, detail::DataObject>) object->bytes = std::forward<Payload>(payload);
+        else if constexpr (std::is_same_v<T, detail::ArrayObject>) object->elements = std::forward<Payload>(payload);
+        else object->store = std::forward<Payload>(payload);
+        return adopt(k, object);
+    }
+
+    static detail::Number numberOf(const Value& v) noexcept {
+        return {static_cast<NumberType>(v.numberType_), v.bits_};
+    }
+    static double date(const Value& v) noexcept { return std::bit_cast<double>(v.bits_); }
+    template <typename T> static T* heap(const Value& v, Kind k) noexcept {
+        return v.tag_ == tag(k) ? reinterpret_cast<T*>(static_cast<std::uintptr_t>(v.bits_)) : nullptr;
+    }
+    static const std::string* string(const Value& v) noexcept {
+        const auto* o = heap<detail::StringObject>(v, Kind::String);
+        return o ? &o->text : nullptr;
+    }
+    static const std::vector<std::uint8_t>* data(const Value& v) noexcept {
+        const auto* o = heap<detail::DataObject>(v, Kind::Data);
+        return o ? &o->bytes : nullptr;
+    }
+    static std::vector<Value>* array(const Value& v) noexcept {
+        auto* o = heap<detail::ArrayObject>(v, Kind::Array);
+        return o ? &o->elements : nullptr;
+    }
+    static detail::DictStore* dictionary(const Value& v) noexcept {
+        auto* o = heap<detail::DictionaryObject>(v, Kind::Dictionary);
+        return o ? &o->store : nullptr;
     }
 };
+
+// The value's tag is its kind plus one, none being zero.
+static_assert(Access::tag(Kind::Null) == 1 && Access::tag(Kind::Dictionary) == 8);
 
 }  // namespace pv

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, pv::Value>>;
+using Entries = std::vector<pv::Entry>;
 
 TEST(TextBarChart, HistogramKeysByName) {
     struct Case {

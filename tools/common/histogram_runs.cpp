@@ -45,7 +45,7 @@ std::optional<HistogramKey> histogramKey(std::string_view key) {
     return HistogramKey{prefix, index};
 }
 
-std::size_t histogramRunLength(std::span<const std::pair<std::string, pv::Value>> entries, std::size_t first) {
+std::size_t histogramRunLength(std::span<const pv::Entry> entries, std::size_t first) {
     if (first >= entries.size() || !entries[first].second.isNumber()) return 0;
     const std::optional<HistogramKey> start = histogramKey(entries[first].first);
     if (!start) return 0;

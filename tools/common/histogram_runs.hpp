@@ -37,7 +37,7 @@ std::optional<HistogramKey> histogramKey(std::string_view key);
 // How many entries from `first` on form one histogram run: numeric values
 // under keys of one prefix with rising indexes. 0 when fewer than two do,
 // since a lone bin is an ordinary counter.
-std::size_t histogramRunLength(std::span<const std::pair<std::string, pv::Value>> entries, std::size_t first);
+std::size_t histogramRunLength(std::span<const pv::Entry> entries, std::size_t first);
 
 struct HistogramBin {
     std::uint32_t index = 0;

@@ -44,7 +44,7 @@ std::string htmlKeyValueTable(const pv::Value& dictionary, std::string_view stri
 }
 
 std::string htmlColumnsTable(const pv::Value& columns, std::string_view columnLabel) {
-    std::vector<const std::pair<std::string, pv::Value>*> units;
+    std::vector<const pv::Entry*> units;
     std::vector<std::string_view> rows;
     std::unordered_set<std::string_view> seen;
     if (columns.isDictionary()) {

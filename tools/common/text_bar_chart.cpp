@@ -62,7 +62,7 @@ std::string renderBarChart(std::string_view title, std::span<const ChartRow> row
     return out;
 }
 
-std::string renderHistogramRun(std::span<const std::pair<std::string, pv::Value>> entries, std::size_t first,
+std::string renderHistogramRun(std::span<const pv::Entry> entries, std::size_t first,
                                std::size_t length, std::size_t indent) {
     if (length == 0 || first >= entries.size()) return {};
     length = std::min(length, entries.size() - first);
@@ -70,7 +70,7 @@ std::string renderHistogramRun(std::span<const std::pair<std::string, pv::Value>
     rows.reserve(length);
     for (std::size_t i = first; i < first + length; ++i) {
         const std::optional<HistogramKey> key = histogramKey(entries[i].first);
-        rows.push_back({key ? std::to_string(key->index) : entries[i].first, entries[i].second});
+        rows.push_back({key ? std::to_string(key->index) : entries[i].first.str(), entries[i].second});
     }
     // "ECBins_0..99": the keys as they stand, short enough for the chart's width.
     const std::optional<HistogramKey> head = histogramKey(entries[first].first);

@@ -74,7 +74,7 @@ void appendItem(std::string& out, const pv::Value& element, std::size_t indent) 
 }
 
 void appendDictionary(std::string& out, const pv::Value& dict, std::size_t indent) {
-    const std::span<const std::pair<std::string, pv::Value>> entries = dict.entries();
+    const std::span<const pv::Entry> entries = dict.entries();
     // Histogram runs become charts; the other keys line up among themselves.
     std::vector<std::size_t> runs(entries.size(), 0);
     std::size_t width = 0;
