@@ -81,7 +81,7 @@ TEST(Dictionary, EntriesAreOneCacheLineAndASpan) {
 
 TEST(Dictionary, SetKeyWithReferredKeyAndLongKeys) {
     static const std::string kName(60, 'n');
-    const pv::Value d = pv::Dictionary();
+    pv::Value d = pv::Dictionary();
     d.setKey(pv::Key::referring(kName), pv::U64(1));
     d.set(kName, pv::U64(2));  // the same key, however it was made
     d.setKey(pv::Key("short"), pv::U64(3));
@@ -95,7 +95,7 @@ TEST(Dictionary, SetKeyWithReferredKeyAndLongKeys) {
 TEST(Dictionary, GrowsThroughRemovalsWithoutLosingKeys) {
     // Removals leave holes that growth compacts away; every key that stays
     // must still be found, and in order.
-    const pv::Value d = pv::Dictionary();
+    pv::Value d = pv::Dictionary();
     std::vector<std::string> expected;
     for (int i = 0; i < 5000; ++i) {
         const std::string key = "k" + std::to_string(i);
@@ -146,7 +146,7 @@ TEST(BlockCache, KeepsAFewLargeBlocksAndNoMore) {
     // Decoding and freeing dictionaries again and again keeps a bounded
     // number of blocks per thread.
     for (int round = 0; round < 20; ++round) {
-        const pv::Value d = pv::Dictionary();
+        pv::Value d = pv::Dictionary();
         d.reserve(static_cast<std::size_t>(5000 + round * 1000));
         for (int i = 0; i < 3000; ++i) d.set("key" + std::to_string(i), pv::U64(static_cast<std::uint64_t>(i)));
     }
