@@ -106,9 +106,8 @@ void setItems(benchmark::State& state, std::size_t perIteration) {
 
 bool sameWork(benchmark::State& state, std::size_t measured, std::size_t baseline) {
     if (measured != 0 && measured == baseline) return true;
-    state.SkipWithError(("the case handled " + std::to_string(measured) + " items, its baseline " +
-                         std::to_string(baseline))
-                            .c_str());
+    state.SkipWithError(
+        ("the case handled " + std::to_string(measured) + " items, its baseline " + std::to_string(baseline)).c_str());
     return false;
 }
 

@@ -16,9 +16,9 @@ enum class Section {
 };
 
 struct BenchCase {
-    std::string_view name;      // the benchmark's function name
-    std::string_view baseline;  // the function name of its baseline, run with the same arguments
-    std::string_view item;      // what the item counts are counted in
+    std::string_view name;          // the benchmark's function name
+    std::string_view baseline;      // the function name of its baseline, run with the same arguments
+    std::string_view item;          // what the item counts are counted in
     std::string_view baselineWhat;  // one line on what the baseline does
     Section section;
     // Also run at every multiplier of kScaleFactors, for the scaling table.

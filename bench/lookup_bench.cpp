@@ -21,14 +21,12 @@ enum class Position { First, Last };
 
 constexpr std::size_t kLookupsPerIteration = 64;
 
-template <typename Range>
-auto at(const Range& range, Position p) {
+template <typename Range> auto at(const Range& range, Position p) {
     return p == Position::First ? range.front() : range.back();
 }
 
 // `lookup(key)` must answer found (true) for the key, or the run measures a miss.
-template <typename Key, typename Lookup>
-void lookupRun(benchmark::State& state, Key key, const Lookup& lookup) {
+template <typename Key, typename Lookup> void lookupRun(benchmark::State& state, Key key, const Lookup& lookup) {
     if (!lookup(key)) {
         state.SkipWithError("the table's own entry was not found");
         return;

@@ -54,9 +54,7 @@ void diagreport_storage(benchmark::State& state) {
     runEach(state, {DIAG_BENCH_DIAGREPORT, "Storage", "--format", "json", "--state", stateDir.path()});
 }
 
-void nandinfo_version(benchmark::State& state) {
-    runEach(state, {DIAG_BENCH_NANDINFO, "--version"});
-}
+void nandinfo_version(benchmark::State& state) { runEach(state, {DIAG_BENCH_NANDINFO, "--version"}); }
 
 // The parent waits idle: only wall time says what a run costs.
 BENCHMARK(diagreport_storage)->Unit(benchmark::kMillisecond)->UseRealTime();

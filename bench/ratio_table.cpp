@@ -63,8 +63,8 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
             const auto items = run.counters.find(kItemsCounter);
             row.items = items != run.counters.end() ? items->second.value : 0;
             // A process run leaves the parent idle: only wall time says what it costs.
-            const double t = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime()
-                                                                    : run.GetAdjustedCPUTime();
+            const double t =
+                run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             row.nsPerIteration = toNanoseconds(t, run.time_unit);
         }
         rows_[key] = row;
@@ -150,8 +150,8 @@ void RatioTable::printLookups(std::FILE* out) const {
             header = true;
         }
         const std::string_view table = c.name.substr(0, c.name.find('/'));
-        std::fprintf(out, "%-26.*s %10.2f %10.2f %9s\n", static_cast<int>(table.size()), table.data(),
-                     row->nsPerItem(), base->nsPerItem(), ratioText(row, base).c_str());
+        std::fprintf(out, "%-26.*s %10.2f %10.2f %9s\n", static_cast<int>(table.size()), table.data(), row->nsPerItem(),
+                     base->nsPerItem(), ratioText(row, base).c_str());
     }
 }
 

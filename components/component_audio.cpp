@@ -13,7 +13,8 @@ bool ComponentAudio::isPresent() {
     {
         const platform::RegistryRef service(registry, registry.getMatchingService(matching));
         if (!service) {
-            platform::diagLog(6, platform::DiagLevel::Error, "Audio NOT found. Cannot find ZorvaEmbeddedAudio service.");
+            platform::diagLog(6, platform::DiagLevel::Error,
+                              "Audio NOT found. Cannot find ZorvaEmbeddedAudio service.");
             return false;
         }
         ping = registry.copyProperty(service.get(), "Ping");

@@ -90,7 +90,9 @@ std::string ComponentSensorTemperature::parseHIDLocationID(std::int32_t location
     const std::int32_t top = locationID >> 24;
     const bool printable = static_cast<std::uint32_t>(top) <= 0x7F && top >= 0x20 && top != 0x7F;
     if (!printable) return pv::format("%3ld ", static_cast<long>(locationID));
-    const auto byte = [&](int shift) { return static_cast<unsigned>((static_cast<std::uint32_t>(locationID) >> shift) & 0xFF); };
+    const auto byte = [&](int shift) {
+        return static_cast<unsigned>((static_cast<std::uint32_t>(locationID) >> shift) & 0xFF);
+    };
     return pv::format("%c%c%c%c", byte(24), byte(16), byte(8), byte(0));
 }
 

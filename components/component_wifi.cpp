@@ -14,7 +14,8 @@ pv::Value ComponentWiFi::wifiDeviceCount() {
         platform::diagLog(6, platform::DiagLevel::Error, "WiFiManagerClientCreate failed");
         return pv::I64(DAWiFiDeviceCountUnknown);
     }
-    const std::optional<platform::WiFiManagerClientCopyDevicesFn> copyDevices = WiFiManagerClientCopyDevicesEntryPoint();
+    const std::optional<platform::WiFiManagerClientCopyDevicesFn> copyDevices =
+        WiFiManagerClientCopyDevicesEntryPoint();
     if (!copyDevices) return pv::I64(DAWiFiDeviceCountUnknown);
     // No list means no devices. The client goes with the last reference to it.
     const pv::Value devices = (*copyDevices)(client);

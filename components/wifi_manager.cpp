@@ -36,15 +36,13 @@ platform::DynamicLibrary* library(WiFiManager& manager) {
         manager.library = loader.load(kWiFiManagerLibraryPaths);
         if (!manager.library) {
             platform::diagLog(kLogCategory, platform::DiagLevel::Error,
-                              "Could not load the Wi-Fi manager library (%s): %s", candidateList(),
-                              loader.lastError());
+                              "Could not load the Wi-Fi manager library (%s): %s", candidateList(), loader.lastError());
         }
     }
     return manager.library.get();
 }
 
-template <typename Fn>
-std::optional<Fn> resolve(std::optional<Fn> WiFiManager::*slot, std::string_view name) {
+template <typename Fn> std::optional<Fn> resolve(std::optional<Fn> WiFiManager::*slot, std::string_view name) {
     const std::shared_ptr<WiFiManager> held = platform::stateSlot<WiFiManager>();
     WiFiManager& manager = *held;
     std::lock_guard lock(manager.mutex);

@@ -24,8 +24,7 @@ inline std::string_view nodeText(const nandinfo::ContextNode& node) {
 }
 
 // Checks the lists of any context record and returns their length.
-template <typename Context>
-std::size_t checkContextLists(const Context& cxt) {
+template <typename Context> std::size_t checkContextLists(const Context& cxt) {
     FUZZ_CHECK((cxt.keyHead == nullptr) == (cxt.keyTail == nullptr));
     FUZZ_CHECK((cxt.valueHead == nullptr) == (cxt.valueTail == nullptr));
     std::size_t pairs = 0;

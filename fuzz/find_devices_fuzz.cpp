@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::array<platform::Handle, 128> entries{};
         std::int32_t count = -7;
-        const int status = platform::FindDevicesWithProp(search.c_str(), valuePointer, entries.data(), capacity, &count);
+        const int status =
+            platform::FindDevicesWithProp(search.c_str(), valuePointer, entries.data(), capacity, &count);
         if (capacity <= 0) FUZZ_CHECK(status == 1 && count == -7);
         if (count != -7) {
             FUZZ_CHECK(count >= 0);

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string& typed = written.text;
     const pv::JsonReadResult again = pv::fromJson(typed);
-    if (!again.ok()) std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.error.c_str(), typed.c_str());
+    if (!again.ok())
+        std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.error.c_str(), typed.c_str());
     FUZZ_CHECK(again.ok());
     FUZZ_CHECK(again.value == read.value);
     FUZZ_CHECK(pv::toJson(again.value, {pv::JsonForm::typed}) == typed);

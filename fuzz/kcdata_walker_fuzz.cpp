@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The gathering finds the swap-out thread exactly when the walker does and
     // reports the statistics' bytes written, 0 when they are missing or short.
     const void* swapStats = nullptr;
-    const bool swapOut = nandinfo::getIOStatsWithThreadnameFromKCData(snapshot.data(), snapshot.end(),
-                                                                      "VM_swapout", &swapStats) == 1;
+    const bool swapOut =
+        nandinfo::getIOStatsWithThreadnameFromKCData(snapshot.data(), snapshot.end(), "VM_swapout", &swapStats) == 1;
     installSnapshotService()->bytes = snapshot.span();
     const pv::Value freezer = nandinfo::gatherVMFreezerData();
     FUZZ_CHECK(freezer.isDictionary());

@@ -71,9 +71,9 @@ void writeCounterBuffers(SeedWriter& seeds) {
         seeds.write(target, "plausible-1", nandinfo::plausibleFTLBuffer(1));
         seeds.write(target, "plausible-2", nandinfo::plausibleFTLBuffer(2));
         Bytes small;
-        nandinfo::appendCounterRecord(small, 4, {123456});      // hostWrites
-        nandinfo::appendCounterRecord(small, 265, {1, 2, 3});   // a run shorter than its key's
-        nandinfo::appendCounterHeader(small, 0x1234, 2);        // unknown key, elements missing
+        nandinfo::appendCounterRecord(small, 4, {123456});     // hostWrites
+        nandinfo::appendCounterRecord(small, 265, {1, 2, 3});  // a run shorter than its key's
+        nandinfo::appendCounterHeader(small, 0x1234, 2);       // unknown key, elements missing
         nandinfo::appendCounterEndMarker(small);
         seeds.write(target, "small", small);
     }
@@ -133,7 +133,11 @@ void writeSnapshots(SeedWriter& seeds) {
     };
     for (const Case& c : cases) {
         fuzz::FuzzInputWriter in;
-        in.u16(c.capacity).u32(c.cursor).u16(static_cast<std::uint16_t>(c.header.size())).append(c.header).append(records);
+        in.u16(c.capacity)
+            .u32(c.cursor)
+            .u16(static_cast<std::uint16_t>(c.header.size()))
+            .append(c.header)
+            .append(records);
         seeds.write("snapshot_inplace", c.name, in.bytes());
     }
     const Bytes smallHeader = nandinfo::encodeSnapshotHeader(small);
@@ -192,8 +196,7 @@ void writeStackSnapshots(SeedWriter& seeds) {
     seeds.write("kcdata_walker", "swapout", fuzz::FuzzInputWriter().u8(1).append(found).bytes());
     seeds.write("kcdata_walker", "swapout-no-stats",
                 fuzz::FuzzInputWriter().u8(1).append(sim::encodeStackSnapshot(withoutStats)).bytes());
-    seeds.write("kcdata_walker", "named",
-                fuzz::FuzzInputWriter().u8(2).text8("mem_compactor").append(found).bytes());
+    seeds.write("kcdata_walker", "named", fuzz::FuzzInputWriter().u8(2).text8("mem_compactor").append(found).bytes());
     seeds.write("kcdata_walker", "no-name", fuzz::FuzzInputWriter().u8(0).append(found).bytes());
 
     // A thread container nested one level deeper than the encoder makes them.
@@ -221,7 +224,8 @@ void writeRegistrySearches(SeedWriter& seeds) {
     byName.value = "bluetooth";
     byName.entries = {
         RegistryEntryInput{fuzz::kRegistryPlaneService, 0xFF, "root", {{"name", fuzz::kRegistryKindData, bluetooth}}},
-        RegistryEntryInput{fuzz::kRegistryPlaneService, 0, "child", {{"name", fuzz::kRegistryKindData, "bluetooth-le"}}},
+        RegistryEntryInput{
+            fuzz::kRegistryPlaneService, 0, "child", {{"name", fuzz::kRegistryKindData, "bluetooth-le"}}},
         RegistryEntryInput{fuzz::kRegistryPlaneService, 0, "", {{"name", fuzz::kRegistryKindString, "bluetooth"}}},
         RegistryEntryInput{fuzz::kRegistryPlaneService, 1, "", {{"name", fuzz::kRegistryKindData, "blue"}}},
     };
@@ -290,16 +294,17 @@ void writeProfiles(SeedWriter& seeds, const std::string& profile) {
              {"class", pv::String("ZorvaANS3NVMeController")},
              {"properties", pv::Dictionary({{"Serial Number", pv::String("C07X")}})},
              {"driver",
-              pv::Dictionary({{"kind", pv::String("nand-controller")},
-                              {"tunnel", pv::Dictionary({{"13", pv::Dictionary({{"file", pv::String("ftl.bin")}})},
-                                                         {"221", pv::Array({pv::Dictionary(
-                                                                     {{"hex", pv::String("01 00 04 00 2a 00 00 00")}})})}})},
-                              {"faults", pv::Array({pv::Dictionary({{"command", pv::I64(13)},
-                                                                    {"phase", pv::String("data")},
-                                                                    {"status", pv::String("0xe00002c2")}})})}})},
+              pv::Dictionary(
+                  {{"kind", pv::String("nand-controller")},
+                   {"tunnel", pv::Dictionary({{"13", pv::Dictionary({{"file", pv::String("ftl.bin")}})},
+                                              {"221", pv::Array({pv::Dictionary(
+                                                          {{"hex", pv::String("01 00 04 00 2a 00 00 00")}})})}})},
+                   {"faults", pv::Array({pv::Dictionary({{"command", pv::I64(13)},
+                                                         {"phase", pv::String("data")},
+                                                         {"status", pv::String("0xe00002c2")}})})}})},
          })})},
-        {"stackSnapshot", pv::Dictionary({{"threads", pv::Array({pv::Dictionary(
-                                                     {{"name", pv::String("VM_swapout")}, {"bytesWritten", pv::I64(5)}})})}})},
+        {"stackSnapshot", pv::Dictionary({{"threads", pv::Array({pv::Dictionary({{"name", pv::String("VM_swapout")},
+                                                                                 {"bytesWritten", pv::I64(5)}})})}})},
     });
     Bytes withFile = concat(pv::toJson(small, {pv::JsonForm::typed, 2}), Bytes{0});
     const Bytes ftl = nandinfo::plausibleFTLBuffer(3);

@@ -18,8 +18,7 @@ public:
     // Writes the archive to a new file in `directory` whose name comes from
     // `nameTemplate` and ends in `suffix`. Returns its path, or nothing with
     // `error` set.
-    virtual std::optional<std::string> writeTempFile(std::string_view nameTemplate,
-                                                     const std::string& directory,
+    virtual std::optional<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
                                                      std::string_view suffix, std::string& error) = 0;
 };
 

@@ -12,8 +12,7 @@ void appendCounterHeader(std::vector<std::uint8_t>& out, std::uint32_t keyId, st
     appendCounterWord(out, (std::uint64_t{count} << 32) | keyId);
 }
 
-bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId,
-                         std::span<const std::uint64_t> elements) {
+bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId, std::span<const std::uint64_t> elements) {
     if (elements.size() > std::numeric_limits<std::uint32_t>::max()) return false;
     out.reserve(out.size() + 8 * (elements.size() + 1));
     appendCounterHeader(out, keyId, static_cast<std::uint32_t>(elements.size()));

@@ -26,8 +26,7 @@ void appendCounterHeader(std::vector<std::uint8_t>& out, std::uint32_t keyId, st
 
 // A whole record. False, with nothing appended, when the element count does not
 // fit the header's 32 bits.
-bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId,
-                         std::span<const std::uint64_t> elements);
+bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId, std::span<const std::uint64_t> elements);
 bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId,
                          std::initializer_list<std::uint64_t> elements);
 

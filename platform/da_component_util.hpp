@@ -44,8 +44,8 @@ public:
                                const Validator& optionalClassValidator);
 
     // The byte form of one property of that service, or none.
-    static pv::Value getMatchingDict(const pv::Value& matching, std::string_view property,
-                                     const pv::Value& optionalKey, const Validator& optionalClassValidator);
+    static pv::Value getMatchingDict(const pv::Value& matching, std::string_view property, const pv::Value& optionalKey,
+                                     const Validator& optionalClassValidator);
 
     // One data or string property of the first service of a class: data cut
     // to its first `length` bytes (empty below 1), a string as its UTF-8 bytes.

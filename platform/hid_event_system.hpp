@@ -19,8 +19,8 @@ namespace platform {
 inline constexpr std::int64_t kHIDEventTypeTemperature = 15;
 // Field numbers hold the event type in their upper 16 bits; field 0 of a
 // temperature event is its level in degrees Celsius.
-inline constexpr std::uint32_t kHIDEventFieldTemperatureLevel =
-    static_cast<std::uint32_t>(kHIDEventTypeTemperature) << 16;
+inline constexpr std::uint32_t kHIDEventFieldTemperatureLevel = static_cast<std::uint32_t>(kHIDEventTypeTemperature)
+                                                                << 16;
 
 class HIDEventSystem {
 public:

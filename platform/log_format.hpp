@@ -10,8 +10,7 @@
 
 namespace platform {
 
-template <typename... Args>
-void diagLog(int category, DiagLevel level, std::string_view fmt, const Args&... args) {
+template <typename... Args> void diagLog(int category, DiagLevel level, std::string_view fmt, const Args&... args) {
     diagnosticsLog().write(category, level, pv::format(fmt, args...));
 }
 

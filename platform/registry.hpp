@@ -57,8 +57,7 @@ public:
     virtual pv::Value copyProperty(Handle entry, std::string_view key) = 0;
     // A property looked up on the entry and then, when recursive, on its
     // parents in the plane, nearest first.
-    virtual pv::Value searchProperty(Handle entry, std::string_view plane, std::string_view key,
-                                     bool recursive) = 0;
+    virtual pv::Value searchProperty(Handle entry, std::string_view plane, std::string_view key, bool recursive) = 0;
     // Class and node name of an entry ("" for a handle that is not an entry).
     virtual std::string className(Handle entry) = 0;
     virtual std::string nodeName(Handle entry) = 0;
@@ -72,20 +71,16 @@ public:
 
     // Struct method: the driver fills `output` and sets `outputSize` to the
     // bytes written (it never writes past the size passed in).
-    virtual Status callStructMethod(Handle connection, std::uint32_t selector,
-                                    std::span<const std::uint8_t> input, void* output,
-                                    std::size_t* outputSize) = 0;
+    virtual Status callStructMethod(Handle connection, std::uint32_t selector, std::span<const std::uint8_t> input,
+                                    void* output, std::size_t* outputSize) = 0;
     // Scalar method: up to *outputCount scalars come back; the count is set to
     // the number written.
-    virtual Status callScalarMethod(Handle connection, std::uint32_t selector,
-                                    std::span<const std::uint64_t> input, std::uint64_t* output,
-                                    std::uint32_t* outputCount) = 0;
+    virtual Status callScalarMethod(Handle connection, std::uint32_t selector, std::span<const std::uint64_t> input,
+                                    std::uint64_t* output, std::uint32_t* outputCount) = 0;
     // Combined method: scalar inputs and outputs plus optional struct data.
-    virtual Status callMethod(Handle connection, std::uint32_t selector,
-                              std::span<const std::uint64_t> scalarInput,
+    virtual Status callMethod(Handle connection, std::uint32_t selector, std::span<const std::uint64_t> scalarInput,
                               std::span<const std::uint8_t> structInput, std::uint64_t* scalarOutput,
-                              std::uint32_t* scalarOutputCount, void* structOutput,
-                              std::size_t* structOutputSize) = 0;
+                              std::uint32_t* scalarOutputCount, void* structOutput, std::size_t* structOutputSize) = 0;
 };
 
 }  // namespace platform

@@ -78,9 +78,7 @@ int DT_ConvertPVTypeRefToValue(const pv::Value& value, void* buffer, std::uint32
     if (value.isNone()) return 1;
     auto* out = static_cast<std::uint8_t*>(buffer);
     switch (value.kind()) {
-        case pv::Kind::Boolean:
-            out[0] = value.asBool() ? 1 : 0;
-            break;
+        case pv::Kind::Boolean: out[0] = value.asBool() ? 1 : 0; break;
         case pv::Kind::Number:
             if (!writeNumber(value, buffer)) return 1;
             break;
@@ -94,8 +92,7 @@ int DT_ConvertPVTypeRefToValue(const pv::Value& value, void* buffer, std::uint32
             std::copy(bytes.begin(), bytes.end(), out);
             break;
         }
-        default:
-            return 1;
+        default: return 1;
     }
     *length = size;
     return 0;
@@ -125,8 +122,7 @@ int FindDevicesWithProp(const char* search, const char* value, Handle* entries, 
 
     Registry& reg = registry();
     Handle iteratorHandle = 0;
-    if (const Status status = reg.createIterator(plane, true, iteratorHandle); status != kSuccess)
-        return status;
+    if (const Status status = reg.createIterator(plane, true, iteratorHandle); status != kSuccess) return status;
     RegistryRef iterator(reg, iteratorHandle);
 
     std::string key;
@@ -158,7 +154,8 @@ int FindDevicesWithProp(const char* search, const char* value, Handle* entries, 
             continue;
         }
         result = 0;
-        const auto converted = std::span<const std::uint8_t>(buffer).first(std::min<std::size_t>(length, buffer.size()));
+        const auto converted =
+            std::span<const std::uint8_t>(buffer).first(std::min<std::size_t>(length, buffer.size()));
         if (value != nullptr && !matchesValue(converted, value)) continue;
 
         if (found < capacity) entries[found] = entry.take();

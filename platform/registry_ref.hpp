@@ -14,8 +14,7 @@ public:
     RegistryRef(Registry& registry, Handle handle) noexcept : registry_(&registry), handle_(handle) {}
     ~RegistryRef() { reset(); }
 
-    RegistryRef(RegistryRef&& other) noexcept
-        : registry_(other.registry_), handle_(std::exchange(other.handle_, 0)) {}
+    RegistryRef(RegistryRef&& other) noexcept : registry_(other.registry_), handle_(std::exchange(other.handle_, 0)) {}
     RegistryRef& operator=(RegistryRef&& other) noexcept {
         if (this != &other) {
             reset();

@@ -169,8 +169,7 @@ UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, b
     if (create) {
         // Only the state directory itself is made the ordinary way, links and all.
         struct stat st {};
-        if (::stat(base.c_str(), &st) != 0 && errno == ENOENT && ::mkdir(base.c_str(), 0755) != 0 &&
-            errno != EEXIST) {
+        if (::stat(base.c_str(), &st) != 0 && errno == ENOENT && ::mkdir(base.c_str(), 0755) != 0 && errno != EEXIST) {
             error = "cannot create " + base + ": " + errnoText(errno);
             return UniqueFd();
         }
@@ -363,8 +362,8 @@ bool appendLineAt(int folder, const std::string& name, std::string_view line, st
         error = openFailure(folder, name, 0);
         return false;
     }
-    UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         0644));
+    UniqueFd fd(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (!fd) {
         error = openFailure(folder, name, errno);
         return false;

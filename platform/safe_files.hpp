@@ -64,8 +64,7 @@ UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, b
 // Replaces `name` in the open folder `folder` with `bytes` as described above;
 // a new file gets `mode` (less the umask). Stale temporaries of this name are
 // removed first.
-bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, std::string& error,
-                   mode_t mode = 0666);
+bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, std::string& error, mode_t mode = 0666);
 // The same for a path; its folder is found as given (links and all).
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error, mode_t mode = 0666);
 // Checks, without writing, that `path` could be replaced: its folder exists

@@ -63,8 +63,7 @@ public:
         return kErrorUnsupported;
     }
     Status callMethod(Handle, std::uint32_t, std::span<const std::uint64_t>, std::span<const std::uint8_t>,
-                      std::uint64_t*, std::uint32_t* scalarOutputCount, void*,
-                      std::size_t* structOutputSize) override {
+                      std::uint64_t*, std::uint32_t* scalarOutputCount, void*, std::size_t* structOutputSize) override {
         clear(scalarOutputCount);
         clear(structOutputSize);
         return kErrorUnsupported;
@@ -330,9 +329,9 @@ public:
 }  // namespace
 
 #define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
-    Type& Type::standIn() {                           \
-        static StandIn instance;                      \
-        return instance;                              \
+    Type& Type::standIn() {                          \
+        static StandIn instance;                     \
+        return instance;                             \
     }
 #include "platform/services.def"
 #undef DIAG_PLATFORM_SERVICE

@@ -17,8 +17,8 @@ bool isZoneName(std::string_view zone) noexcept {
         const std::string_view step = zone.substr(start, end - start);
         if (step.empty() || step == "." || step == "..") return false;
         for (const char c : step) {
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '_' || c == '-' || c == '+' || c == '.';
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                               c == '-' || c == '+' || c == '.';
             if (!plain) return false;
         }
         start = end + 1;

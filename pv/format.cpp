@@ -181,13 +181,20 @@ bool parseDirective(std::string_view fmt, std::size_t& pos, ArgList& args, Direc
         }
         return false;
     };
-    if (take('h')) directive.length = take('h') ? Length::hh : Length::h;
-    else if (take('l')) directive.length = take('l') ? Length::ll : Length::l;
-    else if (take('q')) directive.length = Length::ll;
-    else if (take('j')) directive.length = Length::j;
-    else if (take('z')) directive.length = Length::z;
-    else if (take('t')) directive.length = Length::t;
-    else if (take('L')) directive.length = Length::L;
+    if (take('h'))
+        directive.length = take('h') ? Length::hh : Length::h;
+    else if (take('l'))
+        directive.length = take('l') ? Length::ll : Length::l;
+    else if (take('q'))
+        directive.length = Length::ll;
+    else if (take('j'))
+        directive.length = Length::j;
+    else if (take('z'))
+        directive.length = Length::z;
+    else if (take('t'))
+        directive.length = Length::t;
+    else if (take('L'))
+        directive.length = Length::L;
     if (pos >= fmt.size()) return false;
     directive.conversion = fmt[pos++];
     return true;
@@ -205,8 +212,9 @@ void appendConversion(std::string& out, const Directive& directive, ArgList& arg
         case 'X':
         case 'o': {
             const char conv[] = {'l', 'l', directive.conversion, '\0'};
-            appendPrintf(out, printfText(directive, conv),
-                         static_cast<unsigned long long>(integerArg(args.next(), unsignedType(directive.length)).asU64()));
+            appendPrintf(
+                out, printfText(directive, conv),
+                static_cast<unsigned long long>(integerArg(args.next(), unsignedType(directive.length)).asU64()));
             return;
         }
         case 'f':
@@ -255,8 +263,7 @@ void appendConversion(std::string& out, const Directive& directive, ArgList& arg
             appendPadded(out, padding, text);
             return;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

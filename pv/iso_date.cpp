@@ -108,8 +108,8 @@ std::string formatIsoDate(double seconds) {
     }
     const CivilDate c = civilFromDays(days);
     std::array<char, 40> head{};
-    std::snprintf(head.data(), head.size(), "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(c.year),
-                  c.month, c.day, static_cast<unsigned>(secs / 3600), static_cast<unsigned>(secs / 60 % 60),
+    std::snprintf(head.data(), head.size(), "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(c.year), c.month,
+                  c.day, static_cast<unsigned>(secs / 3600), static_cast<unsigned>(secs / 60 % 60),
                   static_cast<unsigned>(secs % 60));
     std::string out(head.data());
     if (!fraction.empty()) {
@@ -129,8 +129,8 @@ bool parseIsoDate(std::string_view text, double& secondsSince1970) {
         !expect(text, pos, ':') || !readDigits(text, pos, 2, second)) {
         return false;
     }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59) {
         return false;
     }
     std::string_view fraction;
@@ -153,8 +153,8 @@ bool parseIsoDate(std::string_view text, double& secondsSince1970) {
     }
     if (pos != text.size()) return false;
 
-    const std::int64_t whole = daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 +
-                               second - offset;
+    const std::int64_t whole =
+        daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second - offset;
     const std::string digits = trimZeros(fraction);
     if (digits.empty()) {
         secondsSince1970 = static_cast<double>(whole);

@@ -32,9 +32,12 @@ std::string quoted(std::string_view s) {
 void appendPointerToken(std::string& path, std::string_view name) {
     path += '/';
     for (const char c : name) {
-        if (c == '~') path += "~0";
-        else if (c == '/') path += "~1";
-        else path += c;
+        if (c == '~')
+            path += "~0";
+        else if (c == '/')
+            path += "~1";
+        else
+            path += c;
     }
 }
 
@@ -126,8 +129,10 @@ private:
         if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) {
             return fail("invalid number " + text);
         }
-        if constexpr (std::is_same_v<F, float>) out = F32(v);
-        else out = F64(v);
+        if constexpr (std::is_same_v<F, float>)
+            out = F32(v);
+        else
+            out = F64(v);
         return true;
     }
 
@@ -135,8 +140,10 @@ private:
         if (v.type == Type::Integer || v.type == Type::Fraction) return floating<F>(v.text, t, out);
         F special = 0;
         if (v.type == Type::String && detail::parseNonFinite(v.text, special)) {
-            if constexpr (std::is_same_v<F, float>) out = F32(special);
-            else out = F64(special);
+            if constexpr (std::is_same_v<F, float>)
+                out = F32(special);
+            else
+                out = F64(special);
             return true;
         }
         if (v.type == Type::String) return fail("invalid number " + quoted(v.text) + " for " + std::string(tag));
@@ -171,9 +178,9 @@ private:
     }
 
     bool typed(const std::string& tag, const JsonNode& v, Value& out) {
-        static constexpr NumberType kNumberTypes[] = {NumberType::i8,  NumberType::i16, NumberType::i32, NumberType::i64,
-                                                      NumberType::u8,  NumberType::u16, NumberType::u32, NumberType::u64,
-                                                      NumberType::f32, NumberType::f64};
+        static constexpr NumberType kNumberTypes[] = {
+            NumberType::i8,  NumberType::i16, NumberType::i32, NumberType::i64, NumberType::u8,
+            NumberType::u16, NumberType::u32, NumberType::u64, NumberType::f32, NumberType::f64};
         const std::string_view name = std::string_view(tag).substr(1);
         for (const NumberType t : kNumberTypes) {
             if (name != numberTypeName(t)) continue;

@@ -52,17 +52,18 @@ void appendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-bool isOneDollarMember(const DictStore& d) {
-    return d.size() == 1 && d.entries().front().first.starts_with('$');
-}
+bool isOneDollarMember(const DictStore& d) { return d.size() == 1 && d.entries().front().first.starts_with('$'); }
 
 // "~" and "/" escaped as a JSON Pointer needs them.
 std::string pointerStep(std::string_view key) {
     std::string step = "/";
     for (const char c : key) {
-        if (c == '~') step += "~0";
-        else if (c == '/') step += "~1";
-        else step += c;
+        if (c == '~')
+            step += "~0";
+        else if (c == '/')
+            step += "~1";
+        else
+            step += c;
     }
     return step;
 }
@@ -103,8 +104,10 @@ private:
     bool open(char bracket) {
         if (failed_) return false;
         if (levels_ >= detail::kMaxJsonDepth) {
-            if (cutOff_) out_ += "null";
-            else failed_ = true;
+            if (cutOff_)
+                out_ += "null";
+            else
+                failed_ = true;
             return false;
         }
         ++levels_;
@@ -115,7 +118,6 @@ private:
         --levels_;
         out_ += bracket;
     }
-
 
     void write(const Number& n) {
         std::string text;
@@ -133,13 +135,17 @@ private:
         }
         if (!typed_) {
             // A plain number cannot say NaN: its name stands in, payload dropped.
-            if (quoted) appendString(out_, text.starts_with("NaN") ? "NaN" : text);
-            else out_ += text;
+            if (quoted)
+                appendString(out_, text.starts_with("NaN") ? "NaN" : text);
+            else
+                out_ += text;
             return;
         }
         if (!openTag(numberTypeName(n.type))) return;
-        if (quoted) appendString(out_, text);
-        else out_ += text;
+        if (quoted)
+            appendString(out_, text);
+        else
+            out_ += text;
         close('}');
     }
 
@@ -153,8 +159,10 @@ private:
         if (!typed_) {
             const std::string iso = formatIsoDate(s);
             // Outside years 0001..9999 formatIsoDate gives the plain number.
-            if (std::isfinite(s) && !iso.ends_with('Z')) out_ += detail::jsonFloatText(s);
-            else appendString(out_, iso);
+            if (std::isfinite(s) && !iso.ends_with('Z'))
+                out_ += detail::jsonFloatText(s);
+            else
+                appendString(out_, iso);
             return;
         }
         if (!openTag("date")) return;

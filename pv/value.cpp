@@ -18,9 +18,7 @@ namespace {
 const std::string kEmptyString;
 const std::vector<Value> kNoElements;
 
-template <typename T> T numberAs(const Value& v) noexcept {
-    return v.isNumber() ? Access::numberOf(v).as<T>() : T{};
-}
+template <typename T> T numberAs(const Value& v) noexcept { return v.isNumber() ? Access::numberOf(v).as<T>() : T{}; }
 
 bool equalDepth(const Value& a, const Value& b, int depth) noexcept;
 
@@ -89,7 +87,8 @@ Value copyDepth(const Value& v, int depth) {
 }  // namespace
 
 void Value::retain() const noexcept {
-    reinterpret_cast<detail::HeapObject*>(static_cast<std::uintptr_t>(bits_))->refs.fetch_add(1, std::memory_order_relaxed);
+    reinterpret_cast<detail::HeapObject*>(static_cast<std::uintptr_t>(bits_))
+        ->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Value::release() noexcept {
@@ -301,7 +300,9 @@ Value Data(std::span<const std::uint8_t> bytes) {
     return Access::make<detail::DataObject>(Kind::Data, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 Value Data(std::vector<std::uint8_t>&& bytes) { return Access::make<detail::DataObject>(Kind::Data, std::move(bytes)); }
-Value Date(double secondsSince1970) { return Access::scalar(Kind::Date, std::bit_cast<std::uint64_t>(secondsSince1970)); }
+Value Date(double secondsSince1970) {
+    return Access::scalar(Kind::Date, std::bit_cast<std::uint64_t>(secondsSince1970));
+}
 Value Array() { return Access::make<detail::ArrayObject>(Kind::Array, std::vector<Value>{}); }
 Value Array(std::vector<Value> elements) {
     std::erase_if(elements, [](const Value& v) { return v.isNone(); });

@@ -107,7 +107,9 @@ public:
 
     // --- numbers ---
     // Type the number was stored with; i32 for a value that is not a number.
-    NumberType numberType() const noexcept { return isNumber() ? static_cast<NumberType>(numberType_) : NumberType::i32; }
+    NumberType numberType() const noexcept {
+        return isNumber() ? static_cast<NumberType>(numberType_) : NumberType::i32;
+    }
     // Reading as another type converts as C does (integers keep the low bits,
     // floating point truncates toward zero, out-of-range float to integer is
     // clamped so it is never undefined). A value that is not a number reads as 0.
@@ -124,8 +126,8 @@ public:
     template <typename T> T as() const noexcept;
 
     // --- strings ---
-    const std::string& str() const noexcept;  // empty unless a string
-    std::size_t utf16Length() const noexcept; // UTF-16 code units of a string, else 0
+    const std::string& str() const noexcept;   // empty unless a string
+    std::size_t utf16Length() const noexcept;  // UTF-16 code units of a string, else 0
 
     // --- data ---
     std::span<const std::uint8_t> bytes() const noexcept;  // empty unless data
@@ -138,7 +140,7 @@ public:
 
     // Arrays. at() out of range gives none; the mutators do nothing on other kinds.
     Value at(std::size_t index) const noexcept;
-    void append(Value v);  // appending none does nothing
+    void append(Value v);                    // appending none does nothing
     void setAt(std::size_t index, Value v);  // none removes the element
     void removeAt(std::size_t index);
     const std::vector<Value>& elements() const noexcept;  // empty unless an array
@@ -180,10 +182,9 @@ private:
     static constexpr std::uint8_t kNone = 0;
     static constexpr std::uint8_t tagOf(Kind k) noexcept { return static_cast<std::uint8_t>(k) + 1; }
     // Tags whose bits_ hold a pointer to a shared heap object.
-    static constexpr std::uint32_t kHeapTags = (1u << (static_cast<unsigned>(Kind::String) + 1)) |
-                                               (1u << (static_cast<unsigned>(Kind::Data) + 1)) |
-                                               (1u << (static_cast<unsigned>(Kind::Array) + 1)) |
-                                               (1u << (static_cast<unsigned>(Kind::Dictionary) + 1));
+    static constexpr std::uint32_t kHeapTags =
+        (1u << (static_cast<unsigned>(Kind::String) + 1)) | (1u << (static_cast<unsigned>(Kind::Data) + 1)) |
+        (1u << (static_cast<unsigned>(Kind::Array) + 1)) | (1u << (static_cast<unsigned>(Kind::Dictionary) + 1));
     bool is(Kind k) const noexcept { return tag_ == tagOf(k); }
     bool isHeap() const noexcept { return ((kHeapTags >> tag_) & 1u) != 0; }
     void retain() const noexcept;

@@ -70,7 +70,9 @@ std::shared_ptr<RHReporter> ClassRegistry::createReporter(std::string_view name)
     return instantiate(name, &ClassEntry::createReporter);
 }
 
-std::shared_ptr<void> ClassRegistry::create(std::string_view name) const { return instantiate(name, &ClassEntry::create); }
+std::shared_ptr<void> ClassRegistry::create(std::string_view name) const {
+    return instantiate(name, &ClassEntry::create);
+}
 
 std::vector<std::string> ClassRegistry::classNames() const {
     std::lock_guard lock(mutex_);

@@ -81,8 +81,8 @@ private:
     const ClassEntry* find(std::string_view name) const;  // caller holds mutex_
     // A new instance from the entry's initialiser `member`, which is run
     // outside the lock; null when the name or the initialiser is missing.
-    template <typename T>
-    std::shared_ptr<T> instantiate(std::string_view name, std::function<std::shared_ptr<T>()> ClassEntry::*member) const;
+    template <typename T> std::shared_ptr<T> instantiate(std::string_view name,
+                                                         std::function<std::shared_ptr<T>()> ClassEntry::*member) const;
 
     struct NameHash {
         using is_transparent = void;

@@ -43,9 +43,7 @@ public:
 
     const std::optional<RHComponentIdentity>& componentIdentity() const noexcept { return componentIdentity_; }
     // For the host.
-    void setComponentIdentity(std::optional<RHComponentIdentity> identity) {
-        componentIdentity_ = std::move(identity);
-    }
+    void setComponentIdentity(std::optional<RHComponentIdentity> identity) { componentIdentity_ = std::move(identity); }
 
 private:
     std::optional<RHComponentIdentity> componentIdentity_;

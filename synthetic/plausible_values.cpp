@@ -51,10 +51,10 @@ bool has(std::string_view name, std::initializer_list<std::string_view> parts) n
 }
 
 bool soundsLikeTrouble(std::string_view name) noexcept {
-    return has(name, {"Fail", "fail", "Err", "err", "Uecc", "uecc", "UECC", "Unc", "Abort", "Bad", "Mismatch",
-                      "Blank", "Warning", "Loss", "BackWard", "Overflow", "Drop", "Timeout", "Cancel",
-                      "Revector", "Retire", "Choke", "Extreme", "Unknown", "Unmmaped", "unexpected", "flips",
-                      "recoveries", "EOL"});
+    return has(name, {"Fail",     "fail",       "Err",      "err",        "Uecc",    "uecc",  "UECC",     "Unc",
+                      "Abort",    "Bad",        "Mismatch", "Blank",      "Warning", "Loss",  "BackWard", "Overflow",
+                      "Drop",     "Timeout",    "Cancel",   "Revector",   "Retire",  "Choke", "Extreme",  "Unknown",
+                      "Unmmaped", "unexpected", "flips",    "recoveries", "EOL"});
 }
 
 // Mostly 0, now and then 1 or 2.
@@ -63,53 +63,60 @@ std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r
 std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_t r) {
     const std::uint64_t blocksPerVirtualBlock = 8;
     switch (key.id) {
-        case 1: return within(r, 2, 4);                                    // version
-        case 2: return d.hostWrites / 16;                                  // hostWriteXacts
-        case 3: return d.hostReads / 16;                                   // hostReadXacts
+        case 1: return within(r, 2, 4);    // version
+        case 2: return d.hostWrites / 16;  // hostWriteXacts
+        case 3: return d.hostReads / 16;   // hostReadXacts
         case 4: return d.hostWrites;
-        case 5: return d.hostWrites - d.hostWrites / 10;                   // hostWritesDyn
-        case 6: return d.hostWrites / 10;                                  // hostWritesStatic
+        case 5: return d.hostWrites - d.hostWrites / 10;  // hostWritesDyn
+        case 6: return d.hostWrites / 10;                 // hostWritesStatic
         case 7: return d.hostReads;
-        case 8: return d.hostWrites / 4;                                   // validLbas
-        case 9: return d.boots - d.uncleanBoots;                           // shutdowns
+        case 8: return d.hostWrites / 4;          // validLbas
+        case 9: return d.boots - d.uncleanBoots;  // shutdowns
         case 10: return d.boots;
         case 11: return d.uncleanBoots;
-        case 12: return within(r, 1000, 3000);                             // IND_pool_free
-        case 13: return 4096;                                              // IND_pool_count
-        case 16: return d.nandWrites - d.hostWrites;                       // gcWrites
-        case 17: return d.nandWrites / 1000;                               // wearLevMoves
+        case 12: return within(r, 1000, 3000);        // IND_pool_free
+        case 13: return 4096;                         // IND_pool_count
+        case 16: return d.nandWrites - d.hostWrites;  // gcWrites
+        case 17: return d.nandWrites / 1000;          // wearLevMoves
         case 18: return d.nandWrites;
         case 19: return d.nandReads;
-        case 20: return d.averagePE * d.numVirtualBlocks;                  // bandErases
-        case 27: return d.hostWrites / 100;                                // hostWritesMeta
-        case 28: return d.boots * 50;                                      // numSleepOps
+        case 20: return d.averagePE * d.numVirtualBlocks;  // bandErases
+        case 27: return d.hostWrites / 100;                // hostWritesMeta
+        case 28: return d.boots * 50;                      // numSleepOps
         case 34: return d.powerOnHours;
-        case 36: return 0;                                                 // smartCritWarnings
-        case 45: return d.averagePE + d.averagePE / 4;                     // maxHighEnduranceBlockErases
-        case 46: return within(r, 8, 40);                                  // numFactoryBad
-        case 47: return within(r, 0, 3);                                   // numGrownBad
-        case 48: return d.numVirtualBlocks / 8 + within(r, 0, 31);         // numFreeVirtualBlocks
-        case 49: return 16384;                                             // bytesPerPage
-        case 50: return 1536;                                              // pagesPerVirtualBlock
+        case 36: return 0;                                          // smartCritWarnings
+        case 45: return d.averagePE + d.averagePE / 4;              // maxHighEnduranceBlockErases
+        case 46: return within(r, 8, 40);                           // numFactoryBad
+        case 47: return within(r, 0, 3);                            // numGrownBad
+        case 48: return d.numVirtualBlocks / 8 + within(r, 0, 31);  // numFreeVirtualBlocks
+        case 49: return 16384;                                      // bytesPerPage
+        case 50: return 1536;                                       // pagesPerVirtualBlock
         case 51: return blocksPerVirtualBlock;
         case 52: return d.numVirtualBlocks;
-        case 53: return 3;                                                 // exportVersion
-        case 56: return d.calendarTime - d.powerOnHours * 3600;            // utilFormatTime
+        case 53: return 3;                                       // exportVersion
+        case 56: return d.calendarTime - d.powerOnHours * 3600;  // utilFormatTime
         case 57: return d.calendarTime;
-        case 58: return d.powerOnHours * 3600;                             // wallTime
-        case 184: case 192: case 239: return within(r, 50, 60);            // maxima
-        case 185: case 240: return within(r, 25, 30);                      // minima
-        case 238: case 244: return within(r, 35, 45);                      // current
-        case 603: return within(r, 30, 50);                                // chipIdTemperatureSample
-        case 204: return d.powerOnHours * 3600 + within(r, 0, 3599);       // powerOnSeconds
-        case 429: return within(r, 0, 2);                                  // fwUpdatesPercentUsed
-        case 430: case 431: return 1 + d.averagePE * 100 / 3000;           // slc/percentUsed
-        case 532: return within(r, 95, 100);                               // spareAvailablePercent
-        case 565: case 581: case 629: return d.averagePE;
-        case 582: return d.averagePE * 4;                                  // averageSLCPECycles
-        case 627: return d.averagePE / 2;                                  // minSkinnyPECycles
-        case 628: return d.averagePE * 2;                                  // maxSkinnyPECycles
-        case 666: return std::uint64_t{4} << within(r, 0, 2);              // nofDies
+        case 58: return d.powerOnHours * 3600;  // wallTime
+        case 184:
+        case 192:
+        case 239: return within(r, 50, 60);  // maxima
+        case 185:
+        case 240: return within(r, 25, 30);  // minima
+        case 238:
+        case 244: return within(r, 35, 45);                           // current
+        case 603: return within(r, 30, 50);                           // chipIdTemperatureSample
+        case 204: return d.powerOnHours * 3600 + within(r, 0, 3599);  // powerOnSeconds
+        case 429: return within(r, 0, 2);                             // fwUpdatesPercentUsed
+        case 430:
+        case 431: return 1 + d.averagePE * 100 / 3000;  // slc/percentUsed
+        case 532: return within(r, 95, 100);            // spareAvailablePercent
+        case 565:
+        case 581:
+        case 629: return d.averagePE;
+        case 582: return d.averagePE * 4;                      // averageSLCPECycles
+        case 627: return d.averagePE / 2;                      // minSkinnyPECycles
+        case 628: return d.averagePE * 2;                      // maxSkinnyPECycles
+        case 666: return std::uint64_t{4} << within(r, 0, 2);  // nofDies
         default: break;
     }
     const std::string_view name = key.name;
@@ -131,9 +138,9 @@ std::uint64_t ftlRun(const StatsBufferKey& key, std::uint32_t index, std::uint64
 
 std::uint32_t mspValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t r, std::uint64_t perKey) {
     switch (key.id) {
-        case 0x2003: return static_cast<std::uint32_t>(within(r, 25, 40));  // lower_die_temperature
-        case 0x2004: return static_cast<std::uint32_t>(within(r, 40, 60));  // higher_die_temperature
-        case 0x2007: return 2;                                               // device_config
+        case 0x2003: return static_cast<std::uint32_t>(within(r, 25, 40));      // lower_die_temperature
+        case 0x2004: return static_cast<std::uint32_t>(within(r, 40, 60));      // higher_die_temperature
+        case 0x2007: return 2;                                                  // device_config
         case 0x200A: return static_cast<std::uint32_t>(within(perKey, 1, 12));  // fw_updates
         default: break;
     }
@@ -165,18 +172,16 @@ std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std
 
 std::vector<std::uint8_t> plausibleFTLBuffer(std::uint64_t seed) {
     std::vector<std::uint8_t> out;
-    appendEveryFTLKey(out, [seed](const StatsBufferKey& key, std::uint32_t index) {
-        return plausibleFTLValue(key, index, seed);
-    });
+    appendEveryFTLKey(
+        out, [seed](const StatsBufferKey& key, std::uint32_t index) { return plausibleFTLValue(key, index, seed); });
     appendCounterEndMarker(out);
     return out;
 }
 
 std::vector<std::uint8_t> plausibleMSPBuffer(std::uint64_t seed) {
     std::vector<std::uint8_t> out;
-    appendEveryMSPKey(out, [seed](const MSPStatsKey& key, std::uint32_t index) {
-        return plausibleMSPValue(key, index, seed);
-    });
+    appendEveryMSPKey(
+        out, [seed](const MSPStatsKey& key, std::uint32_t index) { return plausibleMSPValue(key, index, seed); });
     appendMSPEndMarker(out);
     return out;
 }

@@ -54,7 +54,8 @@ std::vector<std::uint8_t> encodeSnapshotHeader(const SnapshotHeaderInput& header
 
     const std::uint64_t table = headerInput.fieldTableOffset.value_or(static_cast<std::uint32_t>(out.size()));
     putLE(out, offsetof(SnapshotHeader, fieldTableOffset), table, 4);
-    const std::uint32_t count = headerInput.statedFieldCount.value_or(static_cast<std::uint32_t>(headerInput.fields.size()));
+    const std::uint32_t count =
+        headerInput.statedFieldCount.value_or(static_cast<std::uint32_t>(headerInput.fields.size()));
     putLE(out, table, count, 4);
     putLE(out, table + 4, 0, 4);
     std::uint64_t at = table + kSnapshotFieldTableHeaderSize;

@@ -106,10 +106,10 @@ template <typename Keys> std::string nearestKeyHint(std::string_view name, const
 // A number sets every element of the key; an array sets them one by one and
 // must hold exactly the key's element count. Values are checked against the
 // width the buffer stores (`maxValue`).
-template <typename Keys>
-bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& keys, std::string_view what,
-                     std::uint64_t maxValue, std::unordered_map<std::string_view, std::vector<std::uint64_t>>& set,
-                     std::string& error) {
+template <typename Keys> bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& keys,
+                                              std::string_view what, std::uint64_t maxValue,
+                                              std::unordered_map<std::string_view, std::vector<std::uint64_t>>& set,
+                                              std::string& error) {
     if (!v.isDictionary()) return sim::failAt(error, path, "expected an object of counter names and values");
     std::unordered_map<std::string_view, std::size_t> byName;
     for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name, i);
@@ -117,8 +117,8 @@ bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& ke
         const std::string at = sim::pointerTo(path, name);
         const auto found = byName.find(name);
         if (found == byName.end()) {
-            return sim::failAt(error, at, "unknown " + std::string(what) + " counter \"" + name + "\"" +
-                                              nearestKeyHint(name, keys));
+            return sim::failAt(
+                error, at, "unknown " + std::string(what) + " counter \"" + name + "\"" + nearestKeyHint(name, keys));
         }
         const std::uint32_t count = keys[found->second].count;
         std::vector<std::uint64_t> elements;
@@ -133,9 +133,9 @@ bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& ke
         };
         if (value.isArray()) {
             if (value.count() != count) {
-                return sim::failAt(error, at,
-                                   "expected " + std::to_string(count) + " element(s), found " +
-                                       std::to_string(value.count()));
+                return sim::failAt(
+                    error, at,
+                    "expected " + std::to_string(count) + " element(s), found " + std::to_string(value.count()));
             }
             for (std::size_t e = 0; e < value.count(); ++e) {
                 if (!readOne(value.at(e), sim::pointerTo(at, e))) return false;
@@ -159,7 +159,8 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
     }
     const auto keys = nandinfo::statsBufferKeys();
     std::vector<bool> omitted(keys.size(), false);
-    if (description.contains("omit") && !readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
+    if (description.contains("omit") &&
+        !readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
         return false;
     }
     std::unordered_map<std::string_view, std::vector<std::uint64_t>> given;
@@ -271,9 +272,9 @@ bool generateTelemetry(const pv::Value& description, const std::string& path, st
                            "at most " + std::to_string(kMaxTelemetryBuses) + " buses");
     }
     if (list > 0xFF) return sim::failAt(error, sim::pointerTo(path, "list"), "a list index fits in 8 bits");
-    return assignBytes(nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses),
-                                                        static_cast<std::uint32_t>(list)),
-                       bytes);
+    return assignBytes(
+        nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses), static_cast<std::uint32_t>(list)),
+        bytes);
 }
 
 bool generateDefects(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
@@ -305,7 +306,8 @@ bool generateSnapshot(const pv::Value& description, const std::string& path, std
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 0;
     if (!sim::checkObject(description, path, {"generate", "records", "seed"}, error) ||
-        !readOptionalCount(description, path, "seed", seed, error) || !readSnapshotRecords(description, path, records, error)) {
+        !readOptionalCount(description, path, "seed", seed, error) ||
+        !readSnapshotRecords(description, path, records, error)) {
         return false;
     }
     return assignBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed), bytes);
@@ -323,9 +325,9 @@ bool generateSnapshotHeader(const pv::Value& description, const std::string& pat
     if (version > std::numeric_limits<std::uint32_t>::max()) {
         return sim::failAt(error, sim::pointerTo(path, "version"), "a version fits in 32 bits");
     }
-    return assignBytes(nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records),
-                                                         static_cast<std::uint32_t>(version)),
-                       bytes);
+    return assignBytes(
+        nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records), static_cast<std::uint32_t>(version)),
+        bytes);
 }
 
 }  // namespace

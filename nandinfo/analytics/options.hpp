@@ -41,9 +41,9 @@ pv::Value CopyNANDInfoWithOptions(std::int32_t options);
 
 // The device figures that the legacy views carry besides the legacy keys.
 struct LegacyViewFigures {
-    std::int64_t available = 0;        // "DiskUsageUserBlocksFree"
-    std::int64_t capacity = 0;         // "DiskUsageUserTotalBlocks"
-    std::uint64_t swapOutBytes = 0;    // "VMFreezer_NumPhysicalWrites"
+    std::int64_t available = 0;      // "DiskUsageUserBlocksFree"
+    std::int64_t capacity = 0;       // "DiskUsageUserTotalBlocks"
+    std::uint64_t swapOutBytes = 0;  // "VMFreezer_NumPhysicalWrites"
 };
 
 // The payload of one legacy view: every field of `fieldMap` (field name to

@@ -11,7 +11,6 @@
 namespace nandinfo {
 namespace {
 
-
 // The innermost live deferral of this thread, or null.
 thread_local DeferredAPIErrorMessage* tDeferral = nullptr;
 
@@ -30,8 +29,7 @@ void SetAPIErrorMessage(const char* format, ...) {
         va_end(args);
         try {
             tDeferral->message_ = text;
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         return;
     }
     // The library state stays alive while this call uses it, even when the

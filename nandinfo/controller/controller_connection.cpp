@@ -119,7 +119,8 @@ Result<std::size_t> ControllerConnection::tunnelData(std::uint32_t command, std:
     if (row_ == nullptr || connection_ == 0) return Status::failure(Reason::BadInput, "tunnel data phase");
     const TunnelRequest request{command, flags, 0, 0, 0};
     std::size_t written = out.size();
-    const platform::Status status = callTunnelPhase(connection_, row_->tunnelDataSelector, &request, out.data(), &written);
+    const platform::Status status =
+        callTunnelPhase(connection_, row_->tunnelDataSelector, &request, out.data(), &written);
     if (status != platform::kSuccess) return Status::failure(Reason::CallRefused, "tunnel data phase", status);
     return std::min(written, out.size());
 }

@@ -54,8 +54,7 @@ public:
     // phase's byte count, or the data phase's bytes written into `out`.
     // CallRefused carries the driver's status. Nothing is recorded.
     diag::Result<std::uint32_t> tunnelSize(std::uint32_t command, std::uint32_t flags) const;
-    diag::Result<std::size_t> tunnelData(std::uint32_t command, std::uint32_t flags,
-                                         std::span<std::uint8_t> out) const;
+    diag::Result<std::size_t> tunnelData(std::uint32_t command, std::uint32_t flags, std::span<std::uint8_t> out) const;
 
     // A struct method call outside the tunnel; the bytes written into `out`.
     diag::Result<std::size_t> call(std::uint32_t selector, std::span<std::uint8_t> out) const;

@@ -41,8 +41,7 @@ pv::Value GetStringFromDictionarySafe(const pv::Value& dictionary, std::string_v
 
 // These take the caller's handle as it is given; the container it refers to
 // is the caller's to change, so a handle of our own does the change.
-void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value,
-                           NumberTypeCode type) {
+void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value, NumberTypeCode type) {
     if (pv::Value number = createNumber(value, type)) pv::Value(dictionary).set(key, std::move(number));
 }
 

@@ -28,8 +28,7 @@ pv::Value GetStringFromDictionarySafe(const pv::Value& dictionary, std::string_v
 // Stores a number of the given type, read from `value`, under the key
 // (replacing an earlier value). Nothing is stored, and a system log line is
 // written, when the number cannot be created.
-void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value,
-                           NumberTypeCode type);
+void setNumberValueForType(const pv::Value& dictionary, std::string_view key, const void* value, NumberTypeCode type);
 
 // The same, appending the number to the end of an array.
 void appendNumberValueForType(const pv::Value& array, const void* value, NumberTypeCode type);

@@ -16,14 +16,12 @@ struct EANRead {
     std::string_view callFailedMessage;
 };
 
-constexpr EANRead kImageSizeRead{
-    kEANImageSizeSelector,
-    "GetEANImageSize: Unable to get EAN Io service connection for key (%u): %c%c%c%c\n",
-    "GetImageSize: IOConnectCallMethod failed (key (%u): %c%c%c%c) kernResult:%x\n"};
+constexpr EANRead kImageSizeRead{kEANImageSizeSelector,
+                                 "GetEANImageSize: Unable to get EAN Io service connection for key (%u): %c%c%c%c\n",
+                                 "GetImageSize: IOConnectCallMethod failed (key (%u): %c%c%c%c) kernResult:%x\n"};
 
 constexpr EANRead kUpdateCountRead{
-    kEANUpdateCountSelector,
-    "GetEANUpdateCount: Unable to get EAN Io service connection for key (%u): %c%c%c%c\n",
+    kEANUpdateCountSelector, "GetEANUpdateCount: Unable to get EAN Io service connection for key (%u): %c%c%c%c\n",
     "GetUpdateCount: IOConnectCallMethod failed (key (%u): %c%c%c%c) kernResult:%x\n"};
 
 // The code's four characters, most significant byte first.
@@ -59,8 +57,8 @@ std::uint64_t readCounter(const EANRead& read, std::uint32_t imageCode) {
     const std::array<std::uint64_t, 1> input{imageCode};
     std::uint64_t output = 0;
     std::uint32_t outputCount = 1;
-    const platform::Status status = platform::registry().callMethod(connection->connection(), read.selector, input,
-                                                                    {}, &output, &outputCount, nullptr, nullptr);
+    const platform::Status status = platform::registry().callMethod(connection->connection(), read.selector, input, {},
+                                                                    &output, &outputCount, nullptr, nullptr);
     if (status != platform::kSuccess) {
         platform::sysLog(platform::SysLevel::Notice, read.callFailedMessage, imageCode, c[0], c[1], c[2], c[3],
                          static_cast<std::uint32_t>(status));

@@ -32,10 +32,10 @@ using GenericReleaseFunction = void (*)(GenericParserContext* cxt);
 inline constexpr std::uint32_t kNoContentDeletionSelector = 0xFFFFFFFF;
 
 struct nand_exporter_t {
-    const char* className;           // null marks the terminator row
-    const char* characteristicsKey;  // searched up the "IOService" plane
-    platform::Handle connection;     // 0 in the table; set in the row findNandExporterNew hands out
-    platform::Handle service;        // 0 in the table; set in the row findNandExporterNew hands out
+    const char* className;                  // null marks the terminator row
+    const char* characteristicsKey;         // searched up the "IOService" plane
+    platform::Handle connection;            // 0 in the table; set in the row findNandExporterNew hands out
+    platform::Handle service;               // 0 in the table; set in the row findNandExporterNew hands out
     std::uint32_t contentDeletionSelector;  // kNoContentDeletionSelector: not offered
     std::uint32_t tunnelSizeSelector;       // 0: no tunnel commands
     std::uint32_t tunnelDataSelector;       // 0: no tunnel commands

@@ -51,9 +51,8 @@ int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exp
                          TunnelRequest* request, void** buffer, std::uint64_t* size);
 
 // The same, with the buffer handed to an owner.
-inline int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exporter,
-                                const SelectorPair* pair, TunnelRequest* request, TunnelBuffer& buffer,
-                                std::uint64_t& size) {
+inline int executeTunnelCommand(platform::Handle connection, const nand_exporter_t* exporter, const SelectorPair* pair,
+                                TunnelRequest* request, TunnelBuffer& buffer, std::uint64_t& size) {
     void* raw = nullptr;
     const int ok = executeTunnelCommand(connection, exporter, pair, request, &raw, &size);
     buffer.reset(static_cast<std::uint8_t*>(raw));

@@ -10,8 +10,8 @@ namespace {
 // Why loading failed is on the standard error stream or in the library error
 // message; the dictionary itself only says that it did.
 pv::Value errorDictionary() {
-    return pv::Dictionary({{kNANDInfoErrorKey, pv::String("1")},
-                           {kNANDInfoErrorMessageKey, pv::String("Unable to parse buffer")}});
+    return pv::Dictionary(
+        {{kNANDInfoErrorKey, pv::String("1")}, {kNANDInfoErrorMessageKey, pv::String("Unable to parse buffer")}});
 }
 
 void copyIfPresent(const pv::Value& from, std::string_view fromKey, pv::Value& to, std::string_view toKey) {

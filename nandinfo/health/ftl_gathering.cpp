@@ -97,8 +97,8 @@ void addDeviceFields(pv::Value& out) {
     const std::int64_t capacityMiB = diskUsageMiB(usage, "totalDiskCapacity");
     const std::int64_t availableMiB = diskUsageMiB(usage, "totalDataAvailable");
 
-    out.set(kESR_DQ_Capacity_GB, pv::U32(static_cast<std::uint32_t>(
-                                     GetUserCapacityInGB(static_cast<std::uint32_t>(capacityMiB)))));
+    out.set(kESR_DQ_Capacity_GB,
+            pv::U32(static_cast<std::uint32_t>(GetUserCapacityInGB(static_cast<std::uint32_t>(capacityMiB)))));
     if (availableMiB >= 1) {
         // Without a capacity there is no share to give: a missing one (-1)
         // would otherwise turn into negative basis points.
@@ -171,14 +171,15 @@ void addBootBlockFailures(const pv::Value& ftl, pv::Value& out) {
 void addFTLFields(const pv::Value& ftl, pv::Value& out) {
     std::int32_t userStart = 0;
     std::int32_t intermediateStart = 0;
-    if (readI32(ftl, "userPartitionStart", userStart) && readI32(ftl, "intermediatePartitionStart", intermediateStart)) {
+    if (readI32(ftl, "userPartitionStart", userStart) &&
+        readI32(ftl, "intermediatePartitionStart", intermediateStart)) {
         const std::int64_t difference = std::int64_t{userStart} - intermediateStart;
         out.set(kESR_intermediatePartitionSize, pv::NumberOfType(pv::NumberType::u64, difference));
     }
     addFormatWeeks(ftl, out);
-    for (const auto& [from, to] : {std::pair{"averageSLCPECycles", kESR_averageSLCPECycles},
-                                   std::pair{"averageTLCPECycles", kESR_averageTLCPECycles},
-                                   std::pair{"hostWrites", kESR_hostWrites}}) {
+    for (const auto& [from, to] :
+         {std::pair{"averageSLCPECycles", kESR_averageSLCPECycles},
+          std::pair{"averageTLCPECycles", kESR_averageTLCPECycles}, std::pair{"hostWrites", kESR_hostWrites}}) {
         if (pv::Value v = ftl.get(from)) out.set(to, v);
     }
     addRefreshMax(ftl, out);

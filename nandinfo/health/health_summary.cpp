@@ -80,10 +80,9 @@ pv::Value CopyDravonNANDInfo() {
 
 pv::Value CopyInternalLabNANDInfo() {
     const pv::Value health = gatherNANDHealthInfo();
-    pv::Value info =
-        CreateFilteredDict(health, keyList({kNANDHealthInfoMaxPercentUsed, kNANDHealthInfoHostReadErrors,
-                                            kNANDHealthInfoMaxE2EErrors, kNANDHealthInfoSpareAvailablePercent,
-                                            kNANDHealthInfoNumGrownBadBlocks}));
+    pv::Value info = CreateFilteredDict(
+        health, keyList({kNANDHealthInfoMaxPercentUsed, kNANDHealthInfoHostReadErrors, kNANDHealthInfoMaxE2EErrors,
+                         kNANDHealthInfoSpareAvailablePercent, kNANDHealthInfoNumGrownBadBlocks}));
     const pv::Value spare = info.get(kNANDHealthInfoSpareAvailablePercent);
     info.set(kNANDHealthInfoIsNANDRetirable, pv::I32(!spare.isNone() && spare.asI32() > 3 ? 1 : 0));
     setAPIErrorMessage(info);

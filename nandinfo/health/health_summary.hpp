@@ -15,8 +15,7 @@ inline constexpr std::string_view kNANDHealthInfoPrefix = "com.zorva.NANDInfo.He
 inline constexpr std::string_view kNANDHealthInfoMaxPercentUsed = "com.zorva.NANDInfo.Health.MaxPercentageNANDUsed";
 inline constexpr std::string_view kNANDHealthInfoMaxE2EErrors = "com.zorva.NANDInfo.Health.MaxE2EErrors";
 inline constexpr std::string_view kNANDHealthInfoHostReadErrors = "com.zorva.NANDInfo.Health.HostReadErrors";
-inline constexpr std::string_view kNANDHealthInfoIsNANDRefurbishable =
-    "com.zorva.NANDInfo.Health.IsNANDRefurbishable";
+inline constexpr std::string_view kNANDHealthInfoIsNANDRefurbishable = "com.zorva.NANDInfo.Health.IsNANDRefurbishable";
 inline constexpr std::string_view kNANDHealthInfoIsNANDRetirable = "com.zorva.NANDInfo.Health.IsNANDRetirable";
 inline constexpr std::string_view kNANDHealthInfoNumGrownBadBlocks = "com.zorva.NANDInfo.Health.NumGrownBadBlocks";
 inline constexpr std::string_view kNANDHealthInfoSpareAvailablePercent =

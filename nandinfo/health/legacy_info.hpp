@@ -18,28 +18,26 @@
 namespace nandinfo {
 
 // Keys of the dictionary; the comment names each entry's number type.
-inline constexpr std::string_view kNANDInfoExportVersionKey = "com.zorva.NANDInfo.ExportVersion";  // i32
-inline constexpr std::string_view kNANDInfoDriverVersionKey = "com.zorva.NANDInfo.DriverVersion";  // i32
-inline constexpr std::string_view kNANDInfoDemoModeKey = "com.zorva.NANDInfo.DemoMode";            // i64, 0 or 1
+inline constexpr std::string_view kNANDInfoExportVersionKey = "com.zorva.NANDInfo.ExportVersion";        // i32
+inline constexpr std::string_view kNANDInfoDriverVersionKey = "com.zorva.NANDInfo.DriverVersion";        // i32
+inline constexpr std::string_view kNANDInfoDemoModeKey = "com.zorva.NANDInfo.DemoMode";                  // i64, 0 or 1
 inline constexpr std::string_view kNANDInfoNumVirtualBlocksKey = "com.zorva.NANDInfo.NumVirtualBlocks";  // i32
-inline constexpr std::string_view kNANDInfoPagesPerVirtualBlockKey =
-    "com.zorva.NANDInfo.PagesPerVirtualBlock";                                             // i32
-inline constexpr std::string_view kNANDInfoBytesPerPageKey = "com.zorva.NANDInfo.BytesPerPage";  // i32
-inline constexpr std::string_view kNANDInfoNumLogicalReadsKey = "com.zorva.NANDInfo.NumLogicalReads";    // i64
-inline constexpr std::string_view kNANDInfoNumLogicalWritesKey = "com.zorva.NANDInfo.NumLogicalWrites";  // i64
-inline constexpr std::string_view kNANDInfoNumFreeVirtualBlocksKey =
-    "com.zorva.NANDInfo.NumFreeVirtualBlocks";                                                    // i64
-inline constexpr std::string_view kNANDInfoNumWearLevelOpsKey = "com.zorva.NANDInfo.NumWearLevelOps";    // i64
-inline constexpr std::string_view kNANDInfoNumPhysicalReadsKey = "com.zorva.NANDInfo.NumPhysicalReads";  // i64
-inline constexpr std::string_view kNANDInfoNumPhysicalWritesKey = "com.zorva.NANDInfo.NumPhysicalWrites";  // i64
-inline constexpr std::string_view kNANDInfoNumPhysicalErasesKey = "com.zorva.NANDInfo.NumPhysicalErases";  // i64
-inline constexpr std::string_view kNANDInfoNumNodesFreeKey = "com.zorva.NANDInfo.NodesFree";    // i64
-inline constexpr std::string_view kNANDInfoNumNodesTotalKey = "com.zorva.NANDInfo.NodesTotal";  // i64
+inline constexpr std::string_view kNANDInfoPagesPerVirtualBlockKey = "com.zorva.NANDInfo.PagesPerVirtualBlock";  // i32
+inline constexpr std::string_view kNANDInfoBytesPerPageKey = "com.zorva.NANDInfo.BytesPerPage";                  // i32
+inline constexpr std::string_view kNANDInfoNumLogicalReadsKey = "com.zorva.NANDInfo.NumLogicalReads";            // i64
+inline constexpr std::string_view kNANDInfoNumLogicalWritesKey = "com.zorva.NANDInfo.NumLogicalWrites";          // i64
+inline constexpr std::string_view kNANDInfoNumFreeVirtualBlocksKey = "com.zorva.NANDInfo.NumFreeVirtualBlocks";  // i64
+inline constexpr std::string_view kNANDInfoNumWearLevelOpsKey = "com.zorva.NANDInfo.NumWearLevelOps";            // i64
+inline constexpr std::string_view kNANDInfoNumPhysicalReadsKey = "com.zorva.NANDInfo.NumPhysicalReads";          // i64
+inline constexpr std::string_view kNANDInfoNumPhysicalWritesKey = "com.zorva.NANDInfo.NumPhysicalWrites";        // i64
+inline constexpr std::string_view kNANDInfoNumPhysicalErasesKey = "com.zorva.NANDInfo.NumPhysicalErases";        // i64
+inline constexpr std::string_view kNANDInfoNumNodesFreeKey = "com.zorva.NANDInfo.NodesFree";                     // i64
+inline constexpr std::string_view kNANDInfoNumNodesTotalKey = "com.zorva.NANDInfo.NodesTotal";                   // i64
 // Whole weeks since 2000, whatever the key says.
 inline constexpr std::string_view kNANDInfoFormatWeeksSince2000Key = "com.zorva.NANDInfo.formatDaysSince2000";  // i64
-inline constexpr std::string_view kNANDInfoNumSleepOpsKey = "com.zorva.NANDInfo.NumSleepOps";  // i64
+inline constexpr std::string_view kNANDInfoNumSleepOpsKey = "com.zorva.NANDInfo.NumSleepOps";                   // i64
 inline constexpr std::string_view kNANDInfoHighEnduranceBlockEraseCountKey =
-    "com.zorva.NANDInfo.HighEnduranceBlockEraseCount";  // i64
+    "com.zorva.NANDInfo.HighEnduranceBlockEraseCount";                                                          // i64
 inline constexpr std::string_view kNANDInfoBlocksPerVirtualBlock = "com.zorva.NANDInfo.BlocksPerVirtualBlock";  // i32
 // i64 each, from the five reads-before-erasure histogram slots in order.
 inline constexpr std::array<std::string_view, 5> kNANDInfoReadsBeforeErasureKeys{

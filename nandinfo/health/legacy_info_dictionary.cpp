@@ -36,9 +36,7 @@ std::uint64_t formatWeeksSince2000(std::uint64_t formatTime) {
 
 // The memory-pressure durations are reported coarsely, like the whitelisted
 // counters, so that the exact figure does not single out a device.
-bool isRoundedDuration(std::string_view name) {
-    return name == "maxMemLowDuration" || name == "maxMemChokeDuration";
-}
+bool isRoundedDuration(std::string_view name) { return name == "maxMemLowDuration" || name == "maxMemChokeDuration"; }
 
 struct FoldedCounters {
     std::uint64_t userStart = 0;
@@ -60,9 +58,7 @@ struct FoldedCounters {
                 intermediateStart = v;
                 intermediateStartSeen = v != kNoPartitionStart;
                 break;
-            case LegacyCounterRole::maintenanceRequest:
-                maintenanceRequests += v;
-                break;
+            case LegacyCounterRole::maintenanceRequest: maintenanceRequests += v; break;
             case LegacyCounterRole::failedRead:
                 if (v != 0) ++failedReads;
                 break;
@@ -105,9 +101,7 @@ void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, pv::Va
 
 // Node texts are always terminated inside the node, but the length is still
 // bounded by the field rather than trusted.
-std::string_view nodeText(const ContextNode& node) {
-    return {node.text, strnlen(node.text, sizeof(node.text))};
-}
+std::string_view nodeText(const ContextNode& node) { return {node.text, strnlen(node.text, sizeof(node.text))}; }
 
 }  // namespace
 

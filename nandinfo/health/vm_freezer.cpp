@@ -43,9 +43,7 @@ std::optional<Item> itemAt(Bytes bytes, std::uint64_t offset) {
 
 // A container-begin item names the container's kind in its first 4 payload
 // bytes; a shorter one is no container.
-bool isContainerBegin(const Item& item) {
-    return item.type == KCDATA_TYPE_CONTAINER_BEGIN && item.size >= 4;
-}
+bool isContainerBegin(const Item& item) { return item.type == KCDATA_TYPE_CONTAINER_BEGIN && item.size >= 4; }
 
 // strncmp(name, text, length) == 0, reading `text` no further than `length`.
 // An empty name item names no thread, so it matches nothing.
@@ -61,8 +59,8 @@ bool sameName(const char* name, Bytes text) {
 
 struct Outcome {
     bool found = false;
-    std::uint64_t stop = 0;   // offset of the item the search stopped at
-    bool closed = false;      // stopped at its own container-end item
+    std::uint64_t stop = 0;  // offset of the item the search stopped at
+    bool closed = false;     // stopped at its own container-end item
     std::optional<Bytes> stats;
 };
 
@@ -160,7 +158,8 @@ pv::Value gatherVMFreezerData() {
     if (!outcome.found) return result;
     // A statistics item too short to hold the counter tells nothing more than
     // a missing one.
-    const std::uint64_t bytesWritten = outcome.stats ? platform::wire::loadLE64(*outcome.stats, kKCDataIOStatsBytesWrittenOffset) : 0;
+    const std::uint64_t bytesWritten =
+        outcome.stats ? platform::wire::loadLE64(*outcome.stats, kKCDataIOStatsBytesWrittenOffset) : 0;
     result.set(kESR_VMFreezer_bytesWritten, pv::U64(bytesWritten));
     result.set(kNANDInfoVMFreezerNumPhysicalWritesKey, pv::U64(bytesWritten));
     return result;

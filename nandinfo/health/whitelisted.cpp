@@ -14,13 +14,11 @@ namespace {
 
 // The fields of gatherASPOtherData, in the order the statistics carry them.
 constexpr std::array<std::string_view, 6> kOtherDataKeys{
-    kESR_formatWeeksSince2000, kESR_DQ_Capacity_GB,    kESR_averageSLCPECycles,
-    kESR_averageTLCPECycles,   kESR_hostWrites,        kESR_DQ_Diskfullness_BP,
+    kESR_formatWeeksSince2000, kESR_DQ_Capacity_GB, kESR_averageSLCPECycles,
+    kESR_averageTLCPECycles,   kESR_hostWrites,     kESR_DQ_Diskfullness_BP,
 };
 
-void setAPIErrorMessageEntry(pv::Value& dict) {
-    dict.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage()));
-}
+void setAPIErrorMessageEntry(pv::Value& dict) { dict.set(kESR_APIErrorMessage, pv::String(GetAPIErrorMessage())); }
 
 // Every entry of `from` into `into`, replacing what `into` had under the key.
 void mergeInto(pv::Value& into, const pv::Value& from) {
@@ -69,7 +67,8 @@ pv::Value CopyWhitelistedStorageStats(std::int32_t round) {
     }
     // Each read opens and closes its own connection to the image service; a
     // failed read still leaves its key, as 0.
-    for (const EANCounterKey& counter : kEANCounterKeys) stats.set(counter.key, pv::U64(counter.read(counter.imageCode)));
+    for (const EANCounterKey& counter : kEANCounterKeys)
+        stats.set(counter.key, pv::U64(counter.read(counter.imageCode)));
     pv::Value result = CreateFilteredDict_SigDig(stats, Whitelist::StorageStats, round);
     setAPIErrorMessageEntry(result);
     return result;

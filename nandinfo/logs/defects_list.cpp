@@ -26,15 +26,10 @@ void setI32(const pv::Value& dictionary, std::string_view key, std::uint32_t raw
 // driver's own arithmetic does.
 std::uint32_t adjustedReason(std::uint32_t reason, std::uint32_t mode) {
     switch (mode) {
-        case 0:
-            return reason;
-        case 1:
-            return reason + 200;
-        case 2:
-            return reason + 100;
-        default:
-            platform::consoleErr("Encountered unexpected defectMode: 0x%x", mode);
-            return reason;
+        case 0: return reason;
+        case 1: return reason + 200;
+        case 2: return reason + 100;
+        default: platform::consoleErr("Encountered unexpected defectMode: 0x%x", mode); return reason;
     }
 }
 

@@ -23,8 +23,8 @@ std::string NLWDateText(double secondsSince1970, std::string_view timeZone) {
     const long magnitude = std::labs(offset);
     char text[96];
     int n = std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u %c%02ld%02ld", year, local.month,
-                          local.day, local.hour, local.minute, local.second, offset < 0 ? '-' : '+',
-                          magnitude / 3600, magnitude / 60 % 60);
+                          local.day, local.hour, local.minute, local.second, offset < 0 ? '-' : '+', magnitude / 3600,
+                          magnitude / 60 % 60);
     // "Z" carries seconds only for the old zones whose offset had them.
     if (n > 0 && magnitude % 60 != 0 && static_cast<std::size_t>(n) + 3 <= sizeof text) {
         n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02ld", magnitude % 60);

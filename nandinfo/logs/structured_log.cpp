@@ -30,8 +30,8 @@ TunnelBuffer allocatePageAligned(std::uint64_t size) {
 // Fetches one list and hands it to its handler. False when the list fails the
 // dump: no selector pair, no memory, or a handler that reports failure. A
 // refused phase is logged and does not fail the dump.
-bool fetchList(const ControllerConnection& controller, const SelectorFunction& entry, std::size_t position,
-               bool option, const pv::Value& characteristics) {
+bool fetchList(const ControllerConnection& controller, const SelectorFunction& entry, std::size_t position, bool option,
+               const pv::Value& characteristics) {
     const nand_exporter_t& row = *controller.row();
     const SelectorPair* pair = entry.getSelectors != nullptr ? entry.getSelectors() : nullptr;
     if (pair == nullptr) return false;
@@ -68,8 +68,8 @@ bool dumpLists(const ControllerConnection& controller, bool option) {
     const nand_exporter_t& row = *controller.row();
     const pv::Value characteristics =
         row.characteristicsKey != nullptr
-            ? platform::registry().searchProperty(controller.service(), platform::kServicePlane,
-                                                  row.characteristicsKey, true)
+            ? platform::registry().searchProperty(controller.service(), platform::kServicePlane, row.characteristicsKey,
+                                                  true)
             : pv::Value();
     if (!characteristics) {
         platform::consoleErr("failed to create dictionary");

@@ -45,8 +45,7 @@ inline void copyShort(char* to, const char* from, std::size_t size) noexcept {
 // characters, then zeros to the end of the text, the value, and no next
 // node. Every byte is written, so a node that held an earlier pair shows
 // nothing of it.
-inline void fillNode(ContextNode& node, std::string_view first, std::string_view second,
-                     std::uint64_t value) noexcept {
+inline void fillNode(ContextNode& node, std::string_view first, std::string_view second, std::uint64_t value) noexcept {
     // Copied from a zero array rather than set, which compilers make a few
     // wide stores instead of a string instruction.
     constexpr char kZeroText[sizeof(node.text)] = {};
@@ -101,9 +100,8 @@ bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, st
 // by the decimal index from 0. False when any element could not be appended
 // (pairs appended before stay) or an element is wider than 8 bytes (nothing is
 // appended then). The index counts in 32 bits, so any count ends.
-template <typename Context>
-bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t> elements,
-               std::uint32_t elementSize, std::uint32_t count) noexcept {
+template <typename Context> bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t> elements,
+                                           std::uint32_t elementSize, std::uint32_t count) noexcept {
     if (elementSize == 0 || count == 0) return true;
     if (elementSize > sizeof(std::uint64_t)) return false;
     if (count == 1) return appendPair(cxt, {}, name, platform::wire::loadLE(elements, 0, elementSize));
@@ -115,8 +113,7 @@ bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t
     return all;
 }
 
-template <typename Context>
-void releaseLists(Context& cxt) noexcept {
+template <typename Context> void releaseLists(Context& cxt) noexcept {
     // The tails are the lists' last nodes, so both lists go back whole
     // without visiting a node.
     giveBackLists(cxt.keyHead, cxt.keyTail, cxt.valueHead, cxt.valueTail);

@@ -30,7 +30,6 @@ NodePair takeNodePair() noexcept;
 // Keeps every node of a context's key list and value list. A tail is the last
 // node of its list when the caller knows it (then no node is visited), or null
 // to have the list walked. Null heads are ignored.
-void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valueHead,
-                   ContextNode* valueTail) noexcept;
+void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valueHead, ContextNode* valueTail) noexcept;
 
 }  // namespace nandinfo::detail

@@ -56,7 +56,8 @@ void AddMultipleFieldsToLegacyContext(LegacyStatsContext& cxt, std::uint32_t id,
                                       std::span<const std::uint8_t> elements, std::uint32_t count) {
     if (id == kReadCountHistoKey) {
         const std::uint32_t histo = std::min<std::uint32_t>(count, std::size(cxt.readCountHisto));
-        for (std::uint32_t i = 0; i < histo; ++i) cxt.readCountHisto[i] = platform::wire::loadLE64(elements, i * kWordSize);
+        for (std::uint32_t i = 0; i < histo; ++i)
+            cxt.readCountHisto[i] = platform::wire::loadLE64(elements, i * kWordSize);
     }
     detail::appendRun(cxt, name, elements, kWordSize, count);
 }

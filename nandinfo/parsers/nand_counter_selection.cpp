@@ -13,10 +13,10 @@ std::uint64_t nandManufacturerValue(std::string_view manufacturerId) {
         hexStringToInt32(manufacturerId, static_cast<std::uint32_t>(std::min<std::size_t>(length, 4)));
     // Only 8 characters past the first 4 are ever read, so a longer text
     // cannot overflow the 32-bit length.
-    const std::uint32_t lower =
-        length > 4 ? hexStringToInt32(manufacturerId.substr(4),
-                                      static_cast<std::uint32_t>(std::min<std::size_t>(length - 4, 8)))
-                   : 0;
+    const std::uint32_t lower = length > 4
+                                    ? hexStringToInt32(manufacturerId.substr(4),
+                                                       static_cast<std::uint32_t>(std::min<std::size_t>(length - 4, 8)))
+                                    : 0;
     return ((std::uint64_t{upper} << 32) | lower) & ~std::uint64_t{0xFF};
 }
 

@@ -11,7 +11,9 @@ namespace nandinfo {
 
 namespace {
 
-std::string_view textOrEmpty(const char* text) noexcept { return text != nullptr ? std::string_view(text) : std::string_view(); }
+std::string_view textOrEmpty(const char* text) noexcept {
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace
 

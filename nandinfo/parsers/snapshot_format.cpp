@@ -79,7 +79,10 @@ std::optional<SnapshotFormat> parseSnapshotFormat(std::string_view text, std::ui
         case SnapshotFieldType::value:
         case SnapshotFieldType::plainValue: wanted = 1; break;
         case SnapshotFieldType::milliseconds: wanted = 2; break;
-        case SnapshotFieldType::priorityStats: wanted = 1; wantsText = true; break;
+        case SnapshotFieldType::priorityStats:
+            wanted = 1;
+            wantsText = true;
+            break;
         default: return std::nullopt;
     }
     if (text.size() > kSnapshotFormatSize) return std::nullopt;

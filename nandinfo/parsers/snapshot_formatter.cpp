@@ -49,9 +49,9 @@ bool printFixedLine(SnapshotText& text, const SnapshotRecord& r) {
                     r.timestamp, r.erasedBands, r.hostReads, r.hostWrites, r.nandReads, r.nandWrites,
                     r.hysteresisTime / 1000, r.hysteresisTime % 1000 / 10, r.gcSectors, r.wearLevelBands,
                     r.intermediateBandsPendingErase, r.userBandsPendingErase, r.freeNodes, r.bufferFragments,
-                    r.bufferHighWater, r.preemptPercent, r.qosDelaysNormal, r.qosDelaysExtreme,
-                    r.expediteSuccesses, r.expediteFailures, r.oldestCommandAge, r.qosInterval, r.hostTagsMin,
-                    r.hostTagsMax, r.freeSegments, r.hostUnmapSectors, r.readStats[0].operations)) {
+                    r.bufferHighWater, r.preemptPercent, r.qosDelaysNormal, r.qosDelaysExtreme, r.expediteSuccesses,
+                    r.expediteFailures, r.oldestCommandAge, r.qosInterval, r.hostTagsMin, r.hostTagsMax, r.freeSegments,
+                    r.hostUnmapSectors, r.readStats[0].operations)) {
         return false;
     }
     for (std::size_t p = 1; p < kSnapshotPriorityCount; ++p) {
@@ -137,8 +137,7 @@ bool appendLiteral(SnapshotText& text, std::string_view literal) {
 }
 
 // A checked conversion with an argument of the type it converts.
-bool printConversion(SnapshotText& text, const SnapshotFormatPiece& piece, std::uint32_t value,
-                     const char* label) {
+bool printConversion(SnapshotText& text, const SnapshotFormatPiece& piece, std::uint32_t value, const char* label) {
     std::array<char, kSnapshotFormatSize + 1> directive{};
     std::copy(piece.text.begin(), piece.text.end(), directive.begin());
     switch (piece.conversion) {
@@ -237,7 +236,8 @@ std::uint64_t describedHeaderSize(const void* header) noexcept {
     const Bytes fixed = bytesOf(header, kHeaderFieldsSize);
     const std::uint64_t tableOffset = platform::wire::loadLE32(fixed, offsetof(SnapshotHeader, fieldTableOffset));
     const Bytes count = bytesOf(static_cast<const std::uint8_t*>(header) + tableOffset, 4);
-    const std::uint64_t end = tableOffset + kSnapshotFieldTableHeaderSize + platform::wire::loadLE32(count, 0) * kDescriptorSize;
+    const std::uint64_t end =
+        tableOffset + kSnapshotFieldTableHeaderSize + platform::wire::loadLE32(count, 0) * kDescriptorSize;
     return std::max(end, kSnapshotHeaderTitleOffset);
 }
 
@@ -267,8 +267,8 @@ int ASPParseSnapshotBufferWithInplaceParser(const void* data, std::uint64_t data
 }
 
 int ASPParseSnapshotBufferWithInplaceParserChecked(const void* data, std::uint64_t dataSize, char* output,
-                                                   std::uint64_t* length, const void* header,
-                                                   std::uint64_t headerSize, std::uint32_t* cursor) {
+                                                   std::uint64_t* length, const void* header, std::uint64_t headerSize,
+                                                   std::uint32_t* cursor) {
     if (header == nullptr || headerSize < kHeaderFieldsSize || cursor == nullptr) return 0;
     if (output == nullptr || length == nullptr || *length == 0) return 0;
 
@@ -300,8 +300,7 @@ int ASPParseSnapshotBufferWithInplaceParserChecked(const void* data, std::uint64
     const Descriptor first = descriptorAt(headerBytes, descriptorOffset(layout, 0));
     for (std::uint64_t index = start; index < end; ++index) {
         *cursor = static_cast<std::uint32_t>(index);
-        const Bytes record =
-            records.subspan(static_cast<std::size_t>(index * layout.recordSize), layout.recordSize);
+        const Bytes record = records.subspan(static_cast<std::size_t>(index * layout.recordSize), layout.recordSize);
         // A record whose first described field is 0 is an empty slot of the ring.
         if (platform::wire::loadLE32(record, first.offset) == 0) continue;
         bool fits = true;

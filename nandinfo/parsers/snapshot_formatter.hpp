@@ -37,7 +37,7 @@ int ASPParseSnapshotBufferWithInplaceParser(const void* data, std::uint64_t data
 // inside the header are used. A header too short for its fixed fields is
 // treated as absent.
 int ASPParseSnapshotBufferWithInplaceParserChecked(const void* data, std::uint64_t dataSize, char* output,
-                                                   std::uint64_t* length, const void* header,
-                                                   std::uint64_t headerSize, std::uint32_t* cursor);
+                                                   std::uint64_t* length, const void* header, std::uint64_t headerSize,
+                                                   std::uint32_t* cursor);
 
 }  // namespace nandinfo

@@ -23,16 +23,16 @@ inline constexpr std::size_t kSnapshotPriorityCount = 4;
 
 // One interval of the fixed layout: 63 unsigned 32-bit words.
 struct SnapshotRecord {
-    std::uint32_t timestamp;       // T
-    std::uint32_t preemptPercent;  // P: time in preempt rather than normal mode
+    std::uint32_t timestamp;                                   // T
+    std::uint32_t preemptPercent;                              // P: time in preempt rather than normal mode
     SnapshotPriorityStats writeStats[kSnapshotPriorityCount];  // WO, WL, WM
     SnapshotPriorityStats readStats[kSnapshotPriorityCount];   // RO, RL, RM
-    std::uint32_t erasedBands;     // E
-    std::uint32_t hostReads;       // HR, 4 KiB sectors
-    std::uint32_t hostWrites;      // HW, 4 KiB sectors
-    std::uint32_t nandReads;       // NR, 4 KiB sectors
-    std::uint32_t nandWrites;      // NW, 4 KiB sectors
-    std::uint32_t gcSectors;       // GC: sectors completed by garbage collection
+    std::uint32_t erasedBands;                                 // E
+    std::uint32_t hostReads;                                   // HR, 4 KiB sectors
+    std::uint32_t hostWrites;                                  // HW, 4 KiB sectors
+    std::uint32_t nandReads;                                   // NR, 4 KiB sectors
+    std::uint32_t nandWrites;                                  // NW, 4 KiB sectors
+    std::uint32_t gcSectors;                                   // GC: sectors completed by garbage collection
     std::uint32_t unprinted128;
     std::uint32_t wearLevelBands;  // W
     std::uint32_t unprinted136;
@@ -48,8 +48,8 @@ struct SnapshotRecord {
     std::uint32_t qosInterval;       // L, second value, 100-microsecond units
     std::uint32_t freeNodes;         // V
     std::uint32_t unprinted184;
-    std::uint32_t bufferFragments;   // BF, first value
-    std::uint32_t bufferHighWater;   // BF, second value
+    std::uint32_t bufferFragments;  // BF, first value
+    std::uint32_t bufferHighWater;  // BF, second value
     std::uint32_t unprinted196;
     std::uint32_t expediteSuccesses;  // X, first value
     std::uint32_t expediteFailures;   // X, second value
@@ -76,7 +76,7 @@ static_assert(offsetof(SnapshotRecord, hostTagsMin) == 212 && offsetof(SnapshotR
 struct SnapshotHeader {
     std::uint32_t unread0;
     std::uint32_t version;
-    std::uint32_t recordSize;        // bytes
+    std::uint32_t recordSize;  // bytes
     std::uint32_t recordCount;
     std::uint32_t unread16;
     std::uint32_t unread20;
@@ -98,17 +98,17 @@ inline constexpr std::uint64_t kSnapshotFieldTableHeaderSize = 8;
 enum class SnapshotFieldType : std::uint16_t {
     value = 0,
     plainValue = 1,
-    milliseconds = 2,      // printed as seconds and hundredths
-    priorityStats = 3,     // SnapshotPriorityStats entries, one per priority
+    milliseconds = 2,   // printed as seconds and hundredths
+    priorityStats = 3,  // SnapshotPriorityStats entries, one per priority
 };
 
 inline constexpr std::size_t kSnapshotFormatSize = 16;
 
 struct SnapshotFieldDescriptor {
-    std::uint16_t type;    // SnapshotFieldType
+    std::uint16_t type;  // SnapshotFieldType
     std::uint16_t unread2;
-    std::uint32_t offset;  // of the field in the record
-    std::uint32_t length;  // bytes; priority statistics only
+    std::uint32_t offset;              // of the field in the record
+    std::uint32_t length;              // bytes; priority statistics only
     char format[kSnapshotFormatSize];  // printf-style, zero-terminated unless all 16 bytes are text
 };
 static_assert(sizeof(SnapshotFieldDescriptor) == 28);

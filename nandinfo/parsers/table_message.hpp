@@ -13,14 +13,11 @@
 namespace nandinfo::detail {
 
 inline int printLength(std::string_view text) noexcept {
-    return text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
-               ? std::numeric_limits<int>::max()
-               : static_cast<int>(text.size());
+    return text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                                   : static_cast<int>(text.size());
 }
 
-inline void recordMessage(std::string_view text) {
-    SetAPIErrorMessage("%.*s", printLength(text), text.data());
-}
+inline void recordMessage(std::string_view text) { SetAPIErrorMessage("%.*s", printLength(text), text.data()); }
 
 // `text` holds one "%d", replaced by `number`; a text without one is recorded
 // as it stands.

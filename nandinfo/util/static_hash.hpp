@@ -39,8 +39,7 @@ constexpr int findInStaticHash(std::span<const std::int16_t> slots, std::span<co
         const std::int16_t position = slots[slot];
         if (position == kEmptySlot) return -1;
         if (position < 0 || static_cast<std::size_t>(position) >= entries.size()) return -1;
-        if (std::string_view(std::invoke(project, entries[static_cast<std::size_t>(position)])) == key)
-            return position;
+        if (std::string_view(std::invoke(project, entries[static_cast<std::size_t>(position)])) == key) return position;
     }
     return -1;
 }

@@ -86,8 +86,8 @@ void decodeCea(std::span<const std::uint8_t> b, EdidInfo& info) {
         const std::size_t length = b[at] & 0x1F;
         if (at + 1 + length > end) break;  // a block running past the collection
         if (tag == kVendorDataBlock && length >= 5 && !info.physicalAddress) {
-            const std::uint32_t oui = b[at + 1] | static_cast<std::uint32_t>(b[at + 2]) << 8 |
-                                      static_cast<std::uint32_t>(b[at + 3]) << 16;
+            const std::uint32_t oui =
+                b[at + 1] | static_cast<std::uint32_t>(b[at + 2]) << 8 | static_cast<std::uint32_t>(b[at + 3]) << 16;
             if (oui == kHdmiOui) info.physicalAddress = static_cast<std::uint16_t>(b[at + 4] << 8 | b[at + 5]);
         }
         at += 1 + length;
@@ -127,7 +127,8 @@ EdidResult decodeEdid(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 1; i <= blocks; ++i) {
         const auto block = bytes.subspan(i * kEdidBlockSize, kEdidBlockSize);
         if (!checksumHolds(block)) {
-            result.warning = "EDID extension block " + std::to_string(i) + " checksum is wrong; it and later blocks are left out";
+            result.warning =
+                "EDID extension block " + std::to_string(i) + " checksum is wrong; it and later blocks are left out";
             break;
         }
         ++info.extensionBlocks;

@@ -18,22 +18,22 @@ inline constexpr std::size_t kEdidBlockSize = 128;
 
 struct EdidMode {
     std::uint32_t width = 0;
-    std::uint32_t height = 0;    // lines of the whole frame (both fields when interlaced)
-    double framePeriod = 0.0;    // seconds per frame (per field when interlaced)
+    std::uint32_t height = 0;  // lines of the whole frame (both fields when interlaced)
+    double framePeriod = 0.0;  // seconds per frame (per field when interlaced)
     bool interlaced = false;
 };
 
 struct EdidInfo {
-    std::uint16_t productID = 0;           // little-endian product code
-    std::string manufacturerPNPID;         // three capital letters
-    std::uint32_t serial = 0;              // the base block's serial number field
-    std::optional<std::string> monitorName;  // display descriptor 0xFC
+    std::uint16_t productID = 0;                     // little-endian product code
+    std::string manufacturerPNPID;                   // three capital letters
+    std::uint32_t serial = 0;                        // the base block's serial number field
+    std::optional<std::string> monitorName;          // display descriptor 0xFC
     std::optional<std::uint32_t> weekOfManufacture;  // 1..54; none when not given
     std::optional<std::uint32_t> yearOfManufacture;  // none when the block holds a model year
     std::optional<std::uint32_t> modelYear;
-    std::optional<std::uint16_t> physicalAddress;    // CEC address A.B.C.D, A in the top nibble
-    std::optional<EdidMode> preferredMode;           // the first detailed timing
-    std::uint32_t extensionBlocks = 0;               // extension blocks decoded
+    std::optional<std::uint16_t> physicalAddress;  // CEC address A.B.C.D, A in the top nibble
+    std::optional<EdidMode> preferredMode;         // the first detailed timing
+    std::uint32_t extensionBlocks = 0;             // extension blocks decoded
 };
 
 struct EdidResult {

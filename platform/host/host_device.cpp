@@ -195,7 +195,8 @@ std::optional<std::uint64_t> Builder::diskBytesOf(const std::string& blockDevice
     for (const std::string& disk : tree_.list("/sys/block")) {
         if (disk == blockDevice || tree_.exists("/sys/block/" + disk + "/" + blockDevice)) {
             const auto sectors = tree_.integer("/sys/block/" + disk + "/size");
-            if (!sectors || *sectors < 0 || static_cast<std::uint64_t>(*sectors) > (UINT64_MAX >> 9)) return std::nullopt;
+            if (!sectors || *sectors < 0 || static_cast<std::uint64_t>(*sectors) > (UINT64_MAX >> 9))
+                return std::nullopt;
             return static_cast<std::uint64_t>(*sectors) << 9;  // the kernel counts 512-byte sectors
         }
     }
@@ -207,9 +208,9 @@ void Builder::storage() {
     struct statvfs st {};
     if (::statvfs(tree_.root().c_str(), &st) == 0) {
         const std::uint64_t unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
-        device_.setMember("fileSystem",
-                          pv::Dictionary({{"/", pv::Dictionary({{"blocks", pv::U64(st.f_blocks)},
-                                                                {"blockSize", pv::U64(unit)}})}}));
+        device_.setMember(
+            "fileSystem",
+            pv::Dictionary({{"/", pv::Dictionary({{"blocks", pv::U64(st.f_blocks)}, {"blockSize", pv::U64(unit)}})}}));
         pv::Value usage = pv::Dictionary({{"amountDataAvailable", pv::U64(st.f_bavail * unit)},
                                           {"totalDataAvailable", pv::U64(st.f_blocks * unit)}});
         const auto rootDevice = rootBlockDevice();
@@ -245,8 +246,8 @@ void Builder::storage() {
     pv::Value usage = device_.platform()->answers->copyAnswer("DiskUsage");
     if (usage.isDictionary() && !usage.contains("totalDiskCapacity")) {
         for (const std::string& disk : tree_.list("/sys/block")) {
-            const bool ofDrive = chosen.kind == StorageChoice::Kind::nvme ? startsWith(disk, chosen.name + "n")
-                                                                          : disk == chosen.name;
+            const bool ofDrive =
+                chosen.kind == StorageChoice::Kind::nvme ? startsWith(disk, chosen.name + "n") : disk == chosen.name;
             if (!ofDrive) continue;
             if (const auto bytes = diskBytesOf(disk)) usage.set("totalDiskCapacity", pv::U64(*bytes));
             device_.setAnswer("DiskUsage", usage);
@@ -261,7 +262,8 @@ void Builder::storage() {
         node = chosen.name;
         if (const auto serial = tree_.attribute(dir + "/serial")) properties.set("Serial Number", pv::String(*serial));
         if (const auto model = tree_.attribute(dir + "/model")) properties.set("Model Number", pv::String(*model));
-        if (const auto fw = tree_.attribute(dir + "/firmware_rev")) properties.set("Firmware Revision", pv::String(*fw));
+        if (const auto fw = tree_.attribute(dir + "/firmware_rev"))
+            properties.set("Firmware Revision", pv::String(*fw));
     } else {
         const std::string dir = "/sys/block/" + chosen.name + "/device";
         node = chosen.name;
@@ -276,14 +278,16 @@ void Builder::storage() {
     entry.properties = properties;
     // The health data is fetched when the storage library first opens the
     // controller, so a report that never asks for it never needs privilege.
-    entry.driver = std::make_shared<StorageDriver>(
-        [tree = treeOwner_, drive = chosen] { return healthBuffer(*tree, drive); });
+    entry.driver =
+        std::make_shared<StorageDriver>([tree = treeOwner_, drive = chosen] { return healthBuffer(*tree, drive); });
     addEntry(std::move(entry));
 }
 
 // The counter buffer of the chosen drive, or none (reported).
 std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& chosen) {
-    const auto asString = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    const auto asString = [](const std::vector<std::uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
     if (chosen.kind == StorageChoice::Kind::emmc) {
         const std::string dir = "/sys/block/" + chosen.name + "/device";
         EmmcHealth health;
@@ -527,7 +531,8 @@ bool writeFile(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-bool captureHost(const std::string& root, const std::string& dir, const std::function<void(const std::string&)>& errors) {
+bool captureHost(const std::string& root, const std::string& dir,
+                 const std::function<void(const std::string&)>& errors) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
@@ -558,9 +563,7 @@ bool captureHost(const std::string& root, const std::string& dir, const std::fun
     for (const Tree::Touched& t : touched) {
         const std::string target = out.path(t.path);
         switch (t.kind) {
-            case Tree::Touched::Kind::directory:
-                std::filesystem::create_directories(target, ec);
-                break;
+            case Tree::Touched::Kind::directory: std::filesystem::create_directories(target, ec); break;
             case Tree::Touched::Kind::link: {
                 const auto link = tree->linkTarget(t.path);
                 if (!link) break;
@@ -579,7 +582,8 @@ bool captureHost(const std::string& root, const std::string& dir, const std::fun
     }
     if (nvmeLog) {
         ok = writeFile(out.path(healthLogFileOf(drive.name)),
-                       std::string_view(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size())) && ok;
+                       std::string_view(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size())) &&
+             ok;
     }
     if (!ok && errors) errors(dir + ": some files could not be written");
     return ok;

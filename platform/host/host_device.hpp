@@ -35,7 +35,8 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 // tree `dir` (created when missing): the files, the directories it walks and
 // the links it follows, and the NVMe health log page when it can be read.
 // Error lines go to `errors`. False when `dir` cannot be written.
-bool captureHost(const std::string& root, const std::string& dir, const std::function<void(const std::string&)>& errors);
+bool captureHost(const std::string& root, const std::string& dir,
+                 const std::function<void(const std::string&)>& errors);
 
 // The file holding the NVMe health log page in a tree (--root): "/dev/nvmeN.health-log".
 std::string healthLogFileOf(const std::string& controller);

@@ -43,7 +43,8 @@ std::vector<std::string_view> words(std::string_view text) {
     while (at < text.size()) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
         std::size_t end = at;
-        while (end < text.size() && !(text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) ++end;
+        while (end < text.size() && !(text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r'))
+            ++end;
         if (end > at) out.push_back(text.substr(at, end - at));
         at = end;
     }

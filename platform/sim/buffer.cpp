@@ -48,8 +48,10 @@ bool readFileBuffer(const pv::Value& description, const std::string& path, const
     if (!checkString(file, at, error)) return false;
     const std::string& name = file.str();
     if (!isContainedRelativePath(name)) {
-        return failAt(error, at, "refusing \"" + name + "\": a buffer file must be a relative path inside the "
-                                 "profile's folder");
+        return failAt(error, at,
+                      "refusing \"" + name +
+                          "\": a buffer file must be a relative path inside the "
+                          "profile's folder");
     }
     std::string why;
     if (!readFile) return failAt(error, at, "cannot read \"" + name + "\": No such file or directory");
@@ -71,17 +73,21 @@ bool isContainedRelativePath(std::string_view path) noexcept {
 }
 
 bool readBufferDescription(const pv::Value& description, const std::string& path, const FileReader& readFile,
-                    std::string& bytes, std::string& error) {
+                           std::string& bytes, std::string& error) {
     if (!description.isDictionary()) {
-        return failAt(error, path, "expected a buffer ({\"file\": PATH}, {\"hex\": DIGITS} or "
-                                   "{\"generate\": NAME, ...}), found " + std::string(describeKind(description)));
+        return failAt(error, path,
+                      "expected a buffer ({\"file\": PATH}, {\"hex\": DIGITS} or "
+                      "{\"generate\": NAME, ...}), found " +
+                          std::string(describeKind(description)));
     }
-    const int forms = int(description.contains("file")) + int(description.contains("hex")) + int(description.contains("generate"));
+    const int forms =
+        int(description.contains("file")) + int(description.contains("hex")) + int(description.contains("generate"));
     if (forms != 1) {
         return failAt(error, path, "expected exactly one of \"file\", \"hex\" or \"generate\"");
     }
     if (description.contains("file")) {
-        return checkObject(description, path, {"file"}, error) && readFileBuffer(description, path, readFile, bytes, error);
+        return checkObject(description, path, {"file"}, error) &&
+               readFileBuffer(description, path, readFile, bytes, error);
     }
     if (description.contains("hex")) {
         const std::string at = pointerTo(path, "hex");

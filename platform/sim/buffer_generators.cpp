@@ -29,8 +29,7 @@ Registrations& registrations() {
 // One row per generator: {"name", &function}, the function declared in the
 // generator's own header.
 std::span<const BufferGenerator> bufferGenerators() {
-    static const std::vector<BufferGenerator> rows{
-    };
+    static const std::vector<BufferGenerator> rows{};
     return rows;
 }
 

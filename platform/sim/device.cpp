@@ -88,9 +88,11 @@ struct DeviceCore {
           sharedDateFormatter(clock),
           fileAttributes(faults, [this] { return member("fileAttributes"); }),
           systemInformation(faults, clock, [this] { return member("systemInformation"); }),
-          crashReporter(faults, writeFailures, clock, [this] { return member("crashReporter"); }, options.stateDir),
+          crashReporter(
+              faults, writeFailures, clock, [this] { return member("crashReporter"); }, options.stateDir),
           kernelSettings(faults, [this](std::string_view name) { return kernel.get(name); }),
-          analytics(faults, writeFailures, [this] { return member("analytics"); }, options.stateDir),
+          analytics(
+              faults, writeFailures, [this] { return member("analytics"); }, options.stateDir),
           processInfo(options.processName, options.processId) {
         if (!options.stateDir.empty()) {
             std::error_code ec;
@@ -124,8 +126,7 @@ Device::Device(DeviceOptions options) : impl_(std::make_unique<Impl>()) {
     auto core = std::make_shared<DeviceCore>(std::move(options));
     auto p = std::make_shared<platform::Platform>();
     // Aliasing pointers: each service shares ownership of the whole core.
-#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) \
-    p->member = std::shared_ptr<platform::Type>(core, &core->member);
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn) p->member = std::shared_ptr<platform::Type>(core, &core->member);
 #include "platform/services.def"
 #undef DIAG_PLATFORM_SERVICE
     impl_->core = std::move(core);

@@ -49,8 +49,7 @@ bool loadDisplayMember(const pv::Value& v, const std::string& path, ProfileConte
     return true;
 }
 
-bool loadAudioSessionMember(const pv::Value& v, const std::string& path, ProfileContext& context,
-                            std::string& error) {
+bool loadAudioSessionMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"}, error) ||
         !checkOptionalCounts(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"}, error)) {
         return false;
@@ -68,8 +67,7 @@ bool loadPlaybackMember(const pv::Value& v, const std::string& path, ProfileCont
     return true;
 }
 
-bool loadFramebufferMember(const pv::Value& v, const std::string& path, ProfileContext& context,
-                           std::string& error) {
+bool loadFramebufferMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkObject(v, path, {"canvasSize"}, error)) return false;
     if (v.contains("canvasSize")) {
         const pv::Value size = v.get("canvasSize");

@@ -9,15 +9,13 @@ Status Driver::callStruct(std::uint32_t, std::span<const std::uint8_t>, void*, s
     return platform::kErrorUnsupported;
 }
 
-Status Driver::callScalar(std::uint32_t, std::span<const std::uint64_t>, std::uint64_t*,
-                          std::uint32_t* outputCount) {
+Status Driver::callScalar(std::uint32_t, std::span<const std::uint64_t>, std::uint64_t*, std::uint32_t* outputCount) {
     if (outputCount != nullptr) *outputCount = 0;
     return platform::kErrorUnsupported;
 }
 
-Status Driver::callMethod(std::uint32_t, std::span<const std::uint64_t>, std::span<const std::uint8_t>,
-                          std::uint64_t*, std::uint32_t* scalarOutputCount, void*,
-                          std::size_t* structOutputSize) {
+Status Driver::callMethod(std::uint32_t, std::span<const std::uint64_t>, std::span<const std::uint8_t>, std::uint64_t*,
+                          std::uint32_t* scalarOutputCount, void*, std::size_t* structOutputSize) {
     if (scalarOutputCount != nullptr) *scalarOutputCount = 0;
     if (structOutputSize != nullptr) *structOutputSize = 0;
     return platform::kErrorUnsupported;

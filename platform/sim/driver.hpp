@@ -28,12 +28,11 @@ public:
     virtual void close() {}
     virtual Status callStruct(std::uint32_t selector, std::span<const std::uint8_t> input, void* output,
                               std::size_t* outputSize);
-    virtual Status callScalar(std::uint32_t selector, std::span<const std::uint64_t> input,
-                              std::uint64_t* output, std::uint32_t* outputCount);
+    virtual Status callScalar(std::uint32_t selector, std::span<const std::uint64_t> input, std::uint64_t* output,
+                              std::uint32_t* outputCount);
     virtual Status callMethod(std::uint32_t selector, std::span<const std::uint64_t> scalarInput,
                               std::span<const std::uint8_t> structInput, std::uint64_t* scalarOutput,
-                              std::uint32_t* scalarOutputCount, void* structOutput,
-                              std::size_t* structOutputSize);
+                              std::uint32_t* scalarOutputCount, void* structOutput, std::size_t* structOutputSize);
 };
 
 // Reads a file that a profile names, relative to the profile (or from the

@@ -32,13 +32,12 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error,
-                   std::uint64_t maxSize) {
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error, std::uint64_t maxSize) {
     return platform::files::readRegularFile(path.string(), bytes, error, maxSize);
 }
 
-bool writeFileAtomically(const std::filesystem::path& directory, std::string_view fileName,
-                         std::string_view bytes, std::string& error) {
+bool writeFileAtomically(const std::filesystem::path& directory, std::string_view fileName, std::string_view bytes,
+                         std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec) {

@@ -27,8 +27,8 @@ bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
 // over the old file, and then the folder itself is flushed. The folder is
 // created when missing. On failure the temporary file is removed and the old
 // file stays as it was.
-bool writeFileAtomically(const std::filesystem::path& directory, std::string_view fileName,
-                         std::string_view bytes, std::string& error);
+bool writeFileAtomically(const std::filesystem::path& directory, std::string_view fileName, std::string_view bytes,
+                         std::string& error);
 
 // Writes all of `bytes` to `fd`, retrying short writes and interruptions.
 bool writeAll(int fd, std::string_view bytes);

@@ -4,9 +4,8 @@ namespace sim {
 namespace {
 
 // Lines of that channel, category and level whose text `matches`.
-template <typename Matches>
-std::size_t countLines(const std::vector<LogLine>& lines, std::string_view channel, int category,
-                       std::string_view level, Matches matches) {
+template <typename Matches> std::size_t countLines(const std::vector<LogLine>& lines, std::string_view channel,
+                                                   int category, std::string_view level, Matches matches) {
     std::size_t n = 0;
     for (const LogLine& line : lines) {
         if (line.channel == channel && (category == -1 || line.category == category) &&
@@ -25,8 +24,7 @@ void LogRecorder::add(LogLine line) {
     // A sink that fails must not turn a log line into a failure of the caller.
     try {
         sink(line);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::size_t LogRecorder::count(std::string_view channel, int category, std::string_view level,

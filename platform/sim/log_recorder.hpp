@@ -24,10 +24,8 @@ public:
     void clear() { lines_.clear(); }
     void add(LogLine line);
     // Number of recorded lines that match; an empty level or category -1 matches any.
-    std::size_t count(std::string_view channel, int category, std::string_view level,
-                      std::string_view text) const;
-    bool contains(std::string_view channel, int category, std::string_view level,
-                  std::string_view text) const {
+    std::size_t count(std::string_view channel, int category, std::string_view level, std::string_view text) const;
+    bool contains(std::string_view channel, int category, std::string_view level, std::string_view text) const {
         return count(channel, category, level, text) > 0;
     }
     // The same, with `text` matching anywhere inside a line's text.

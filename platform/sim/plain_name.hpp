@@ -8,8 +8,8 @@ namespace sim {
 
 // True for a non-empty name without '/', "..", or NUL.
 constexpr bool isPlainName(std::string_view name) noexcept {
-    return !name.empty() && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos && name.find("..") == std::string_view::npos;
+    return !name.empty() && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
 }
 
 }  // namespace sim

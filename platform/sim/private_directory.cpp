@@ -23,8 +23,7 @@ PrivateDirectory PrivateDirectory::create(const std::string& prefix) {
 
 PrivateDirectory::~PrivateDirectory() { remove(); }
 
-PrivateDirectory::PrivateDirectory(PrivateDirectory&& other) noexcept
-    : path_(std::exchange(other.path_, {})) {}
+PrivateDirectory::PrivateDirectory(PrivateDirectory&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
 PrivateDirectory& PrivateDirectory::operator=(PrivateDirectory&& other) noexcept {
     if (this != &other) {

@@ -88,11 +88,11 @@ ProfileResult loadProfileText(std::string_view text, std::string_view sourceName
     if (!checkDictionary(root, "", error)) return failure(sourceName, error);
 
     auto device = std::make_unique<Device>(options);
-    const FileReader reader = readFile ? std::move(readFile)
-                                       : FileReader([](const std::string&, std::string&, std::string& why) {
-                                             why = "No such file or directory";
-                                             return false;
-                                         });
+    const FileReader reader =
+        readFile ? std::move(readFile) : FileReader([](const std::string&, std::string&, std::string& why) {
+            why = "No such file or directory";
+            return false;
+        });
     ProfileContext context{*device, reader};
     for (const auto& [name, value] : root.entries()) {
         const std::string path = pointerTo("", name);

@@ -11,9 +11,12 @@ std::string pointerTo(std::string_view base, std::string_view member) {
     std::string out(base);
     out += '/';
     for (char c : member) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -120,9 +123,12 @@ bool checkStatus(const pv::Value& v, std::string_view path, std::int32_t& status
     for (std::size_t i = 2; ok && i < text.size(); ++i) {
         const char c = text[i];
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         ok = digit >= 0;
         value = value * 16 + static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
     }

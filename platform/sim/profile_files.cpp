@@ -21,8 +21,7 @@ bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& o
 }  // namespace
 
 FileReader directoryFileReader(std::string directory) {
-    return [directory = std::move(directory)](const std::string& relativePath, std::string& bytes,
-                                              std::string& error) {
+    return [directory = std::move(directory)](const std::string& relativePath, std::string& bytes, std::string& error) {
         namespace fs = std::filesystem;
         if (!isContainedRelativePath(relativePath)) {
             error = "not a path inside the profile's folder";

@@ -84,8 +84,7 @@ bool loadPreferences(const pv::Value& v, const std::string& path, ProfileContext
 bool checkOneOf(const pv::Value& v, const std::string& path, std::string_view a, std::string_view b,
                 std::string& error) {
     if (v.contains(a) != v.contains(b)) return true;
-    return failAt(error, path,
-                  "expected exactly one of \"" + std::string(a) + "\" or \"" + std::string(b) + "\"");
+    return failAt(error, path, "expected exactly one of \"" + std::string(a) + "\" or \"" + std::string(b) + "\"");
 }
 
 bool loadActivation(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
@@ -170,7 +169,8 @@ bool loadStackSnapshot(const pv::Value& v, const std::string& path, ProfileConte
         for (std::size_t i = 0; i < list.count(); ++i) {
             const pv::Value thread = list.at(i);
             const std::string at = pointerTo(listPath, i);
-            if (!checkObject(thread, at, {"name", "bytesWritten"}, error) || !checkRequired(thread, at, "name", error) ||
+            if (!checkObject(thread, at, {"name", "bytesWritten"}, error) ||
+                !checkRequired(thread, at, "name", error) ||
                 !checkString(thread.get("name"), pointerTo(at, "name"), error)) {
                 return false;
             }

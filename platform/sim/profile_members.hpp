@@ -29,16 +29,13 @@ std::span<const ProfileMember> profileMembers();
 const ProfileMember* findProfileMember(std::string_view name);
 
 // "registry": entries with their drivers (profile_registry.cpp).
-bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                        std::string& error);
+bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 
 // "display", "audioSession", "playback", "framebuffer" (display_profile.cpp).
-bool loadDisplayMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                       std::string& error);
+bool loadDisplayMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 bool loadAudioSessionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                             std::string& error);
-bool loadPlaybackMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                        std::string& error);
+bool loadPlaybackMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 bool loadFramebufferMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                            std::string& error);
 
@@ -52,14 +49,11 @@ bool loadAccessibilityMember(const pv::Value& value, const std::string& path, Pr
                              std::string& error);
 bool loadPersistentIdsMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                              std::string& error);
-bool loadDeviceInfoMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                          std::string& error);
+bool loadDeviceInfoMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 bool loadInstalledVersionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                                 std::string& error);
-bool loadBundleMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                      std::string& error);
-bool loadUserLogMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                       std::string& error);
+bool loadBundleMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
+bool loadUserLogMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
 bool loadFileAttributesMember(const pv::Value& value, const std::string& path, ProfileContext& context,
                               std::string& error);
 bool loadSystemInformationMember(const pv::Value& value, const std::string& path, ProfileContext& context,

@@ -18,7 +18,8 @@ bool readPlanes(const pv::Value& v, const std::string& path, std::vector<std::st
         const std::string at = pointerTo(path, i);
         if (!checkString(plane, at, error)) return false;
         if (plane.str() != platform::kServicePlane && plane.str() != platform::kDeviceTreePlane) {
-            return failAt(error, at, "unknown plane \"" + plane.str() + "\" (expected \"IOService\" or \"IODeviceTree\")");
+            return failAt(error, at,
+                          "unknown plane \"" + plane.str() + "\" (expected \"IOService\" or \"IODeviceTree\")");
         }
         for (const std::string& seen : planes) {
             if (seen == plane.str()) return failAt(error, at, "plane \"" + plane.str() + "\" given twice");
@@ -28,8 +29,8 @@ bool readPlanes(const pv::Value& v, const std::string& path, std::vector<std::st
     return true;
 }
 
-bool makeDriver(const pv::Value& v, const std::string& path, ProfileContext& context,
-                std::shared_ptr<Driver>& driver, std::string& error) {
+bool makeDriver(const pv::Value& v, const std::string& path, ProfileContext& context, std::shared_ptr<Driver>& driver,
+                std::string& error) {
     if (!checkDictionary(v, path, error) || !checkRequired(v, path, "kind", error)) return false;
     const pv::Value kind = v.get("kind");
     const std::string kindPath = pointerTo(path, "kind");
@@ -78,7 +79,8 @@ bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& cont
         const std::string at = pointerTo(path, "parent");
         if (!checkString(parent, at, error)) return false;
         if (ids.count(parent.str()) == 0) {
-            return failAt(error, at, "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
+            return failAt(error, at,
+                          "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
         }
         descriptor.parent = parent.str();
     }
@@ -86,7 +88,8 @@ bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& cont
         if (!checkDictionary(v.get("properties"), pointerTo(path, "properties"), error)) return false;
         descriptor.properties = v.get("properties");
     }
-    if (v.contains("driver") && !makeDriver(v.get("driver"), pointerTo(path, "driver"), context, descriptor.driver, error)) {
+    if (v.contains("driver") &&
+        !makeDriver(v.get("driver"), pointerTo(path, "driver"), context, descriptor.driver, error)) {
         return false;
     }
     std::string why;
@@ -97,8 +100,7 @@ bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& cont
 
 }  // namespace
 
-bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                        std::string& error) {
+bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error) {
     if (!checkArray(value, path, error)) return false;
     std::set<std::string> ids;
     for (std::size_t i = 0; i < value.count(); ++i) {

@@ -274,7 +274,8 @@ bool SimRegistry::addEntry(EntryDescriptor descriptor, std::string* error) {
     };
     if (descriptor.properties && !descriptor.properties.isDictionary()) return fail("properties are not a dictionary");
     std::lock_guard lock(impl_->mutex);
-    if (!descriptor.id.empty() && impl_->byId.count(descriptor.id) != 0) return fail("duplicate id \"" + descriptor.id + "\"");
+    if (!descriptor.id.empty() && impl_->byId.count(descriptor.id) != 0)
+        return fail("duplicate id \"" + descriptor.id + "\"");
     std::size_t parent = kNoParent;
     if (!descriptor.parent.empty()) {
         auto it = impl_->byId.find(descriptor.parent);
@@ -344,8 +345,8 @@ std::vector<std::string> SimRegistry::describeLive() const {
                 lines.push_back(std::string("entry ") + number + " (" + describeEntry(impl_->entries[r.entry]) + ")");
                 break;
             case Impl::Kind::Connection:
-                lines.push_back(std::string("connection ") + number + " (" +
-                                describeEntry(impl_->entries[r.entry]) + ")");
+                lines.push_back(std::string("connection ") + number + " (" + describeEntry(impl_->entries[r.entry]) +
+                                ")");
                 break;
             case Impl::Kind::Iterator: {
                 const Impl::Iterator& it = *r.iterator;

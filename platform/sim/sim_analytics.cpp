@@ -60,9 +60,7 @@ bool SimAnalytics::sendEventLazily(std::string_view event, std::function<pv::Val
     if (faults_.shouldFail("analytics.sendEventLazily")) return false;
     if (declines(member, event)) return false;
     switch (builderTiming(member)) {
-        case BuilderTiming::Now:
-            record(event, builder);
-            break;
+        case BuilderTiming::Now: record(event, builder); break;
         case BuilderTiming::Later: {
             std::lock_guard lock(mutex_);
             pending_.emplace_back(std::string(event), std::move(builder));

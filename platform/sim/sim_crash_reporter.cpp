@@ -91,8 +91,8 @@ bool isSubmissionTemporary(std::string_view name) {
 std::string submissionNamePart(std::string_view text) {
     std::string part;
     for (const char c : text.substr(0, kMaxNamePartLength)) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '_' || c == '-';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-';
         part += plain ? c : '_';
     }
     return part;
@@ -190,8 +190,8 @@ bool SimCrashReporter::writeLogForSubmission(std::string_view logType, std::stri
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         tempName = platform::files::temporaryName(kSubmissionTemporaryPrefix);
-        fd = UniqueFd(::openat(folder.get(), tempName.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        fd = UniqueFd(
+            ::openat(folder.get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd && errno != EEXIST) break;
     }
     if (!fd) {

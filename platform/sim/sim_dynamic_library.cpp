@@ -100,7 +100,8 @@ std::shared_ptr<platform::DynamicLibrary> SimDynamicLibraryLoader::load(
         return nullptr;
     }
     if (faults_.shouldFail("loader.load") || !present) {
-        setLastError(std::string(candidatePaths.back()) + ": cannot open shared object file: No such file or directory");
+        setLastError(std::string(candidatePaths.back()) +
+                     ": cannot open shared object file: No such file or directory");
         return nullptr;
     }
     WiFiManagerState state;
@@ -108,8 +109,8 @@ std::shared_ptr<platform::DynamicLibrary> SimDynamicLibraryLoader::load(
     state.clientFails = member.get("clientFails").asBool();
     for (const pv::Value& name : member.get("unresolved").elements()) state.unresolved.push_back(name.str());
     ++loads_;
-    return std::make_shared<SimWiFiManagerLibrary>(std::string(candidatePaths.front()), std::move(state),
-                                                   liveClients_, errorMutex_, lastError_);
+    return std::make_shared<SimWiFiManagerLibrary>(std::string(candidatePaths.front()), std::move(state), liveClients_,
+                                                   errorMutex_, lastError_);
 }
 
 }  // namespace sim

@@ -58,11 +58,11 @@ struct SimHIDEventSystem::Impl {
     enum class Kind { Client, List, Service, Event };
     struct Object {
         Kind kind = Kind::Client;
-        pv::Value matching;     // clients
-        List list;              // lists
-        Service service;        // services
-        Handle owner = 0;       // services: their list
-        double value = 0;       // events
+        pv::Value matching;  // clients
+        List list;           // lists
+        Service service;     // services
+        Handle owner = 0;    // services: their list
+        double value = 0;    // events
     };
 
     FaultInjector& faults;
@@ -93,9 +93,12 @@ HIDLiveHandles SimHIDEventSystem::live() const {
     std::lock_guard lock(impl_->mutex);
     HIDLiveHandles n;
     for (const auto& [h, o] : impl_->objects) {
-        if (o.kind == Impl::Kind::Client) ++n.clients;
-        else if (o.kind == Impl::Kind::List) ++n.lists;
-        else if (o.kind == Impl::Kind::Event) ++n.events;
+        if (o.kind == Impl::Kind::Client)
+            ++n.clients;
+        else if (o.kind == Impl::Kind::List)
+            ++n.lists;
+        else if (o.kind == Impl::Kind::Event)
+            ++n.events;
     }
     return n;
 }

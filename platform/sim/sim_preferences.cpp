@@ -28,13 +28,9 @@ SimPreferences::SimPreferences(FaultInjector& faults, WriteFailures& failures, s
       stateDir_(std::move(stateDir)),
       applicationDomain_(std::move(applicationDomain)) {}
 
-bool SimPreferences::usable(std::string_view domain) const {
-    return !stateDir_.empty() && isPlainName(domain);
-}
+bool SimPreferences::usable(std::string_view domain) const { return !stateDir_.empty() && isPlainName(domain); }
 
-std::filesystem::path SimPreferences::directory() const {
-    return std::filesystem::path(stateDir_) / "preferences";
-}
+std::filesystem::path SimPreferences::directory() const { return std::filesystem::path(stateDir_) / "preferences"; }
 
 void SimPreferences::setInitialValue(std::string_view domain, std::string_view key, pv::Value value) {
     std::lock_guard lock(mutex_);

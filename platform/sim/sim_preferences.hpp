@@ -34,8 +34,7 @@ namespace sim {
 
 class SimPreferences final : public platform::Preferences {
 public:
-    SimPreferences(FaultInjector& faults, WriteFailures& failures, std::string stateDir,
-                   std::string applicationDomain);
+    SimPreferences(FaultInjector& faults, WriteFailures& failures, std::string stateDir, std::string applicationDomain);
 
     void setInitialValue(std::string_view domain, std::string_view key, pv::Value value);
 

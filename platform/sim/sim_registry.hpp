@@ -22,8 +22,8 @@ struct EntryDescriptor {
     std::string className;  // "" is allowed (device-tree nodes)
     std::string name;       // node name ("" = none)
     std::vector<std::string> planes{"IOService"};
-    std::string parent;     // id of the parent entry, "" for a root entry
-    pv::Value properties;   // dictionary (none = no properties)
+    std::string parent;              // id of the parent entry, "" for a root entry
+    pv::Value properties;            // dictionary (none = no properties)
     std::shared_ptr<Driver> driver;  // null: opening a connection fails
 };
 
@@ -74,16 +74,13 @@ public:
     Status release(platform::Handle object) override;
     Status open(platform::Handle service, std::uint32_t type, platform::Handle& connection) override;
     Status close(platform::Handle connection) override;
-    Status callStructMethod(platform::Handle connection, std::uint32_t selector,
-                            std::span<const std::uint8_t> input, void* output,
-                            std::size_t* outputSize) override;
-    Status callScalarMethod(platform::Handle connection, std::uint32_t selector,
-                            std::span<const std::uint64_t> input, std::uint64_t* output,
-                            std::uint32_t* outputCount) override;
-    Status callMethod(platform::Handle connection, std::uint32_t selector,
-                      std::span<const std::uint64_t> scalarInput, std::span<const std::uint8_t> structInput,
-                      std::uint64_t* scalarOutput, std::uint32_t* scalarOutputCount, void* structOutput,
-                      std::size_t* structOutputSize) override;
+    Status callStructMethod(platform::Handle connection, std::uint32_t selector, std::span<const std::uint8_t> input,
+                            void* output, std::size_t* outputSize) override;
+    Status callScalarMethod(platform::Handle connection, std::uint32_t selector, std::span<const std::uint64_t> input,
+                            std::uint64_t* output, std::uint32_t* outputCount) override;
+    Status callMethod(platform::Handle connection, std::uint32_t selector, std::span<const std::uint64_t> scalarInput,
+                      std::span<const std::uint8_t> structInput, std::uint64_t* scalarOutput,
+                      std::uint32_t* scalarOutputCount, void* structOutput, std::size_t* structOutputSize) override;
 
 private:
     struct Impl;

@@ -34,12 +34,12 @@ std::vector<std::uint8_t> namePayload(const std::string& name) {
 // bytes read, writes, and the per-priority splits after them.
 std::vector<std::uint8_t> ioStatsPayload(std::uint64_t bytesWritten) {
     std::array<std::uint64_t, kcdata::kIOStatsCounters> counters{};
-    counters[0] = bytesWritten / 8192 + 3;      // disk reads
-    counters[1] = counters[0] * 4096;           // bytes read
-    counters[2] = bytesWritten / 16384;         // disk writes
+    counters[0] = bytesWritten / 8192 + 3;  // disk reads
+    counters[1] = counters[0] * 4096;       // bytes read
+    counters[2] = bytesWritten / 16384;     // disk writes
     counters[kcdata::kIOStatsBytesWrittenIndex] = bytesWritten;
-    counters[4] = counters[2] / 2;              // paging writes
-    counters[5] = bytesWritten / 2;             // paging bytes written
+    counters[4] = counters[2] / 2;   // paging writes
+    counters[5] = bytesWritten / 2;  // paging bytes written
     return wordsPayload(counters);
 }
 

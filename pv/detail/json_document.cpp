@@ -30,7 +30,8 @@ private:
     bool failHere(std::string_view what) {
         if (pos_ >= text_.size()) return fail("unexpected end of input");
         const auto c = static_cast<unsigned char>(text_[pos_]);
-        if (c >= 0x20 && c < 0x7F) return fail("unexpected character '" + std::string(1, static_cast<char>(c)) + "'" + std::string(what));
+        if (c >= 0x20 && c < 0x7F)
+            return fail("unexpected character '" + std::string(1, static_cast<char>(c)) + "'" + std::string(what));
         constexpr std::string_view hex = "0123456789abcdef";
         return fail(std::string("unexpected byte 0x") + hex[c >> 4] + hex[c & 0xF] + std::string(what));
     }
@@ -61,18 +62,10 @@ private:
         switch (text_[pos_]) {
             case '{': return object(node, depth + 1);
             case '[': return array(node, depth + 1);
-            case '"':
-                node.type = JsonNode::Type::String;
-                return string(node.text);
-            case 't':
-                node.type = JsonNode::Type::True;
-                return literal("true") || failHere(" in a literal");
-            case 'f':
-                node.type = JsonNode::Type::False;
-                return literal("false") || failHere(" in a literal");
-            case 'n':
-                node.type = JsonNode::Type::Null;
-                return literal("null") || failHere(" in a literal");
+            case '"': node.type = JsonNode::Type::String; return string(node.text);
+            case 't': node.type = JsonNode::Type::True; return literal("true") || failHere(" in a literal");
+            case 'f': node.type = JsonNode::Type::False; return literal("false") || failHere(" in a literal");
+            case 'n': node.type = JsonNode::Type::Null; return literal("null") || failHere(" in a literal");
             default:
                 if (text_[pos_] == '-' || (text_[pos_] >= '0' && text_[pos_] <= '9')) return number(node);
                 return failHere("");
@@ -168,10 +161,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = text_[pos_ + static_cast<std::size_t>(i)];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= static_cast<char32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<char32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<char32_t>(c - 'A' + 10);
+            else
+                return false;
         }
         pos_ += 4;
         out = v;
@@ -190,9 +187,7 @@ private:
             case 'r': out += '\r'; return true;
             case 't': out += '\t'; return true;
             case 'u': break;
-            default:
-                --pos_;
-                return failHere(" in an escape sequence");
+            default: --pos_; return failHere(" in an escape sequence");
         }
         char32_t cp = 0;
         if (!hex4(cp)) return fail("invalid \\u escape");

@@ -22,8 +22,7 @@ template <typename To, typename From> To convertFloat(From x) noexcept {
             // narrowing does; the cast itself would be undefined.
             constexpr From overflow = 0x1.ffffffp127;  // FLT_MAX plus half an ulp
             if (std::isfinite(x) && std::fabs(x) >= overflow) {
-                return std::signbit(x) ? -std::numeric_limits<To>::infinity()
-                                       : std::numeric_limits<To>::infinity();
+                return std::signbit(x) ? -std::numeric_limits<To>::infinity() : std::numeric_limits<To>::infinity();
             }
         }
         return static_cast<To>(x);
@@ -47,13 +46,9 @@ struct Number {
     NumberType type = NumberType::i32;
     std::uint64_t bits = 0;  // sign-extended integer, unsigned integer, or IEEE bits
 
-    static Number ofSigned(NumberType t, std::int64_t v) noexcept {
-        return {t, static_cast<std::uint64_t>(v)};
-    }
+    static Number ofSigned(NumberType t, std::int64_t v) noexcept { return {t, static_cast<std::uint64_t>(v)}; }
     static Number ofUnsigned(NumberType t, std::uint64_t v) noexcept { return {t, v}; }
-    static Number ofF32(float v) noexcept {
-        return {NumberType::f32, std::bit_cast<std::uint32_t>(v)};
-    }
+    static Number ofF32(float v) noexcept { return {NumberType::f32, std::bit_cast<std::uint32_t>(v)}; }
     static Number ofF64(double v) noexcept { return {NumberType::f64, std::bit_cast<std::uint64_t>(v)}; }
 
     float f32() const noexcept { return std::bit_cast<float>(static_cast<std::uint32_t>(bits)); }
@@ -79,8 +74,10 @@ struct Number {
 // Builds a number of type t from any arithmetic value, converting as C does.
 template <typename From> Number numberOfType(NumberType t, From v) noexcept {
     auto conv = [&]<typename To>() -> To {
-        if constexpr (std::is_floating_point_v<From>) return convertFloat<To>(v);
-        else return convertInteger<To>(v);
+        if constexpr (std::is_floating_point_v<From>)
+            return convertFloat<To>(v);
+        else
+            return convertInteger<To>(v);
     };
     switch (t) {
         case NumberType::i8: return Number::ofSigned(t, conv.template operator()<std::int8_t>());

@@ -61,10 +61,14 @@ struct Access {
     }
     template <typename T, typename Payload> static Value make(Kind k, Payload&& payload) {
         auto* object = new T();
-        if constexpr (std::is_same_v<T, detail::StringObject>) object->text = std::forward<Payload>(payload);
-        else if constexpr (std::is_same_v<T, detail::DataObject>) object->bytes = std::forward<Payload>(payload);
-        else if constexpr (std::is_same_v<T, detail::ArrayObject>) object->elements = std::forward<Payload>(payload);
-        else object->store = std::forward<Payload>(payload);
+        if constexpr (std::is_same_v<T, detail::StringObject>)
+            object->text = std::forward<Payload>(payload);
+        else if constexpr (std::is_same_v<T, detail::DataObject>)
+            object->bytes = std::forward<Payload>(payload);
+        else if constexpr (std::is_same_v<T, detail::ArrayObject>)
+            object->elements = std::forward<Payload>(payload);
+        else
+            object->store = std::forward<Payload>(payload);
         return adopt(k, object);
     }
 

@@ -12,9 +12,7 @@
 namespace {
 
 // A device-tree "name": the text and a zero byte.
-pv::Value nodeName(const char* text) {
-    return pv::Data(std::vector<std::uint8_t>(text, text + std::strlen(text) + 1));
-}
+pv::Value nodeName(const char* text) { return pv::Data(std::vector<std::uint8_t>(text, text + std::strlen(text) + 1)); }
 
 class Bluetooth : public SimTest {
 protected:

@@ -21,9 +21,19 @@ namespace {
 using Keys = std::vector<std::string>;
 
 const Keys kAttributeKeys = {
-    "productID", "manufacturerPNPID", "product", "physicalAddress", "weekOfManufacture", "yearOfManufacture",
-    "width", "height", "refreshRate", "scanRate", "audioOutputFormatPreference",
-    "maximumInputNumberOfChannels", "maximumOutputNumberOfChannels",
+    "productID",
+    "manufacturerPNPID",
+    "product",
+    "physicalAddress",
+    "weekOfManufacture",
+    "yearOfManufacture",
+    "width",
+    "height",
+    "refreshRate",
+    "scanRate",
+    "audioOutputFormatPreference",
+    "maximumInputNumberOfChannels",
+    "maximumOutputNumberOfChannels",
 };
 const Keys kSinkKeys(kAttributeKeys.begin(), kAttributeKeys.begin() + 6);
 
@@ -51,8 +61,7 @@ protected:
 
     sim::SimAVOutput& avOutput() { return dynamic_cast<sim::SimAVOutput&>(*device.platform()->avOutput); }
 
-    void addEntry(const std::string& id, const std::string& className, const std::string& name,
-                  pv::Value properties) {
+    void addEntry(const std::string& id, const std::string& className, const std::string& name, pv::Value properties) {
         sim::EntryDescriptor descriptor;
         descriptor.id = id;
         descriptor.className = className;
@@ -77,9 +86,9 @@ protected:
     }
 
     void setDisplay(double period) {
-        device.setMember("display", pv::Dictionary({{"width", pv::I64(3840)},
-                                                    {"height", pv::I64(2160)},
-                                                    {"refreshRate", pv::F64(period)}}));
+        device.setMember(
+            "display",
+            pv::Dictionary({{"width", pv::I64(3840)}, {"height", pv::I64(2160)}, {"refreshRate", pv::F64(period)}}));
     }
 
     void setAudioSession(std::int64_t inputs, std::int64_t outputs) {
@@ -305,8 +314,7 @@ TEST_F(DisplayReporter, WithoutTheDisplayPortAnLcdOrEdpNodeMakesItPresent) {
 
 TEST_F(DisplayReporter, AllTwelveMatchesAreGivenBack) {
     for (int i = 0; i < 12; ++i) {
-        addEntry("lcd" + std::to_string(i), "ZorvaPanel", "",
-                 pv::Dictionary({{"name", bytes({'l', 'c', 'd', 0})}}));
+        addEntry("lcd" + std::to_string(i), "ZorvaPanel", "", pv::Dictionary({{"name", bytes({'l', 'c', 'd', 0})}}));
     }
     failDisplayPortTest();
     EXPECT_TRUE(diag::ComponentDisplay().isPresent());
@@ -316,11 +324,12 @@ TEST_F(DisplayReporter, ZoomedAnswersNoAfterReadingTheAreasAndTheCanvas) {
     const auto areas = [](std::size_t zoomedCount) {
         pv::Value zoomed = pv::Array();
         for (std::size_t i = 0; i < zoomedCount; ++i) zoomed.append(pv::F64(1920.0));
-        return pv::Dictionary({{"default", pv::Array({pv::F64(0), pv::F64(0), pv::F64(3840), pv::F64(2160)})},
-                               {"zoomed", zoomed}});
+        return pv::Dictionary(
+            {{"default", pv::Array({pv::F64(0), pv::F64(0), pv::F64(3840), pv::F64(2160)})}, {"zoomed", zoomed}});
     };
-    device.setMember("framebuffer", pv::Dictionary({{"canvasSize", pv::Dictionary({{"width", pv::F64(3840)},
-                                                                                    {"height", pv::F64(2160)}})}}));
+    device.setMember(
+        "framebuffer",
+        pv::Dictionary({{"canvasSize", pv::Dictionary({{"width", pv::F64(3840)}, {"height", pv::F64(2160)}})}}));
     device.faults().tracing = true;
 
     device.setAnswer("QPgHA+ZG6CVKa2N9RNnoAE", areas(4));

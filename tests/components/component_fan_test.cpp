@@ -79,7 +79,9 @@ TEST_F(Fan, EachFailureWritesItsLine) {
         {"open fails", [](sim::Device& d, sim::ThermalDriver&) { d.faults().failing.insert("registry.open"); },
          "Failed to open connection (err = -536870184).", false, false},
         {"fan-speed call fails",
-         [](sim::Device&, sim::ThermalDriver& t) { t.addFault({1, static_cast<platform::Status>(0xe00002c2u)}); },
+         [](sim::Device&, sim::ThermalDriver& t) {
+             t.addFault({1, static_cast<platform::Status>(0xe00002c2u)});
+         },
          "PMPThermal fan speed retrieval failed (err = -536870206).", false, true},
         {"close fails", [](sim::Device& d, sim::ThermalDriver&) { d.faults().failing.insert("registry.close"); },
          "Failed to close connection (err = -536870184).", true, true},

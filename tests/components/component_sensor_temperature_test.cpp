@@ -54,13 +54,13 @@ TEST_F(SensorTemperature, LocationKeys) {
     };
     const Case cases[] = {
         {fourChars('A', 'B', 'C', 'D'), "ABCD"},
-        {fourChars(' ', 'x', 'y', 'z'), " xyz"},            // a blank is printable
-        {fourChars('T', 0x01, 0x7F, '!'), "T\x01\x7F!"},    // only the top byte is tested
+        {fourChars(' ', 'x', 'y', 'z'), " xyz"},          // a blank is printable
+        {fourChars('T', 0x01, 0x7F, '!'), "T\x01\x7F!"},  // only the top byte is tested
         {7, "  7 "},
         {1234, "1234 "},
         {0, "  0 "},
-        {fourChars(0x1F, 'A', 'B', 'C'), "524370499 "},      // control character on top
-        {fourChars(0x7F, 'A', 'B', 'C'), "2134983235 "},     // DEL on top
+        {fourChars(0x1F, 'A', 'B', 'C'), "524370499 "},   // control character on top
+        {fourChars(0x7F, 'A', 'B', 'C'), "2134983235 "},  // DEL on top
         {static_cast<std::int32_t>(0x80414243u), "-2143206845 "},
         {-1, " -1 "},
     };
@@ -72,11 +72,11 @@ TEST_F(SensorTemperature, LocationKeys) {
 TEST_F(SensorTemperature, ReportsEverySensorWithALocationUnderItsKey) {
     sensors({
         sensor(pv::I32(fourChars('T', 'C', 'P', 'U')), pv::F64(41.5)),
-        sensor(pv::I32(7), pv::Null()),                      // no temperature event
-        sensor(pv::I32(-1), pv::F64(10)),                    // no location
-        sensor(pv::String("TSOC"), pv::F64(11)),             // not a number
-        sensor(pv::I64(0x100000000), pv::F64(12)),           // not a 32-bit value
-        sensor(pv::Value(), pv::F64(13)),                    // no LocationID property at all
+        sensor(pv::I32(7), pv::Null()),             // no temperature event
+        sensor(pv::I32(-1), pv::F64(10)),           // no location
+        sensor(pv::String("TSOC"), pv::F64(11)),    // not a number
+        sensor(pv::I64(0x100000000), pv::F64(12)),  // not a 32-bit value
+        sensor(pv::Value(), pv::F64(13)),           // no LocationID property at all
         sensor(pv::I32(static_cast<std::int32_t>(0x80414243u)), pv::F64(-5.25)),
         sensor(pv::I32(fourChars('T', 'C', 'P', 'U')), pv::F64(43)),  // the same key again
     });

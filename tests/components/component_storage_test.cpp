@@ -32,9 +32,7 @@ std::uint32_t keyId(std::string_view name) {
     return 0;
 }
 
-pv::Value bytes(std::string_view text) {
-    return pv::Data(std::vector<std::uint8_t>(text.begin(), text.end()));
-}
+pv::Value bytes(std::string_view text) { return pv::Data(std::vector<std::uint8_t>(text.begin(), text.end())); }
 
 class StorageReporter : public SimTest {
 protected:
@@ -90,13 +88,12 @@ TEST_F(StorageReporter, StoresTheFiveAttributesInOrder) {
     EXPECT_EQ(attributes.get("nandAvailable"), pv::String("21474836480"));
     EXPECT_EQ(attributes.get("nandTotalDiskCapacity"), pv::String("34359738368"));
     EXPECT_EQ(attributes.get("serialNumber"), pv::String("C07X2410N0M7K2Q"));
-    EXPECT_EQ(attributes.get("nandInfo"),
-              pv::Dictionary({{nandinfo::kNANDHealthInfoMaxPercentUsed, pv::I64(12)},
-                              {nandinfo::kNANDHealthInfoMaxE2EErrors, pv::I64(0)},
-                              {nandinfo::kNANDHealthInfoHostReadErrors, pv::I64(2)},
-                              {nandinfo::kNANDHealthInfoNumGrownBadBlocks, pv::U64(6)},
-                              {kRefurbishable, pv::I32(1)},
-                              {"ESR_APIErrorMessage", pv::String("NA")}}));
+    EXPECT_EQ(attributes.get("nandInfo"), pv::Dictionary({{nandinfo::kNANDHealthInfoMaxPercentUsed, pv::I64(12)},
+                                                          {nandinfo::kNANDHealthInfoMaxE2EErrors, pv::I64(0)},
+                                                          {nandinfo::kNANDHealthInfoHostReadErrors, pv::I64(2)},
+                                                          {nandinfo::kNANDHealthInfoNumGrownBadBlocks, pv::U64(6)},
+                                                          {kRefurbishable, pv::I32(1)},
+                                                          {"ESR_APIErrorMessage", pv::String("NA")}}));
 }
 
 TEST_F(StorageReporter, SecondControllerClassGivesTheSerialAfterTheFirstMisses) {

@@ -74,8 +74,8 @@ TEST_F(WiFi, DeviceWithoutTheLibraryIsAbsent) {
 }
 
 TEST_F(WiFi, MissingEntryPointLeavesTheCountUnknown) {
-    wifi(pv::Dictionary({{"devices", pv::I64(1)},
-                         {"unresolved", pv::Array({pv::String("WiFiManagerClientCopyDevices")})}}));
+    wifi(pv::Dictionary(
+        {{"devices", pv::I64(1)}, {"unresolved", pv::Array({pv::String("WiFiManagerClientCopyDevices")})}}));
     EXPECT_EQ(reporter.wifiDeviceCount(), pv::I64(-1));
     EXPECT_LOG(device, "diag", 6, "error",
                "Could not resolve WiFiManagerClientCopyDevices in the Wi-Fi manager library: "

@@ -39,17 +39,25 @@ inline Bytes makeEdid(const EdidFields& f = {}) {
     Bytes b(f.cea ? 256 : 128, 0);
     const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     for (int i = 0; i < 8; ++i) b[i] = header[i];
-    const unsigned id = unsigned(f.pnp[0] - 'A' + 1) << 10 | unsigned(f.pnp[1] - 'A' + 1) << 5 | unsigned(f.pnp[2] - 'A' + 1);
+    const unsigned id =
+        unsigned(f.pnp[0] - 'A' + 1) << 10 | unsigned(f.pnp[1] - 'A' + 1) << 5 | unsigned(f.pnp[2] - 'A' + 1);
     b[8] = static_cast<std::uint8_t>(id >> 8);
     b[9] = static_cast<std::uint8_t>(id);
     b[10] = static_cast<std::uint8_t>(f.product);
     b[11] = static_cast<std::uint8_t>(f.product >> 8);
-    b[12] = 0x01; b[13] = 0x01; b[14] = 0x01; b[15] = 0x01;
+    b[12] = 0x01;
+    b[13] = 0x01;
+    b[14] = 0x01;
+    b[15] = 0x01;
     b[16] = f.week;
     b[17] = static_cast<std::uint8_t>(f.year - 1990);
-    b[18] = 1; b[19] = 3;                  // EDID 1.3
-    b[20] = 0x80;                          // digital input
-    b[21] = 0x35; b[22] = 0x1E; b[23] = 0x78; b[24] = 0x0A;
+    b[18] = 1;
+    b[19] = 3;     // EDID 1.3
+    b[20] = 0x80;  // digital input
+    b[21] = 0x35;
+    b[22] = 0x1E;
+    b[23] = 0x78;
+    b[24] = 0x0A;
     const std::uint8_t chroma[10] = {0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26, 0x0F, 0x50, 0x54};
     for (int i = 0; i < 10; ++i) b[25 + i] = chroma[i];
     for (int i = 38; i < 54; ++i) b[i] = 0x01;  // no standard timings
@@ -75,7 +83,9 @@ inline Bytes makeEdid(const EdidFields& f = {}) {
         b[p++] = 0x10;
         // HDMI vendor data block (tag 3): IEEE OUI 00-0C-03, then the address.
         b[p++] = 0x65;
-        b[p++] = 0x03; b[p++] = 0x0C; b[p++] = 0x00;
+        b[p++] = 0x03;
+        b[p++] = 0x0C;
+        b[p++] = 0x00;
         b[p++] = static_cast<std::uint8_t>(f.physicalAddress >> 8);
         b[p++] = static_cast<std::uint8_t>(f.physicalAddress);
         b[e + 2] = static_cast<std::uint8_t>(p - e);

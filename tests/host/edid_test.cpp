@@ -136,7 +136,9 @@ TEST(EdidDecoder, AgreesWithEdidDecode) {
     ASSERT_EQ(std::system("command -v edid-decode >/dev/null 2>&1"), 0)
         << "edid-decode is not installed (scripts/bootstrap installs it)";
     EdidFields tv;
-    tv.pnp[0] = 'Z'; tv.pnp[1] = 'R'; tv.pnp[2] = 'V';
+    tv.pnp[0] = 'Z';
+    tv.pnp[1] = 'R';
+    tv.pnp[2] = 'V';
     tv.product = 0x0A31;
     tv.week = 7;
     tv.year = 2019;
@@ -156,7 +158,8 @@ TEST(EdidDecoder, AgreesWithEdidDecode) {
         EXPECT_EQ(match(theirs, R"(Source physical address: ([0-9.]+))"),
                   host::physicalAddressText(*ours.info->physicalAddress));
         const auto& mode = *ours.info->preferredMode;
-        EXPECT_EQ(match(theirs, R"(DTD 1:\s+(\d+x\d+))"), std::to_string(mode.width) + "x" + std::to_string(mode.height));
+        EXPECT_EQ(match(theirs, R"(DTD 1:\s+(\d+x\d+))"),
+                  std::to_string(mode.width) + "x" + std::to_string(mode.height));
         const double hz = std::stod(match(theirs, R"(DTD 1:\s+\d+x\d+\s+([0-9.]+) Hz)"));
         EXPECT_NEAR(1.0 / mode.framePeriod, hz, 1e-6);
     }

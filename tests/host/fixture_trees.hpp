@@ -40,12 +40,16 @@ private:
 inline Bytes pcHealthLog() {
     Bytes page(512, 0);
     page[0] = 0x00;
-    page[1] = 0x3C; page[2] = 0x01;  // 316 K
+    page[1] = 0x3C;
+    page[2] = 0x01;  // 316 K
     page[3] = 97;
     page[4] = 10;
     page[5] = 12;
-    page[48] = 0x40; page[49] = 0x42; page[50] = 0x0F;
-    page[128] = 0x10; page[129] = 0x27;
+    page[48] = 0x40;
+    page[49] = 0x42;
+    page[50] = 0x0F;
+    page[128] = 0x10;
+    page[129] = 0x27;
     page[144] = 42;
     page[160] = 3;
     return page;
@@ -58,8 +62,9 @@ inline void writePc(const FixtureTree& t) {
     t.file("/proc/sys/kernel/random/boot_id", "5b1c7e2a-9f3d-4c8e-b6a1-2d4f8e0c9a17\n");
     t.file("/proc/stat", "cpu  10 0 10 1000 0 0 0 0 0 0\nintr 0\nctxt 100\nbtime 1766300000\nprocesses 42\n");
     t.file("/proc/mounts", "sysfs /sys sysfs rw 0 0\n/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n");
-    t.file("/etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
-                              "VERSION_ID=\"12\"\nID=debian\n");
+    t.file("/etc/os-release",
+           "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+           "VERSION_ID=\"12\"\nID=debian\n");
     t.link("/etc/localtime", "/usr/share/zoneinfo/Europe/Berlin");
     const std::string dmi = "/sys/class/dmi/id/";
     t.file(dmi + "product_name", "QX-Station 7\n");
@@ -93,8 +98,9 @@ inline void writePc(const FixtureTree& t) {
     t.directory("/sys/class/net/wlp3s0/wireless");
     t.file("/sys/class/net/wlp3s0/address", "a4:83:e7:2c:51:9d\n");
     t.file("/sys/class/bluetooth/hci0/address", "a4:83:e7:2c:51:9e\n");
-    t.file("/proc/asound/cards", " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
-                                 "                      HDA Intel PCH at 0xf7f10000 irq 32\n");
+    t.file("/proc/asound/cards",
+           " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+           "                      HDA Intel PCH at 0xf7f10000 irq 32\n");
 }
 
 inline void writeMediaPlayer(const FixtureTree& t) {
@@ -119,7 +125,9 @@ inline void writeMediaPlayer(const FixtureTree& t) {
     t.file("/sys/class/thermal/thermal_zone0/temp", "52300\n");
     t.file("/sys/class/drm/card0-HDMI-A-1/status", "connected\n");
     EdidFields tv;
-    tv.pnp[0] = 'Z'; tv.pnp[1] = 'R'; tv.pnp[2] = 'V';
+    tv.pnp[0] = 'Z';
+    tv.pnp[1] = 'R';
+    tv.pnp[2] = 'V';
     tv.product = 0x0A31;
     tv.week = 7;
     tv.year = 2019;

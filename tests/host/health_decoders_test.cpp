@@ -19,15 +19,19 @@ namespace {
 
 std::vector<std::uint8_t> smartLog() {
     std::vector<std::uint8_t> page(512, 0);
-    page[0] = 0x04;                  // critical warning: reliability degraded
-    page[1] = 0x3C; page[2] = 0x01;  // 316 K = 43 degrees Celsius
-    page[3] = 97;                    // available spare
+    page[0] = 0x04;  // critical warning: reliability degraded
+    page[1] = 0x3C;
+    page[2] = 0x01;  // 316 K = 43 degrees Celsius
+    page[3] = 97;    // available spare
     page[4] = 10;
-    page[5] = 12;                    // percentage used
-    page[48] = 0x40; page[49] = 0x42; page[50] = 0x0F;  // data units written: 1,000,000
-    page[128] = 0x10; page[129] = 0x27;                 // power-on hours: 10,000
-    page[144] = 42;                                     // unsafe shutdowns
-    page[160] = 3;                                      // media errors
+    page[5] = 12;  // percentage used
+    page[48] = 0x40;
+    page[49] = 0x42;
+    page[50] = 0x0F;  // data units written: 1,000,000
+    page[128] = 0x10;
+    page[129] = 0x27;  // power-on hours: 10,000
+    page[144] = 42;    // unsafe shutdowns
+    page[160] = 3;     // media errors
     return page;
 }
 
@@ -88,11 +92,16 @@ TEST(EmmcHealth, LifeTimeAndPreEol) {
 // The key IDs the host writes must be the storage library's keys of those names.
 TEST(HealthCounters, KeyIdsAreTheFtlTablesKeys) {
     const std::pair<std::uint32_t, const char*> keys[] = {
-        {host::ftl_key::hostWrites, "hostWrites"},     {host::ftl_key::hostReads, "hostReads"},
-        {host::ftl_key::uncleanBoots, "uncleanBoots"}, {host::ftl_key::powerOnHours, "powerOnHours"},
-        {host::ftl_key::smartCritWarnings, "smartCritWarnings"}, {host::ftl_key::TempSensorMax, "TempSensorMax"},
-        {host::ftl_key::ueccReads, "ueccReads"},       {host::ftl_key::slcPercentUsed, "slcPercentUsed"},
-        {host::ftl_key::percentUsed, "percentUsed"},   {host::ftl_key::spareAvailablePercent, "spareAvailablePercent"},
+        {host::ftl_key::hostWrites, "hostWrites"},
+        {host::ftl_key::hostReads, "hostReads"},
+        {host::ftl_key::uncleanBoots, "uncleanBoots"},
+        {host::ftl_key::powerOnHours, "powerOnHours"},
+        {host::ftl_key::smartCritWarnings, "smartCritWarnings"},
+        {host::ftl_key::TempSensorMax, "TempSensorMax"},
+        {host::ftl_key::ueccReads, "ueccReads"},
+        {host::ftl_key::slcPercentUsed, "slcPercentUsed"},
+        {host::ftl_key::percentUsed, "percentUsed"},
+        {host::ftl_key::spareAvailablePercent, "spareAvailablePercent"},
     };
     for (const auto& [id, name] : keys) {
         const nandinfo::StatsBufferKey* key = nandinfo::findStatsBufferKey(id);

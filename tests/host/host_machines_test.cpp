@@ -271,8 +271,8 @@ TEST_F(HostMachine, CaptureHostCopiesWhatIsRead) {
     const tooltest::TempDir out;
     const std::string capture = out.file("pc");
     const tooltest::TempDir state;
-    tooltest::ToolRun r = tooltest::runTool(
-        DIAG_TOOL_NANDINFO, {"--state", state.path(), "--root", tree.root(), "capture-host", capture});
+    tooltest::ToolRun r = tooltest::runTool(DIAG_TOOL_NANDINFO,
+                                            {"--state", state.path(), "--root", tree.root(), "capture-host", capture});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const ToolResult original = runOn(DIAG_TOOL_DIAGREPORT, tree.root(), {"--all"});
     const ToolResult copied = runOn(DIAG_TOOL_DIAGREPORT, capture, {"--all"});
@@ -291,16 +291,19 @@ TEST_F(HostMachine, CaptureHostCopiesWhatIsRead) {
     };
     EXPECT_EQ(withoutVolume(copied.doc.get("reports")), withoutVolume(original.doc.get("reports")));
     // A capture never writes over files.
-    r = tooltest::runTool(DIAG_TOOL_NANDINFO, {"--state", state.path(), "--root", tree.root(), "capture-host", capture});
+    r = tooltest::runTool(DIAG_TOOL_NANDINFO,
+                          {"--state", state.path(), "--root", tree.root(), "capture-host", capture});
     EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST(HostOptions, RootNeedsTheHostDevice) {
     const tooltest::TempDir state;
-    tooltest::ToolRun r = tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--root", state.path(), "System"});
+    tooltest::ToolRun r =
+        tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--root", state.path(), "System"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--device host"), std::string::npos);
-    r = tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--device", "host", "--root", "/no/such/dir", "System"});
+    r = tooltest::runTool(DIAG_TOOL_DIAGREPORT,
+                          {"--state", state.path(), "--device", "host", "--root", "/no/such/dir", "System"});
     EXPECT_EQ(r.exitCode, 2);
 }
 

@@ -26,11 +26,11 @@ TEST(SensorKeys, NamingRule) {
         const char* label;
         const char* key;
     };
-    for (const Case& c : {Case{"x86_pkg_temp", "", "TCPU"}, Case{"coretemp", "Package id 0", "TCPU"},
-                          Case{"k10temp", "Tctl", "TCPU"}, Case{"cpu-thermal", "", "TCPU"},
-                          Case{"cpu_thermal", "", "TCPU"}, Case{"soc_thermal", "", "TSOC"},
-                          Case{"nvme", "Composite", "TNND"}, Case{"nvme", "", "TNND"}, Case{"amdgpu", "edge", "TGPU"},
-                          Case{"nvme", "Sensor 1", ""}, Case{"coretemp", "Core 0", ""}, Case{"acpitz", "", ""}}) {
+    for (const Case& c :
+         {Case{"x86_pkg_temp", "", "TCPU"}, Case{"coretemp", "Package id 0", "TCPU"}, Case{"k10temp", "Tctl", "TCPU"},
+          Case{"cpu-thermal", "", "TCPU"}, Case{"cpu_thermal", "", "TCPU"}, Case{"soc_thermal", "", "TSOC"},
+          Case{"nvme", "Composite", "TNND"}, Case{"nvme", "", "TNND"}, Case{"amdgpu", "edge", "TGPU"},
+          Case{"nvme", "Sensor 1", ""}, Case{"coretemp", "Core 0", ""}, Case{"acpitz", "", ""}}) {
         EXPECT_EQ(host::namedSensorKey(c.chip, c.label), c.key) << c.chip << "/" << c.label;
     }
     host::SensorKeys keys;

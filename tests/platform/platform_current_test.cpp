@@ -113,9 +113,11 @@ TEST_F(CurrentPlatformTest, EveryListedServiceStandsInAndTheDeviceWiresEachOne) 
     sim::Device device;
     device.install();
     const std::shared_ptr<platform::Platform> p = device.platform();
-#define DIAG_PLATFORM_SERVICE(Type, member, StandIn)                                      \
-    if (!p->member) wrong.push_back("device leaves empty: " #member);                    \
-    else if (&platform::member() != p->member.get()) wrong.push_back("not the device's: " #member); \
+#define DIAG_PLATFORM_SERVICE(Type, member, StandIn)      \
+    if (!p->member)                                       \
+        wrong.push_back("device leaves empty: " #member); \
+    else if (&platform::member() != p->member.get())      \
+        wrong.push_back("not the device's: " #member);    \
     if (&platform::member() == &platform::Type::standIn()) wrong.push_back("stand-in on the device: " #member);
 #include "platform/services.def"
 #undef DIAG_PLATFORM_SERVICE
@@ -149,7 +151,7 @@ TEST(LevelNames, EveryLevelHasItsName) {
     EXPECT_EQ(platform::diagLevelName(DiagLevel::Debug), "debug");
     EXPECT_EQ(platform::diagLevelName(DiagLevel::Error), "error");
     const std::pair<SysLevel, const char*> sys[] = {
-        {SysLevel::Emergency, "emergency"}, {SysLevel::Alert, "alert"},   {SysLevel::Critical, "critical"},
+        {SysLevel::Emergency, "emergency"}, {SysLevel::Alert, "alert"},     {SysLevel::Critical, "critical"},
         {SysLevel::Error, "error"},         {SysLevel::Warning, "warning"}, {SysLevel::Notice, "notice"},
         {SysLevel::Info, "info"},           {SysLevel::Debug, "debug"},
     };

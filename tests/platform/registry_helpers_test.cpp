@@ -63,10 +63,19 @@ TEST(WesternRomanTest, EncodingStopsAtTheFirstCharacterItCannotHold) {
     };
     const Case cases[] = {
         {"café", 8, {'c', 'a', 'f', 0x8E}},
-        {"ab\xD0\x96" "cd", 8, {'a', 'b'}},       // Cyrillic Zhe
-        {"ab\xF0\x9F\x98\x80" "c", 8, {'a', 'b'}},  // outside the basic plane
-        {"ab\xC3" "cd", 8, {'a', 'b'}},           // truncated sequence
-        {"ab\xC0\xAF", 8, {'a', 'b'}},            // overlong '/'
+        {"ab\xD0\x96"
+         "cd",
+         8,
+         {'a', 'b'}},  // Cyrillic Zhe
+        {"ab\xF0\x9F\x98\x80"
+         "c",
+         8,
+         {'a', 'b'}},  // outside the basic plane
+        {"ab\xC3"
+         "cd",
+         8,
+         {'a', 'b'}},                   // truncated sequence
+        {"ab\xC0\xAF", 8, {'a', 'b'}},  // overlong '/'
         {"abcdef", 3, {'a', 'b', 'c'}},
     };
     for (const auto& c : cases) {
@@ -138,7 +147,10 @@ TEST_F(RegistryHelpersTest, ConvertKeepsWhatFitsOfAStringTheEncodingCannotHold) 
     std::array<std::uint8_t, 8> buffer;
     buffer.fill(0xAA);
     std::uint32_t length = buffer.size();
-    EXPECT_EQ(DT_ConvertPVTypeRefToValue(pv::String("ab\xD0\x96" "cd"), buffer.data(), &length), 0);
+    EXPECT_EQ(DT_ConvertPVTypeRefToValue(pv::String("ab\xD0\x96"
+                                                    "cd"),
+                                         buffer.data(), &length),
+              0);
     EXPECT_EQ(length, 5u);  // the UTF-16 length, not the bytes that fit
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 3), (Bytes{'a', 'b', 0xAA}));
     EXPECT_TRUE(log->lines.empty());
@@ -194,8 +206,7 @@ TEST_F(RegistryHelpersTest, ValueMatchesWithItsTerminatingZeroAndNoFurther) {
     std::int32_t count = -1;
     EXPECT_EQ(FindDevicesWithProp("IOService:name", "bluetooth", entries.data(), 10, &count), 0);
     ASSERT_EQ(count, 4);
-    EXPECT_EQ(takeClasses(entries.data(), count),
-              (std::vector<std::string>{"Exact", "NoZero", "Prefix", "AsString"}));
+    EXPECT_EQ(takeClasses(entries.data(), count), (std::vector<std::string>{"Exact", "NoZero", "Prefix", "AsString"}));
     EXPECT_TRUE(log->lines.empty());
 }
 
@@ -243,7 +254,7 @@ TEST_F(RegistryHelpersTest, SearchStringWithoutPlaneSearchesTheDeviceTreeForTheW
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"name", {"TreeNode"}},
         {"IOService:name", {"ServiceNode"}},
-        {"a:b", {}},                  // plane "a", which does not exist
+        {"a:b", {}},                         // plane "a", which does not exist
         {"IODeviceTree:a:b", {"TreeNode"}},  // split at the first ':'
     };
     for (const auto& [search, expected] : cases) {
@@ -347,7 +358,9 @@ public:
     pv::Value serviceMatching(std::string_view c) override { return r_.serviceMatching(c); }
     pv::Value serviceNameMatching(std::string_view n) override { return r_.serviceNameMatching(n); }
     Handle getMatchingService(const pv::Value& m) override { return r_.getMatchingService(m); }
-    platform::Status getMatchingServices(const pv::Value& m, Handle& it) override { return r_.getMatchingServices(m, it); }
+    platform::Status getMatchingServices(const pv::Value& m, Handle& it) override {
+        return r_.getMatchingServices(m, it);
+    }
     platform::Status createIterator(std::string_view p, bool rec, Handle& it) override {
         return r_.createIterator(p, rec, it);
     }
@@ -374,8 +387,8 @@ public:
                                       std::size_t* size) override {
         return r_.callStructMethod(c, s, in, out, size);
     }
-    platform::Status callScalarMethod(Handle c, std::uint32_t s, std::span<const std::uint64_t> in,
-                                      std::uint64_t* out, std::uint32_t* n) override {
+    platform::Status callScalarMethod(Handle c, std::uint32_t s, std::span<const std::uint64_t> in, std::uint64_t* out,
+                                      std::uint32_t* n) override {
         return r_.callScalarMethod(c, s, in, out, n);
     }
     platform::Status callMethod(Handle c, std::uint32_t s, std::span<const std::uint64_t> si,

@@ -19,8 +19,7 @@ namespace {
 pv::Value analyticsMember(std::string_view timing, std::vector<std::string_view> declined = {}) {
     pv::Value names = pv::Array();
     for (std::string_view name : declined) names.append(pv::String(name));
-    return pv::Dictionary(
-        {{"available", pv::Bool(true)}, {"declined", names}, {"builderTiming", pv::String(timing)}});
+    return pv::Dictionary({{"available", pv::Bool(true)}, {"declined", names}, {"builderTiming", pv::String(timing)}});
 }
 
 // Every line of the events file, each parsed back from its JSON.
@@ -74,8 +73,9 @@ TEST_F(SimAnalytics, BuildersHeldBackRunWhenTheDeviceGoesAwayInTheOrderTaken) {
         sim::Device dev(sim::DeviceOptions{.stateDir = state.path()});
         dev.setMember("analytics", analyticsMember("later"));
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(dev.analytics().sendEventLazily("e." + std::to_string(i),
-                                                        [i] { return pv::Dictionary({{"i", pv::I32(i)}}); }));
+            ASSERT_TRUE(dev.analytics().sendEventLazily("e." + std::to_string(i), [i] {
+                return pv::Dictionary({{"i", pv::I32(i)}});
+            }));
         }
         EXPECT_EQ(dev.analytics().pending(), 3u);
         EXPECT_TRUE(sentEvents(state.path()).empty());

@@ -62,7 +62,8 @@ ReadBack readArchive(const std::string& path) {
         std::string data;
         char chunk[4096];
         la_ssize_t n = 0;
-        while ((n = archive_read_data(a.get(), chunk, sizeof chunk)) > 0) data.append(chunk, static_cast<std::size_t>(n));
+        while ((n = archive_read_data(a.get(), chunk, sizeof chunk)) > 0)
+            data.append(chunk, static_cast<std::size_t>(n));
         if (n < 0) return out;
         out.names.push_back(name);
         out.contents[name] = data;

@@ -135,8 +135,8 @@ TEST(SimCrashReporterFiles, SubmissionFileNamesCannotChooseAPath) {
         dev.setNow(1797768000.0);
         dev.setMember("crashReporter", crashReporterMember());
         dev.install();
-        EXPECT_TRUE(platform::crashReporter().writeLogForSubmission(c.logType, c.logName, pv::Value(),
-                                                                    writerOf("report")));
+        EXPECT_TRUE(
+            platform::crashReporter().writeLogForSubmission(c.logType, c.logName, pv::Value(), writerOf("report")));
         EXPECT_EQ(submissionFiles(state.path()), std::set<std::string>{std::string(c.fileStem)});
         // Nothing else appeared anywhere in the state directory.
         std::size_t files = 0;
@@ -151,9 +151,8 @@ TEST_F(SimCrashReporter, LogsOfTheSameNameAndSecondNeverReplaceEachOther) {
     EXPECT_TRUE(service.writeLogForSubmission("165", "StorageStatus", pv::Value(), writerOf("first\n")));
     EXPECT_TRUE(service.writeLogForSubmission("165", "StorageStatus", pv::Value(), writerOf("second\n")));
     const fs::path folder = fs::path(device.stateDir()) / "crashreporter" / "submissions";
-    EXPECT_EQ(submissionFiles(device.stateDir()),
-              (std::set<std::string>{"165_StorageStatus_20261220T120000Z_1.log",
-                                     "165_StorageStatus_20261220T120000Z_2.log"}));
+    EXPECT_EQ(submissionFiles(device.stateDir()), (std::set<std::string>{"165_StorageStatus_20261220T120000Z_1.log",
+                                                                         "165_StorageStatus_20261220T120000Z_2.log"}));
     EXPECT_EQ(readFile(folder / "165_StorageStatus_20261220T120000Z_1.log"), "first\n");
     EXPECT_EQ(readFile(folder / "165_StorageStatus_20261220T120000Z_2.log"), "second\n");
 }
@@ -161,8 +160,8 @@ TEST_F(SimCrashReporter, LogsOfTheSameNameAndSecondNeverReplaceEachOther) {
 TEST_F(SimCrashReporter, AFailedSubmissionNeverCallsTheWriterAndLeavesNoFile) {
     device.faults().failing.insert("crashReporter.writeLogForSubmission");
     int calls = 0;
-    EXPECT_FALSE(platform::crashReporter().writeLogForSubmission("165", "StorageStatus", pv::Value(),
-                                                                 writerOf("x", &calls)));
+    EXPECT_FALSE(
+        platform::crashReporter().writeLogForSubmission("165", "StorageStatus", pv::Value(), writerOf("x", &calls)));
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(submissionFiles(device.stateDir()).empty());
 }
@@ -171,8 +170,8 @@ TEST(StandInCrashReporter, KeepsNothingAndNeverCallsTheWriter) {
     platform::setCurrent(nullptr);
     int calls = 0;
     EXPECT_FALSE(platform::crashReporter().writeStructuredData(176, pv::Dictionary()));
-    EXPECT_FALSE(platform::crashReporter().writeLogForSubmission("165", "StorageStatus", pv::Value(),
-                                                                 writerOf("x", &calls)));
+    EXPECT_FALSE(
+        platform::crashReporter().writeLogForSubmission("165", "StorageStatus", pv::Value(), writerOf("x", &calls)));
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(platform::crashReporter().copyNewIncidentIdentifier().isNone());
 }

@@ -112,7 +112,7 @@ struct ListedTransition {
 };
 
 std::optional<std::vector<ListedTransition>> listedTransitions(const std::string& bytes) {
-    const auto counts = [&](std::uint64_t at, std::uint64_t (&c)[6]) {
+    const auto counts = [&](std::uint64_t at, std::uint64_t(&c)[6]) {
         for (int i = 0; i < 6; ++i) {
             if (!readBE(bytes, at + 20 + 4 * static_cast<std::uint64_t>(i), 4, c[i])) return false;
         }
@@ -239,9 +239,9 @@ protected:
 
 TEST_F(ZoneRuleTest, TheFootersRuleDecidesPastTheListedTransitions) {
     // 1990's changes listed, the rule for every year after.
-    const std::string berlin = zone(description(3600, 7200, "CET", "CEST", static_cast<std::int64_t>(iso("1990-03-25T01:00:00Z")),
-                                                static_cast<std::int64_t>(iso("1990-10-28T01:00:00Z")),
-                                                "CET-1CEST,M3.5.0,M10.5.0/3"));
+    const std::string berlin =
+        zone(description(3600, 7200, "CET", "CEST", static_cast<std::int64_t>(iso("1990-03-25T01:00:00Z")),
+                         static_cast<std::int64_t>(iso("1990-10-28T01:00:00Z")), "CET-1CEST,M3.5.0,M10.5.0/3"));
     // 2030: last Sunday of March is the 31st, of October the 27th.
     EXPECT_EQ(offsetAt(berlin, "2030-03-31T00:59:59Z"), 3600);
     EXPECT_EQ(offsetAt(berlin, "2030-03-31T01:00:00Z"), 7200);
@@ -250,9 +250,9 @@ TEST_F(ZoneRuleTest, TheFootersRuleDecidesPastTheListedTransitions) {
     // Before the first listed change: the first type.
     EXPECT_EQ(offsetAt(berlin, "1980-07-01T00:00:00Z"), 3600);
     // The southern hemisphere: summer time spans the new year.
-    const std::string sydney = zone(description(36000, 39600, "AEST", "AEDT", static_cast<std::int64_t>(iso("1990-10-06T16:00:00Z")),
-                                                static_cast<std::int64_t>(iso("1991-04-06T16:00:00Z")),
-                                                "AEST-10AEDT,M10.1.0,M4.1.0/3"));
+    const std::string sydney =
+        zone(description(36000, 39600, "AEST", "AEDT", static_cast<std::int64_t>(iso("1990-10-06T16:00:00Z")),
+                         static_cast<std::int64_t>(iso("1991-04-06T16:00:00Z")), "AEST-10AEDT,M10.1.0,M4.1.0/3"));
     EXPECT_EQ(offsetAt(sydney, "2030-01-01T00:00:00Z"), 39600);
     EXPECT_EQ(offsetAt(sydney, "2030-06-01T00:00:00Z"), 36000);
     // Julian days skip February 29: J60 is March 1 in a leap year too.
@@ -276,8 +276,9 @@ TEST_F(ZoneRuleTest, ChangesThatFallAcrossNewYearAreInTheirOwnYear) {
     EXPECT_EQ(offsetAt(zoneName, "2002-05-23T13:30:00Z"), 41400);
 
     // A change an hour before local midnight, given as -1 on January 1.
-    const std::string early = zone(description(-10800, -7200, "AAA", "BBB", static_cast<std::int64_t>(iso("1999-01-01T02:00:00Z")),
-                                               static_cast<std::int64_t>(iso("1999-06-01T04:00:00Z")), "AAA3BBB,J1/-1,J152/2"));
+    const std::string early =
+        zone(description(-10800, -7200, "AAA", "BBB", static_cast<std::int64_t>(iso("1999-01-01T02:00:00Z")),
+                         static_cast<std::int64_t>(iso("1999-06-01T04:00:00Z")), "AAA3BBB,J1/-1,J152/2"));
     // 2030-01-01 at -1 is 2029-12-31 23:00 local standard time, 02:00 UTC.
     EXPECT_EQ(offsetAt(early, "2030-01-01T01:59:59Z"), -10800);
     EXPECT_EQ(offsetAt(early, "2030-01-01T02:00:00Z"), -7200);
@@ -296,8 +297,8 @@ TEST(ZoneTime, ZoneNamesStayInsideTheDirectory) {
     for (const char* ok : {"Europe/Berlin", "UTC", "Etc/GMT+5", "America/Argentina/Buenos_Aires"}) {
         EXPECT_TRUE(platform::isZoneName(ok)) << ok;
     }
-    for (const char* bad : {"", "/etc/passwd", "../etc/passwd", "Europe/../../x", "Europe//Berlin", "Europe/",
-                            "./UTC", "file:UTC", "Europe/Berlin\n", "Zone with space"}) {
+    for (const char* bad : {"", "/etc/passwd", "../etc/passwd", "Europe/../../x", "Europe//Berlin", "Europe/", "./UTC",
+                            "file:UTC", "Europe/Berlin\n", "Zone with space"}) {
         EXPECT_FALSE(platform::isZoneName(bad)) << bad;
     }
 }

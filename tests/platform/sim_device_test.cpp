@@ -36,7 +36,7 @@ TEST_F(SimTest, AnswersByKind) {
         std::int64_t asInt;
     };
     const Case cases[] = {
-        {"flag", true, 99},      {"falseFlag", false, 99}, {"one", false, 1},     {"big", false, -1},
+        {"flag", true, 99},      {"falseFlag", false, 99}, {"one", false, 1},      {"big", false, -1},
         {"fraction", false, 99}, {"text", false, 99},      {"missing", false, 99},
     };
     for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST_F(SimTest, InitialPreferencesLieUnderStoredOnes) {
 TEST_F(SimTest, DomainsThatAreNotPlainNamesAreRefused) {
     auto& prefs = platform::preferences();
     for (const std::string& domain : {std::string(""), std::string("../outside"), std::string("a/b"),
-                                     std::string("..x"), std::string("nul\0x", 5)}) {
+                                      std::string("..x"), std::string("nul\0x", 5)}) {
         EXPECT_FALSE(prefs.setValue("k", pv::I32(1), domain)) << domain;
         EXPECT_TRUE(prefs.copyValue("k", domain).isNone()) << domain;
         EXPECT_FALSE(prefs.synchronize(domain)) << domain;

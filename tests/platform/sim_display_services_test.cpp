@@ -23,7 +23,8 @@ TEST(SimDisplayProfile, BadMembersNameTheProblemAndWhere) {
         {R"({"display": {"width": 3840, "height": 2160.5}})",
          "p.json: /display/height: expected an integer, found a number"},
         {R"({"display": {"refreshRate": -0.5}})",
-         "p.json: /display/refreshRate: expected the frame period in seconds (1/60 is 0.016666666666666666), 0 or more"},
+         "p.json: /display/refreshRate: expected the frame period in seconds (1/60 is 0.016666666666666666), 0 or "
+         "more"},
         {R"({"display": {"refreshRate": "60Hz"}})", "p.json: /display/refreshRate: expected a number, found a string"},
         {R"({"display": {"rate": 60}})", R"(p.json: /display/rate: unknown member "rate")"},
         {R"({"audioSession": {"maximumOutputNumberOfChannels": -8}})",
@@ -105,10 +106,12 @@ TEST_F(SimAVOutputTest, OnlyTheEmbeddedLocationHasAString) {
 
 TEST_F(SimAVOutputTest, TheRegistryMatchesTheLocationCriterion) {
     auto& registry = device.registry();
-    sim::EntryDescriptor outer{.id = "outer", .className = "IOAVService",
-                         .properties = pv::Dictionary({{"Location", pv::String("External")}})};
-    sim::EntryDescriptor inner{.id = "inner", .className = "IOAVService",
-                         .properties = pv::Dictionary({{"Location", pv::String("Embedded")}})};
+    sim::EntryDescriptor outer{.id = "outer",
+                               .className = "IOAVService",
+                               .properties = pv::Dictionary({{"Location", pv::String("External")}})};
+    sim::EntryDescriptor inner{.id = "inner",
+                               .className = "IOAVService",
+                               .properties = pv::Dictionary({{"Location", pv::String("Embedded")}})};
     ASSERT_TRUE(registry.addEntry(std::move(outer)));
     ASSERT_TRUE(registry.addEntry(std::move(inner)));
     const auto find = [&](pv::Value location) {

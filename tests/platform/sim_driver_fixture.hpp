@@ -64,8 +64,8 @@ protected:
         std::size_t size = capacity;
         StructAnswer a;
         a.status = device->registry().callStructMethod(
-            connection, selector,
-            std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), output.data(), &size);
+            connection, selector, std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+            output.data(), &size);
         for (std::size_t i = capacity; i < output.size(); ++i) {
             EXPECT_EQ(output[i], 0xEE) << "driver wrote past the caller's capacity at byte " << i;
         }

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr std::uint64_t code(const char (&c)[5]) {
-    return std::uint64_t{static_cast<unsigned char>(c[0])} << 24 | std::uint64_t{static_cast<unsigned char>(c[1])} << 16 |
+    return std::uint64_t{static_cast<unsigned char>(c[0])} << 24 |
+           std::uint64_t{static_cast<unsigned char>(c[1])} << 16 |
            std::uint64_t{static_cast<unsigned char>(c[2])} << 8 | std::uint64_t{static_cast<unsigned char>(c[3])};
 }
 
@@ -44,13 +45,10 @@ TEST_F(EanDriver, AnswersSizesAndCountsByCodeAndHonoursFaults) {
         std::uint64_t value;
     };
     const Case cases[] = {
-        {3, code("dBIC"), 0, 4096},
-        {3, code("dLTH"), 0, UINT64_MAX},
-        {7, code("ifw1"), 0, 3},
-        {7, code("LPEM"), 0xe00002c2, 0},
+        {3, code("dBIC"), 0, 4096},       {3, code("dLTH"), 0, UINT64_MAX},
+        {7, code("ifw1"), 0, 3},          {7, code("LPEM"), 0xe00002c2, 0},
         {3, code("LPEM"), 0xe00002f0, 0},  // the fault is for selector 7 only; no size for LPEM
-        {7, code("dBIC"), 0xe00002f0, 0},
-        {7, code("ifw1") | 1ull << 32, 0xe00002f0, 0},
+        {7, code("dBIC"), 0xe00002f0, 0}, {7, code("ifw1") | 1ull << 32, 0xe00002f0, 0},
         {5, code("dBIC"), 0xe00002c7, 0},
     };
     for (const Case& c : cases) {

@@ -91,20 +91,17 @@ TEST_F(NandControllerDriver, FaultsApplyWhenEveryPresentMemberMatches) {
         std::uint32_t status;
     };
     const Case cases[] = {
-        {9, 13, kSize, 0, 0},
-        {9, 13, 0, 0, 0xe0000001},
-        {9, 221, kSize, 0, 0},
-        {9, 221, 0, 0, 0},
-        {9, 221, kSize, 1, 0xe0000002},
-        {9, 221, 0, 1, 0xe0000002},
-        {8, 13, kSize, 0, 0xe0000003},
-        {8, 221, 0, 0, 0xe0000003},
+        {9, 13, kSize, 0, 0},           {9, 13, 0, 0, 0xe0000001},
+        {9, 221, kSize, 0, 0},          {9, 221, 0, 0, 0},
+        {9, 221, kSize, 1, 0xe0000002}, {9, 221, 0, 1, 0xe0000002},
+        {8, 13, kSize, 0, 0xe0000003},  {8, 221, 0, 0, 0xe0000003},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " command " << c.command << " flags "
-                                        << c.flags << " index " << c.index);
-        EXPECT_EQ(static_cast<std::uint32_t>(callStruct(c.selector, tunnelRequest(c.command, c.flags, c.index), 8).status),
-                  c.status);
+        SCOPED_TRACE(testing::Message() << "selector " << c.selector << " command " << c.command << " flags " << c.flags
+                                        << " index " << c.index);
+        EXPECT_EQ(
+            static_cast<std::uint32_t>(callStruct(c.selector, tunnelRequest(c.command, c.flags, c.index), 8).status),
+            c.status);
     }
     // Tunnel members never match the content-deletion query.
     EXPECT_EQ(callStruct(5, "", 4).status, 0);

@@ -29,8 +29,10 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
     const BadProfile cases[] = {
         {R"([])", "p.json: /: expected an object, found an array"},
         {R"({"nmae": "x"})", R"(p.json: /nmae: unknown member "nmae")"},
-        {R"({"clock": {"now": "2026-12-20T12:00:00Z", "zone": "UTC"}})", R"(p.json: /clock/zone: unknown member "zone")"},
-        {R"({"registry": [{"id": "a"}, {"id": "b", "drvier": {}}]})", R"(p.json: /registry/1/drvier: unknown member "drvier")"},
+        {R"({"clock": {"now": "2026-12-20T12:00:00Z", "zone": "UTC"}})",
+         R"(p.json: /clock/zone: unknown member "zone")"},
+        {R"({"registry": [{"id": "a"}, {"id": "b", "drvier": {}}]})",
+         R"(p.json: /registry/1/drvier: unknown member "drvier")"},
         {R"({"hid": {"temperatureSensors": [{"locationID": 1, "celcius": 4}]}})",
          R"(p.json: /hid/temperatureSensors/0/celcius: unknown member "celcius")"},
         {R"({"answers": {"DiskUsage": {"free": 1}}})", R"(p.json: /answers/DiskUsage/free: unknown member "free")"},
@@ -41,7 +43,8 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
         {R"({"kernel": []})", "p.json: /kernel: expected an object, found an array"},
         {R"({"answers": {"DiskUsage": {"totalDiskCapacity": 1.5}}})",
          "p.json: /answers/DiskUsage/totalDiskCapacity: expected an integer, found a number"},
-        {R"({"preferences": {"com.zorva.x": 1}})", "p.json: /preferences/com.zorva.x: expected an object, found an integer"},
+        {R"({"preferences": {"com.zorva.x": 1}})",
+         "p.json: /preferences/com.zorva.x: expected an object, found an integer"},
         {R"({"preferences": {"../escape": {}}})",
          R"(p.json: /preferences/..~1escape: "../escape" is not a plain domain name (no '/', ".." or NUL))"},
         {R"({"registry": {}})", "p.json: /registry: expected an array, found an object"},
@@ -148,8 +151,7 @@ TEST(SimProfile, DefaultDeviceLoadsAndAnswersEveryDeviceAnswerKey) {
     EXPECT_EQ(answers->copyAnswer("QPgHA+ZG6CVKa2N9RNnoAE").get("zoomed").count(), 4u);
     EXPECT_EQ(device.platform()->clock->timeZone(), "Europe/Berlin");
     EXPECT_TRUE(device.kernelSetting("kern.bootsessionuuid").isString());
-    EXPECT_EQ(device.platform()->preferences->copyValue("StoreDemoMode", "com.zorva.demo-settings"),
-              pv::Bool(false));
+    EXPECT_EQ(device.platform()->preferences->copyValue("StoreDemoMode", "com.zorva.demo-settings"), pv::Bool(false));
     EXPECT_TRUE(device.platform()->preferences->copyValue("SetupLastExit", "com.zorva.mirrowisp").isDate());
 
     // The device-tree node the Bluetooth reporter looks for, by its "name" in IOService.
@@ -195,16 +197,21 @@ TEST(SimBufferDescription, ReadsFilesAndHexAndRefusesTheRest) {
         {R"({"hex": "01 02\n00 FF"})", kBytes, nullptr},
         {R"({"hex": ""})", "", nullptr},
         {R"({"file": "msp0.bin"})", {}, R"(/file: cannot read "msp0.bin": No such file or directory)"},
-        {R"({"file": "../ftl.bin"})", {},
+        {R"({"file": "../ftl.bin"})",
+         {},
          R"(/file: refusing "../ftl.bin": a buffer file must be a relative path inside the profile's folder)"},
-        {R"({"file": "/etc/passwd"})", {},
+        {R"({"file": "/etc/passwd"})",
+         {},
          R"(/file: refusing "/etc/passwd": a buffer file must be a relative path inside the profile's folder)"},
         {R"({"hex": "012"})", {}, "/hex: odd number of hex digits"},
         {R"({"hex": "0g"})", {}, "/hex: bad hex digit at offset 1"},
-        {R"({"generate": "nothing-by-this-name"})", {}, R"(/generate: unknown buffer generator "nothing-by-this-name")"},
+        {R"({"generate": "nothing-by-this-name"})",
+         {},
+         R"(/generate: unknown buffer generator "nothing-by-this-name")"},
         {R"({"file": "ftl.bin", "hex": "00"})", {}, R"(: expected exactly one of "file", "hex" or "generate")"},
         {R"({"hex": "00", "size": 4})", {}, R"(/size: unknown member "size")"},
-        {R"("ftl.bin")", {},
+        {R"("ftl.bin")",
+         {},
          R"(: expected a buffer ({"file": PATH}, {"hex": DIGITS} or {"generate": NAME, ...}), found a string)"},
     };
     for (const BufferCase& c : cases) {

@@ -20,8 +20,7 @@ TEST(SimPurgeable, AnswersACopyOfTheResultForAVolume) {
     EXPECT_EQ(first, pv::Dictionary({{"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(1073741824)},
                                      {"CACHE_DELETE_NONPURGEABLE_AMOUNT", pv::I64(5)}}));
     first.set("CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(0));
-    EXPECT_EQ(service.copyItemizedPurgeableSpace(kVarVolume).get("CACHE_DELETE_TOTAL_AVAILABLE"),
-              pv::U64(1073741824));
+    EXPECT_EQ(service.copyItemizedPurgeableSpace(kVarVolume).get("CACHE_DELETE_TOTAL_AVAILABLE"), pv::U64(1073741824));
 
     // A request that names no volume gets nothing.
     EXPECT_TRUE(service.copyItemizedPurgeableSpace(pv::Dictionary()).isNone());

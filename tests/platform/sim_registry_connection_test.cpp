@@ -49,8 +49,7 @@ TEST_F(ConnectionTest, CallsReachTheDriverWithTheirInputs) {
 
     scalarCount = 1;
     outSize = 2;
-    EXPECT_EQ(reg.callMethod(conn, 3, scalars, request, scalarOut, &scalarCount, out, &outSize),
-              platform::kSuccess);
+    EXPECT_EQ(reg.callMethod(conn, 3, scalars, request, scalarOut, &scalarCount, out, &outSize), platform::kSuccess);
     EXPECT_EQ(scalarCount, 1u);
     EXPECT_EQ(outSize, 2u);
 

@@ -25,8 +25,10 @@ TEST_F(FaultTest, EachFallibleCallFailsTheWayItsKindFails) {
         std::function<bool(sim::SimRegistry&, Handle entry, Handle conn)> run;
     };
     const Case cases[] = {
-        {"registry.serviceMatching", [](sim::SimRegistry& r, Handle, Handle) { return r.serviceMatching("Controller").isNone(); }},
-        {"registry.serviceNameMatching", [](sim::SimRegistry& r, Handle, Handle) { return r.serviceNameMatching("nand").isNone(); }},
+        {"registry.serviceMatching",
+         [](sim::SimRegistry& r, Handle, Handle) { return r.serviceMatching("Controller").isNone(); }},
+        {"registry.serviceNameMatching",
+         [](sim::SimRegistry& r, Handle, Handle) { return r.serviceNameMatching("nand").isNone(); }},
         {"registry.getMatchingService",
          [](sim::SimRegistry& r, Handle, Handle) {
              Handle h = r.getMatchingService(pv::Dictionary({{"ClassMatch", pv::String("Controller")}}));
@@ -47,7 +49,8 @@ TEST_F(FaultTest, EachFallibleCallFailsTheWayItsKindFails) {
              r.release(it);
              return s == kInjected && it == 0;
          }},
-        {"registry.copyProperty", [](sim::SimRegistry& r, Handle e, Handle) { return r.copyProperty(e, "p").isNone(); }},
+        {"registry.copyProperty",
+         [](sim::SimRegistry& r, Handle e, Handle) { return r.copyProperty(e, "p").isNone(); }},
         {"registry.searchProperty",
          [](sim::SimRegistry& r, Handle e, Handle) { return r.searchProperty(e, "IOService", "p", true).isNone(); }},
         {"registry.open",
@@ -103,11 +106,11 @@ TEST_F(FaultTest, CallsAreNumberedFromOneAndOnlyTheChosenOneFails) {
     Handle first = service("Controller");  // calls 1 and 2
     ASSERT_NE(first, 0u);
     EXPECT_EQ(faults.calls, 2u);
-    EXPECT_TRUE(reg.copyProperty(first, "p").isNone());  // call 3
+    EXPECT_TRUE(reg.copyProperty(first, "p").isNone());   // call 3
     EXPECT_EQ(reg.copyProperty(first, "p"), pv::I32(1));  // call 4
     EXPECT_EQ(faults.injected, 1u);
-    EXPECT_EQ(faults.trace, (Names{"registry.serviceMatching", "registry.getMatchingService",
-                                   "registry.copyProperty", "registry.copyProperty"}));
+    EXPECT_EQ(faults.trace, (Names{"registry.serviceMatching", "registry.getMatchingService", "registry.copyProperty",
+                                   "registry.copyProperty"}));
     EXPECT_EQ(reg.release(first), platform::kSuccess);
 }
 

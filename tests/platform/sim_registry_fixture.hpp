@@ -68,9 +68,9 @@ public:
 
     Status openStatus = platform::kSuccess;
     Status status = platform::kSuccess;
-    std::vector<std::uint8_t> replyBytes;      // written up to the capacity
-    std::vector<std::uint64_t> replyScalars;   // written up to the capacity
-    std::optional<std::size_t> claimedBytes;   // size reported instead of the bytes written
+    std::vector<std::uint8_t> replyBytes;     // written up to the capacity
+    std::vector<std::uint64_t> replyScalars;  // written up to the capacity
+    std::optional<std::size_t> claimedBytes;  // size reported instead of the bytes written
     std::optional<std::uint32_t> claimedScalars;
     std::vector<std::uint32_t> openTypes;
     std::vector<Call> calls;

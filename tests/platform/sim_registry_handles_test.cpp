@@ -59,10 +59,9 @@ TEST_F(RegistryTest, DescribeLiveNamesWhatIsStillHeld) {
     ASSERT_EQ(reg.open(entry, 0, conn), platform::kSuccess);
     Handle it = 0;
     ASSERT_EQ(reg.createIterator("IODeviceTree", true, it), platform::kSuccess);
-    EXPECT_EQ(reg.describeLive(),
-              (Names{"entry 0x1001 (class \"Controller\", name \"nand\", id \"nand\")",
-                     "connection 0x1002 (class \"Controller\", name \"nand\", id \"nand\")",
-                     "iterator 0x1003 (plane \"IODeviceTree\", recursive)"}));
+    EXPECT_EQ(reg.describeLive(), (Names{"entry 0x1001 (class \"Controller\", name \"nand\", id \"nand\")",
+                                         "connection 0x1002 (class \"Controller\", name \"nand\", id \"nand\")",
+                                         "iterator 0x1003 (plane \"IODeviceTree\", recursive)"}));
     EXPECT_EQ(reg.close(conn), platform::kSuccess);
     EXPECT_EQ(reg.release(entry), platform::kSuccess);
     EXPECT_EQ(reg.release(it), platform::kSuccess);

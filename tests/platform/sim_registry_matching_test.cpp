@@ -6,7 +6,8 @@ namespace {
 class MatchingTest : public RegistryTest {
 protected:
     void SetUp() override {
-        add("nand", "Controller", "", {"IOService"}, pv::Dictionary({{"unit", pv::I32(5)}, {"kind", pv::String("ssd")}}));
+        add("nand", "Controller", "", {"IOService"},
+            pv::Dictionary({{"unit", pv::I32(5)}, {"kind", pv::String("ssd")}}));
         add("bluetooth", "Radio", "", {"IOService"}, pv::Dictionary({{"unit", pv::I64(5)}}));
         add("wlan", "Radio", "", {"IOService"}, pv::Dictionary({{"unit", pv::I32(5)}}));
         // Same class, but only in the device tree: services never include it.
@@ -75,8 +76,8 @@ TEST_F(MatchingTest, PropertyMatchNeedsEveryPropertyEqualIncludingNumberType) {
 }
 
 TEST_F(MatchingTest, EveryCriterionPresentMustHold) {
-    auto matching = pv::Dictionary({{"ClassMatch", pv::String("Radio")},
-                                    {"IOPropertyMatch", pv::Dictionary({{"unit", pv::I32(5)}})}});
+    auto matching = pv::Dictionary(
+        {{"ClassMatch", pv::String("Radio")}, {"IOPropertyMatch", pv::Dictionary({{"unit", pv::I32(5)}})}});
     EXPECT_EQ(matchingNames(matching), (Names{"wlan"}));
     matching.set("IONameMatch", pv::String("bluetooth"));
     EXPECT_EQ(matchingNames(matching), Names{});

@@ -10,8 +10,8 @@ constexpr Status kInjected = static_cast<Status>(0xe00002d8u);
 class NamedFaults : public RegistryTest {
 protected:
     void SetUp() override {
-        add("thermal", "Thermal", "", {"IOService"}, pv::Dictionary({{"unit", pv::I32(5)}, {"kind", pv::String("pmp")}}),
-            std::make_shared<RecordingDriver>());
+        add("thermal", "Thermal", "", {"IOService"},
+            pv::Dictionary({{"unit", pv::I32(5)}, {"kind", pv::String("pmp")}}), std::make_shared<RecordingDriver>());
         faults.status = kInjected;
     }
 };
@@ -41,7 +41,8 @@ TEST_F(NamedFaults, OtherCriteriaArePropertiesThatMustBeEqual) {
         Names expected;
     };
     const Case cases[] = {
-        {"equal string", pv::Dictionary({{"ClassMatch", pv::String("Thermal")}, {"kind", pv::String("pmp")}}),
+        {"equal string",
+         pv::Dictionary({{"ClassMatch", pv::String("Thermal")}, {"kind", pv::String("pmp")}}),
          {"thermal"}},
         {"other string", pv::Dictionary({{"ClassMatch", pv::String("Thermal")}, {"kind", pv::String("fan")}}), {}},
         {"number type counts", pv::Dictionary({{"unit", pv::I64(5)}}), {}},

@@ -32,8 +32,10 @@ std::vector<SeenItem> items(std::span<const std::uint8_t> bytes) {
     std::vector<SeenItem> out;
     std::size_t at = 0;
     while (bytes.size() - at >= 16) {
-        SeenItem item{static_cast<std::uint32_t>(le(&bytes[at], 4)), static_cast<std::uint32_t>(le(&bytes[at + 4], 4)),
-                      le(&bytes[at + 8], 8), {}};
+        SeenItem item{static_cast<std::uint32_t>(le(&bytes[at], 4)),
+                      static_cast<std::uint32_t>(le(&bytes[at + 4], 4)),
+                      le(&bytes[at + 8], 8),
+                      {}};
         at += 16;
         if (bytes.size() - at < item.size) {
             ADD_FAILURE() << "item past the end at " << at;

@@ -36,10 +36,10 @@ TEST(Wire, StoresWriteInsideTheSpanOnly) {
 }
 
 TEST(Wire, TunnelRequestHasItsLayoutOnTheWire) {
-    const TunnelRequest request{13, kTunnelFlagSizePhase | kTunnelFlagOption | (3u << kTunnelListIndexShift), 7,
-                                0x55, 0x1122334455667788u};
+    const TunnelRequest request{13, kTunnelFlagSizePhase | kTunnelFlagOption | (3u << kTunnelListIndexShift), 7, 0x55,
+                                0x1122334455667788u};
     const WireTunnelRequest wire = encodeTunnelRequest(request);
-    const WireTunnelRequest expected{13, 0, 0, 0,  0x0F, 0, 0, 0,    7,    0,    0,    0,
+    const WireTunnelRequest expected{13,   0, 0, 0, 0x0F, 0,    0,    0,    7,    0,    0,    0,
                                      0x55, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(wire, expected);
 

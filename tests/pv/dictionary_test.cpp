@@ -69,15 +69,18 @@ TEST(Dictionary, HundredsOfThousandsOfKeys) {
     Value d = pv::Dictionary();
     for (int i = 0; i < n; ++i) d.set("key" + std::to_string(i), pv::I32(i));
     for (int i = 0; i < n; i += 2) d.remove("key" + std::to_string(i));
-    for (int i = 0; i < n; i += 4) d.set("key" + std::to_string(i), pv::I32(-i));  // re-added at the end
+    for (int i = 0; i < n; i += 4) d.set("key" + std::to_string(i), pv::I32(-i));     // re-added at the end
     for (int i = 1; i < n; i += 2) d.set("key" + std::to_string(i), pv::I32(i + 1));  // replaced in place
 
     ASSERT_EQ(d.count(), static_cast<std::size_t>(n / 2 + n / 4));
     for (int i = 0; i < n; ++i) {
         const Value v = d.get("key" + std::to_string(i));
-        if (i % 4 == 0) ASSERT_EQ(v, pv::I32(-i)) << i;
-        else if (i % 2 == 0) ASSERT_TRUE(v.isNone()) << i;
-        else ASSERT_EQ(v, pv::I32(i + 1)) << i;
+        if (i % 4 == 0)
+            ASSERT_EQ(v, pv::I32(-i)) << i;
+        else if (i % 2 == 0)
+            ASSERT_TRUE(v.isNone()) << i;
+        else
+            ASSERT_EQ(v, pv::I32(i + 1)) << i;
     }
     const auto& entries = d.entries();
     ASSERT_EQ(entries.size(), d.count());

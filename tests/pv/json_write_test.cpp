@@ -45,8 +45,14 @@ TEST(JsonWrite, Texts) {
         {pv::Bool(true), "true", "true"},
         {pv::Null(), "null", "null"},
         {Value(), "null", "null"},
-        {pv::String("a\x01\n\"\\/\x7f"), R"("a\u0001\n\"\\/)" "\x7f\"", R"("a\u0001\n\"\\/)" "\x7f\""},
-        {pv::String("\xFF" "ok\xC3"), "\"\xEF\xBF\xBDok\xEF\xBF\xBD\"", "\"\xEF\xBF\xBDok\xEF\xBF\xBD\""},
+        {pv::String("a\x01\n\"\\/\x7f"),
+         R"("a\u0001\n\"\\/)"
+         "\x7f\"",
+         R"("a\u0001\n\"\\/)"
+         "\x7f\""},
+        {pv::String("\xFF"
+                    "ok\xC3"),
+         "\"\xEF\xBF\xBDok\xEF\xBF\xBD\"", "\"\xEF\xBF\xBDok\xEF\xBF\xBD\""},
         {pv::Dictionary({{"b", pv::I32(1)}, {"a", pv::Array({pv::U8(2), pv::Null()})}}), R"({"b":1,"a":[2,null]})",
          R"({"b":{"$i32":1},"a":[{"$u8":2},null]})"},
         {pv::Dictionary({{"$x", pv::I32(1)}}), R"({"$x":1})", R"({"$dict":{"$x":{"$i32":1}}})"},
@@ -61,9 +67,8 @@ TEST(JsonWrite, Texts) {
 }
 
 TEST(JsonWrite, Indent) {
-    const Value v = pv::Dictionary({{"name", pv::String("x")},
-                                    {"list", pv::Array({pv::I32(1), pv::Dictionary()})},
-                                    {"n", pv::U8(7)}});
+    const Value v = pv::Dictionary(
+        {{"name", pv::String("x")}, {"list", pv::Array({pv::I32(1), pv::Dictionary()})}, {"n", pv::U8(7)}});
     EXPECT_EQ(pv::toJson(v, {pv::JsonForm::json, 2}),
               "{\n"
               "  \"name\": \"x\",\n"

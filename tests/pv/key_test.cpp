@@ -106,8 +106,10 @@ TEST(Dictionary, GrowsThroughRemovalsWithoutLosingKeys) {
     }
     for (int i = 0; i < 5000; ++i) {
         const std::string key = "k" + std::to_string(i);
-        if (d.contains(key)) expected.push_back(key);
-        else EXPECT_TRUE(d.get(key).isNone());
+        if (d.contains(key))
+            expected.push_back(key);
+        else
+            EXPECT_TRUE(d.get(key).isNone());
     }
     EXPECT_EQ(d.keys(), expected);
     for (const auto& [key, value] : d.entries()) EXPECT_EQ(key, "k" + std::to_string(value.asI32()));

@@ -102,8 +102,8 @@ TEST(Value, ReadingAsAnotherTypeConvertsLikeC) {
         {"f64 NaN", pv::F64(nan), 0, 0, 0, 0, 0, 0, 0},
         {"f64 1e300 clamps", pv::F64(1e300), i64max, u64max, i32max, 0xFFFFFFFFu, 32767, 255, 127},
         {"f64 -1e300 clamps", pv::F64(-1e300), i64min, 0, i32min, 0, -32768, 0, -128},
-        {"f64 2^63 clamps", pv::F64(9223372036854775808.0), i64max, 9223372036854775808u, i32max, 0xFFFFFFFFu, 32767, 255,
-         127},
+        {"f64 2^63 clamps", pv::F64(9223372036854775808.0), i64max, 9223372036854775808u, i32max, 0xFFFFFFFFu, 32767,
+         255, 127},
         {"f64 300.5", pv::F64(300.5), 300, 300, 300, 300, 300, 255, 127},
         {"f32 3e9", pv::F32(3e9f), 3000000000, 3000000000, i32max, 3000000000u, 32767, 255, 127},
         {"f32 -inf", pv::F32(-std::numeric_limits<float>::infinity()), i64min, 0, i32min, 0, -32768, 0, -128},
@@ -163,17 +163,17 @@ TEST(Value, Utf16Length) {
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xA9", 1},                  // é
-        {"\xE2\x82\xAC", 1},              // €
-        {"\xF0\x9F\x98\x80", 2},          // U+1F600, a surrogate pair
+        {"\xC3\xA9", 1},          // é
+        {"\xE2\x82\xAC", 1},      // €
+        {"\xF0\x9F\x98\x80", 2},  // U+1F600, a surrogate pair
         {"a\xF0\x9F\x98\x80z", 4},
-        {"\xFF", 1},                      // not UTF-8 at all
-        {"\xC3", 1},                      // cut short
-        {"\xE2\x82", 2},                  // cut short: two stray bytes
-        {"\xC0\xAF", 2},                  // overlong '/'
-        {"\xED\xA0\x80", 3},              // encoded surrogate
-        {"\xF4\x90\x80\x80", 4},          // above U+10FFFF
-        {"\xF0\x9F\x98\x80\x80", 3},      // a stray continuation byte after a pair
+        {"\xFF", 1},                  // not UTF-8 at all
+        {"\xC3", 1},                  // cut short
+        {"\xE2\x82", 2},              // cut short: two stray bytes
+        {"\xC0\xAF", 2},              // overlong '/'
+        {"\xED\xA0\x80", 3},          // encoded surrogate
+        {"\xF4\x90\x80\x80", 4},      // above U+10FFFF
+        {"\xF0\x9F\x98\x80\x80", 3},  // a stray continuation byte after a pair
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,8 +219,10 @@ TEST(Value, EqualityIsDeepAndTyped) {
     EXPECT_FALSE(pv::String("a") == pv::Data(std::vector<std::uint8_t>{'a'}));
     EXPECT_FALSE(pv::Bool(false) == pv::I32(0));
 
-    const Value a = pv::Dictionary({{"x", pv::Array({pv::I32(1), pv::Dictionary({{"y", pv::Null()}})})}, {"z", pv::Bool(true)}});
-    const Value b = pv::Dictionary({{"z", pv::Bool(true)}, {"x", pv::Array({pv::I32(1), pv::Dictionary({{"y", pv::Null()}})})}});
+    const Value a =
+        pv::Dictionary({{"x", pv::Array({pv::I32(1), pv::Dictionary({{"y", pv::Null()}})})}, {"z", pv::Bool(true)}});
+    const Value b =
+        pv::Dictionary({{"z", pv::Bool(true)}, {"x", pv::Array({pv::I32(1), pv::Dictionary({{"y", pv::Null()}})})}});
     EXPECT_TRUE(a == b);  // same mapping, other order
     b.get("x").at(1).set("y", pv::Bool(false));
     EXPECT_FALSE(a == b);
@@ -236,7 +238,7 @@ TEST(Value, ContainerHoldingItselfIsCutOffNotOverflowed) {
     const Value copy = d.deepCopy();
     EXPECT_FALSE(copy.get("self").sameObject(d));
     EXPECT_FALSE(d == copy);  // equal down to the cut, then not
-    d.remove("self");  // break the cycle so the object is freed
+    d.remove("self");         // break the cycle so the object is freed
     EXPECT_EQ(d.count(), 1u);
 }
 

@@ -260,8 +260,7 @@ std::string exitProblem(int status, bool killed) {
 Finished finish(Child& child) {
     ::close(child.fd);
     int status = 0;
-    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
     Finished done;
     done.plan = child.plan;
     std::string failure = exitProblem(status, child.killed);

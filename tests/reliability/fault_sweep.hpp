@@ -31,11 +31,11 @@ namespace sweep {
 
 // What a run's result is judged against.
 struct Expected {
-    pv::Value baseline;   // the result of the run without faults
-    pv::Value reference;  // what `reference` gave after that run, or none
-    pv::Value rerun;      // what a second call of that process gave
-    bool faulted = false; // false for the run without faults itself
-    std::string failedCall;  // the name of the call made to fail ("registry.open"), "" without faults
+    pv::Value baseline;           // the result of the run without faults
+    pv::Value reference;          // what `reference` gave after that run, or none
+    pv::Value rerun;              // what a second call of that process gave
+    bool faulted = false;         // false for the run without faults itself
+    std::string failedCall;       // the name of the call made to fail ("registry.open"), "" without faults
     bool failsEveryCall = false;  // every call of that name fails, not just one
 };
 

@@ -18,8 +18,7 @@ namespace {
 
 // Three counted calls: the matching description, the find and the property.
 // What happens when one fails is the case's `onFailure`.
-template <typename OnFailure>
-pv::Value readSerialNumber(OnFailure onFailure) {
+template <typename OnFailure> pv::Value readSerialNumber(OnFailure onFailure) {
     platform::Registry& registry = platform::registry();
     const pv::Value matching = registry.serviceMatching("ZorvaANS3NVMeController");
     if (!matching) return onFailure(0);
@@ -47,7 +46,7 @@ struct Case {
 // release goes unnoticed by every case.
 const std::vector<std::string> kEveryFailedCall = {
     "call 1 (registry.serviceMatching)", "call 2 (registry.getMatchingService)", "call 3 (registry.copyProperty)",
-    "every registry.copyProperty",      "every registry.getMatchingService",   "every registry.serviceMatching",
+    "every registry.copyProperty",       "every registry.getMatchingService",    "every registry.serviceMatching",
 };
 
 const Case kCases[] = {
@@ -67,16 +66,14 @@ const Case kCases[] = {
              return {};
          });
      },
-     kEveryFailedCall,
-     "died on signal "},  // 11, or 6 where a sanitizer turns the crash into an abort
+     kEveryFailedCall, "died on signal "},  // 11, or 6 where a sanitizer turns the crash into an abort
     {"keeps the service",
      [] { return readSerialNumber([](platform::Handle) { return pv::Value(); }); },
      {"call 3 (registry.copyProperty)", "every registry.copyProperty"},
      "1 registry handle(s) left: [entry"},
     {"raises",
      [] { return readSerialNumber([](platform::Handle) -> pv::Value { throw std::runtime_error("no serial"); }); },
-     kEveryFailedCall,
-     "raised: no serial"},
+     kEveryFailedCall, "raised: no serial"},
     {"remembers the failure",
      [] {
          static bool failedBefore = false;
@@ -87,8 +84,7 @@ const Case kCases[] = {
              return pv::Value();
          });
      },
-     kEveryFailedCall,
-     "a second call after the fault answers differently: the result is stale, not C07X2410N0M7K2Q"},
+     kEveryFailedCall, "a second call after the fault answers differently: the result is stale, not C07X2410N0M7K2Q"},
     {"answers something else",
      [] {
          return readSerialNumber([](platform::Handle service) {
@@ -96,8 +92,7 @@ const Case kCases[] = {
              return pv::String("unknown");
          });
      },
-     kEveryFailedCall,
-     "answered unknown"},
+     kEveryFailedCall, "answered unknown"},
 };
 
 class FaultSweep : public ::testing::TestWithParam<Case> {};

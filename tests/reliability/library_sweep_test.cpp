@@ -64,20 +64,20 @@ std::string checkHealthSummary(const pv::Value& r, const sweep::Expected& e, std
 }
 
 std::string checkDravon(const pv::Value& r, const sweep::Expected& e) {
-    std::string problems = checkHealthSummary(
-        r, e, nandinfo::kNANDHealthInfoIsNANDRefurbishable,
-        {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
-         nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoNumGrownBadBlocks});
+    std::string problems =
+        checkHealthSummary(r, e, nandinfo::kNANDHealthInfoIsNANDRefurbishable,
+                           {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
+                            nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoNumGrownBadBlocks});
     if (r.isDictionary()) problems += sweep::hasValue(r, nandinfo::kNANDHealthInfoIsNANDRefurbishable, pv::I32(1));
     return problems;
 }
 
 std::string checkInternalLab(const pv::Value& r, const sweep::Expected& e) {
-    std::string problems = checkHealthSummary(
-        r, e, nandinfo::kNANDHealthInfoIsNANDRetirable,
-        {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
-         nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoSpareAvailablePercent,
-         nandinfo::kNANDHealthInfoNumGrownBadBlocks});
+    std::string problems =
+        checkHealthSummary(r, e, nandinfo::kNANDHealthInfoIsNANDRetirable,
+                           {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
+                            nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoSpareAvailablePercent,
+                            nandinfo::kNANDHealthInfoNumGrownBadBlocks});
     if (!r.isDictionary()) return problems;
     const pv::Value retirable = r.get(nandinfo::kNANDHealthInfoIsNANDRetirable);
     if (!(retirable == pv::I32(0) || retirable == pv::I32(1))) {
@@ -136,9 +136,11 @@ std::string checkWhitelistedMSP(const pv::Value& r, const sweep::Expected& e) {
 }
 
 constexpr std::array<std::string_view, 9> kEANKeys = {
-    "EAN_imageSize_BIC",       "EAN_imageSize_LTH",       "EAN_updateCount_FW",
-    "EAN_updateCount_BIC",     "EAN_updateCount_LTH",     "EAN_updateCount_dConfig",
-    "EAN_updateCount_fConfig", "EAN_updateCount_NonEssentialFW", "EAN_updateCount_LowPowerEM",
+    "EAN_imageSize_BIC",          "EAN_imageSize_LTH",
+    "EAN_updateCount_FW",         "EAN_updateCount_BIC",
+    "EAN_updateCount_LTH",        "EAN_updateCount_dConfig",
+    "EAN_updateCount_fConfig",    "EAN_updateCount_NonEssentialFW",
+    "EAN_updateCount_LowPowerEM",
 };
 
 // A failed firmware image read is a silent 0, and the device-level fields
@@ -236,10 +238,10 @@ constexpr const char* kRecommendingController = R"({"registry": [{"id": "nand", 
 std::string checkDump(const pv::Value& r, const sweep::Expected& e) {
     if (!r.isBool()) return "answered " + r.describe() + "; ";
     if (!e.faulted && !r.asBool()) return "the default device's dump failed; ";
-    const bool cannotStart = e.failsEveryCall && (e.failedCall == "registry.serviceMatching" ||
-                                                  e.failedCall == "registry.getMatchingService" ||
-                                                  e.failedCall == "registry.open" ||
-                                                  e.failedCall == "registry.searchProperty");
+    const bool cannotStart =
+        e.failsEveryCall &&
+        (e.failedCall == "registry.serviceMatching" || e.failedCall == "registry.getMatchingService" ||
+         e.failedCall == "registry.open" || e.failedCall == "registry.searchProperty");
     if (cannotStart && r.asBool()) return "a dump that could not start answered true; ";
     return {};
 }
@@ -291,16 +293,22 @@ TEST(LibrarySweep, CopyOTANANDInfo) {
     expectSoundSweep({"CopyOTANANDInfo", [] { return nandinfo::CopyOTANANDInfo(); }, checkOTA, {}});
 }
 TEST(LibrarySweep, CopyWhitelistedNANDFTLInfo) {
-    expectSoundSweep({"CopyWhitelistedNANDFTLInfo", [] { return nandinfo::CopyWhitelistedNANDFTLInfo(0); },
-                      checkWhitelistedFTL, {}});
+    expectSoundSweep({"CopyWhitelistedNANDFTLInfo",
+                      [] { return nandinfo::CopyWhitelistedNANDFTLInfo(0); },
+                      checkWhitelistedFTL,
+                      {}});
 }
 TEST(LibrarySweep, CopyWhitelistedNANDMSPInfo) {
-    expectSoundSweep({"CopyWhitelistedNANDMSPInfo", [] { return nandinfo::CopyWhitelistedNANDMSPInfo(0); },
-                      checkWhitelistedMSP, {}});
+    expectSoundSweep({"CopyWhitelistedNANDMSPInfo",
+                      [] { return nandinfo::CopyWhitelistedNANDMSPInfo(0); },
+                      checkWhitelistedMSP,
+                      {}});
 }
 TEST(LibrarySweep, CopyWhitelistedStorageStats) {
-    expectSoundSweep({"CopyWhitelistedStorageStats", [] { return nandinfo::CopyWhitelistedStorageStats(0); },
-                      checkStorageStats, {}});
+    expectSoundSweep({"CopyWhitelistedStorageStats",
+                      [] { return nandinfo::CopyWhitelistedStorageStats(0); },
+                      checkStorageStats,
+                      {}});
 }
 TEST(LibrarySweep, CopyNANDInfo) {
     expectSoundSweep({"CopyNANDInfo", [] { return nandinfo::CopyNANDInfo(); }, checkLegacyInfo, {}});
@@ -315,7 +323,9 @@ TEST(LibrarySweep, CopyNANDInfoWithOptions0OnAnAggregationDay) { expectSoundSwee
 TEST(LibrarySweep, CopyNANDInfoWithOptions1OnAnAggregationDay) { expectSoundSweep(collectionOnAnAggregationDay(1)); }
 TEST(LibrarySweep, DumpStorageStructuredLog) {
     expectSoundSweep({"DumpStorageStructuredLog",
-                      [] { return nandinfo::DumpStorageStructuredLog(pv::Bool(false)); }, checkDump, {}});
+                      [] { return nandinfo::DumpStorageStructuredLog(pv::Bool(false)); },
+                      checkDump,
+                      {}});
 }
 TEST(LibrarySweep, NandRecommendsContentDeletion) {
     expectSoundSweep(
@@ -323,7 +333,9 @@ TEST(LibrarySweep, NandRecommendsContentDeletion) {
 }
 TEST(LibrarySweep, NandRecommendsContentDeletionWhereTheControllerOffersIt) {
     expectSoundSweep({"NandRecommendsContentDeletion (recommending controller)",
-                      [] { return nandinfo::NandRecommendsContentDeletion(); }, checkRecommended, {},
+                      [] { return nandinfo::NandRecommendsContentDeletion(); },
+                      checkRecommended,
+                      {},
                       kRecommendingController});
 }
 TEST(LibrarySweep, GetEANImageSize) { expectSoundSweep(eanRead("GetEANImageSize", nandinfo::GetEANImageSize, "dBIC")); }

@@ -45,8 +45,8 @@ std::string checkReport(const pv::Value& r, const sweep::Expected& e, Reporter k
     }
     if (kind.alwaysPresent && !r.get("present").asBool()) return "not present; ";
     const pv::Value full = e.baseline.get("attributes");
-    std::string problems =
-        sweep::keysWithin(attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
+    std::string problems = sweep::keysWithin(
+        attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
     // A value that could not be read is null (or left out), never one of another kind.
     for (const auto& [key, value] : attributes.entries()) {
         const pv::Value expected = full.get(key);
@@ -60,9 +60,11 @@ std::string checkReport(const pv::Value& r, const sweep::Expected& e, Reporter k
 
 void expectSoundSweep(std::string name, std::string_view type, std::optional<std::string> identifier = {},
                       Reporter kind = {}) {
-    const sweep::EntryPoint entry{
-        std::move(name), [=] { return report(type, identifier); },
-        [=](const pv::Value& r, const sweep::Expected& e) { return checkReport(r, e, kind); }, {}, {}};
+    const sweep::EntryPoint entry{std::move(name),
+                                  [=] { return report(type, identifier); },
+                                  [=](const pv::Value& r, const sweep::Expected& e) { return checkReport(r, e, kind); },
+                                  {},
+                                  {}};
     const sweep::SweepResult result = sweep::runSweep(entry);
     EXPECT_GT(result.calls, 0u) << entry.name << " made no platform call to fail";
     EXPECT_TRUE(result.failures.empty()) << entry.name << ": " << result.failures.size() << " of " << result.runs

@@ -74,8 +74,8 @@ protected:
     }
     // The shared registry is left as the test found it.
     void TearDown() override {
-        for (const char* name : {"ComponentFan", "ComponentSensorTemperature", "ComponentSystem",
-                                 "ComponentSystemBase", "ComponentStorage", "ComponentGhost"}) {
+        for (const char* name : {"ComponentFan", "ComponentSensorTemperature", "ComponentSystem", "ComponentSystemBase",
+                                 "ComponentStorage", "ComponentGhost"}) {
             diag::ClassRegistry::shared().remove(name);
         }
         SimTest::TearDown();

@@ -38,8 +38,8 @@ void expectNoLeftoverHandles(const sim::SimRegistry& registry) {
     if (live.total() == 0) return;
     std::string list;
     for (const std::string& line : registry.describeLive()) list += "  " + line + "\n";
-    ADD_FAILURE() << live.total() << " registry handle(s) left live (" << live.entries << " entries, "
-                  << live.iterators << " iterators, " << live.connections << " connections):\n"
+    ADD_FAILURE() << live.total() << " registry handle(s) left live (" << live.entries << " entries, " << live.iterators
+                  << " iterators, " << live.connections << " connections):\n"
                   << list;
 }
 

@@ -43,16 +43,14 @@ protected:
 };
 
 // One line matching exactly (category -1 or an empty level match any).
-#define EXPECT_LOG(device, channel, category, level, text)                                   \
-    EXPECT_TRUE((device).logs().contains((channel), (category), (level), (text)))            \
-        << "no line " << (channel) << "[" << (category) << "] " << (level) << ": " << (text) \
-        << "\nrecorded:\n"                                                                    \
+#define EXPECT_LOG(device, channel, category, level, text)                                                      \
+    EXPECT_TRUE((device).logs().contains((channel), (category), (level), (text)))                               \
+        << "no line " << (channel) << "[" << (category) << "] " << (level) << ": " << (text) << "\nrecorded:\n" \
         << describeLogs((device).logs())
 
-#define EXPECT_LOG_COUNT(device, channel, category, level, text, n)                           \
-    EXPECT_EQ((device).logs().count((channel), (category), (level), (text)), std::size_t(n)) \
-        << "lines " << (channel) << "[" << (category) << "] " << (level) << ": " << (text)  \
-        << "\nrecorded:\n"                                                                    \
+#define EXPECT_LOG_COUNT(device, channel, category, level, text, n)                                           \
+    EXPECT_EQ((device).logs().count((channel), (category), (level), (text)), std::size_t(n))                  \
+        << "lines " << (channel) << "[" << (category) << "] " << (level) << ": " << (text) << "\nrecorded:\n" \
         << describeLogs((device).logs())
 
 #define EXPECT_NO_LOG(device, channel, category, level, text) \

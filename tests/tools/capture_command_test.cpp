@@ -50,10 +50,10 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
         EXPECT_TRUE(file.get("command").isNumber());
         EXPECT_TRUE(file.get("selector").isNumber());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"ftl-stats.bin", "msp-0.bin", "msp-1.bin", "msp-2.bin",
-                                               "legacy-stats.bin", "band-stats.bin", "telemetry-0.bin",
-                                               "telemetry-1.bin", "telemetry-2.bin", "defects.bin", "snapshot.bin",
-                                               "snapshot-header.bin"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ftl-stats.bin", "msp-0.bin", "msp-1.bin", "msp-2.bin", "legacy-stats.bin",
+                                        "band-stats.bin", "telemetry-0.bin", "telemetry-1.bin", "telemetry-2.bin",
+                                        "defects.bin", "snapshot.bin", "snapshot-header.bin"}));
 
     // The decoders read the files as they are.
     EXPECT_EQ(nandinfo({"decode", "ftl", capture + "/ftl-stats.bin"}).exitCode, 0);
@@ -61,10 +61,10 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
     EXPECT_EQ(nandinfo({"decode", "legacy", capture + "/legacy-stats.bin"}).exitCode, 0);
     EXPECT_EQ(nandinfo({"snapshot", capture + "/snapshot.bin", "--header", capture + "/snapshot-header.bin"}).exitCode,
               0);
-    const ToolRun telemetry = nandinfo({"telemetry", capture + "/telemetry-0.bin", "--chip-id",
-                                        characteristics.get("chip-id").str(), "--manufacturer-id",
-                                        characteristics.get("manufacturer-id").str(), "--num-bus",
-                                        std::to_string(characteristics.get("num-bus").asI64())});
+    const ToolRun telemetry =
+        nandinfo({"telemetry", capture + "/telemetry-0.bin", "--chip-id", characteristics.get("chip-id").str(),
+                  "--manufacturer-id", characteristics.get("manufacturer-id").str(), "--num-bus",
+                  std::to_string(characteristics.get("num-bus").asI64())});
     EXPECT_EQ(telemetry.exitCode, 0) << telemetry.err;
     EXPECT_EQ(pv::fromJson(telemetry.out).value.get("result").count(), 2u);
 
@@ -84,8 +84,8 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
                                   "22": {"file": "snapshot.bin"}, "145": {"file": "snapshot-header.bin"}},
                        )");
     std::ofstream(capture + "/profile.json") << profile;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"health", "--audience", "lab"}, {"whitelisted", "msp"}, {"info"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"health", "--audience", "lab"}, {"whitelisted", "msp"}, {"info"}}) {
         std::vector<std::string> replay = args;
         replay.insert(replay.end(), {"--device", capture + "/profile.json"});
         const ToolRun original = nandinfo(args);

@@ -13,8 +13,8 @@ namespace {
 using tools::Command;
 using tools::CommandArgs;
 using tools::CommandResult;
-using tools::OptionKind;
 using tools::OptionDescriptor;
+using tools::OptionKind;
 
 constexpr std::string_view kAudiences[] = {"service", "lab", "ota"};
 constexpr std::string_view kKinds[] = {"ftl", "msp"};
@@ -54,7 +54,8 @@ Parsed parse(std::vector<std::string> args) {
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     Parsed p;
-    p.exit = runner.parse(static_cast<int>(argv.size()), argv.data(), [&] { return set.usageProblem(); }, out, err);
+    p.exit = runner.parse(
+        static_cast<int>(argv.size()), argv.data(), [&] { return set.usageProblem(); }, out, err);
     p.err = err.str();
     p.format = runner.options().format;
     if (const Command* c = set.selected()) {

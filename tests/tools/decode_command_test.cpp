@@ -57,15 +57,14 @@ TEST(DecodeCommand, MSPFileOfEveryKey) {
     EXPECT_EQ(result.count(), values);
     const nandinfo::MSPStatsKey& temperature = *nandinfo::findMSPStatsKey(0x2003);
     EXPECT_EQ(result.get("lower_die_temperature15"), pv::U64(nandinfo::plausibleMSPValue(temperature, 15, 5)));
-    EXPECT_EQ(result.get("readFail"),
-              pv::U64(nandinfo::plausibleMSPValue(*nandinfo::findMSPStatsKey(0x1029), 0, 5)));
+    EXPECT_EQ(result.get("readFail"), pv::U64(nandinfo::plausibleMSPValue(*nandinfo::findMSPStatsKey(0x1029), 0, 5)));
 }
 
 std::vector<std::uint8_t> legacyRecords() {
     std::vector<std::uint8_t> out;
-    nandinfo::appendCounterRecord(out, 53, {3});             // exportVersion
-    nandinfo::appendCounterRecord(out, 4, {1000});           // hostWrites
-    nandinfo::appendCounterRecord(out, 52, {0x100000005});  // numVirtualBlocks, wider than its slot
+    nandinfo::appendCounterRecord(out, 53, {3});                    // exportVersion
+    nandinfo::appendCounterRecord(out, 4, {1000});                  // hostWrites
+    nandinfo::appendCounterRecord(out, 52, {0x100000005});          // numVirtualBlocks, wider than its slot
     nandinfo::appendCounterRecord(out, 265, {10, 11, 12, 13, 14});  // readCountHisto
     return out;
 }
@@ -78,9 +77,9 @@ TEST(DecodeCommand, LegacyFileGivesThePairsInOrderThenTheSlots) {
     const pv::Value result = d.output.get("result");
     ASSERT_EQ(result.keys(), (std::vector<std::string>{"pairs", "slots"}));
     const pv::Value pairs = result.get("pairs");
-    EXPECT_EQ(pairs.keys(), (std::vector<std::string>{"exportVersion", "hostWrites", "numVirtualBlocks",
-                                                      "readCountHisto0", "readCountHisto1", "readCountHisto2",
-                                                      "readCountHisto3", "readCountHisto4"}));
+    EXPECT_EQ(pairs.keys(),
+              (std::vector<std::string>{"exportVersion", "hostWrites", "numVirtualBlocks", "readCountHisto0",
+                                        "readCountHisto1", "readCountHisto2", "readCountHisto3", "readCountHisto4"}));
     EXPECT_EQ(pairs.get("numVirtualBlocks"), pv::U64(0x100000005));
     const pv::Value slots = result.get("slots");
     EXPECT_EQ(slots.keys().front(), "exportVersion");
@@ -90,7 +89,8 @@ TEST(DecodeCommand, LegacyFileGivesThePairsInOrderThenTheSlots) {
     EXPECT_EQ(slots.get("numVirtualBlocks"), pv::U32(5));
     EXPECT_EQ(slots.get("hostWrites"), pv::U64(1000));
     EXPECT_EQ(slots.get("hostReads"), pv::U64(0));
-    EXPECT_EQ(slots.get("readCountHisto"), pv::Array({pv::U64(10), pv::U64(11), pv::U64(12), pv::U64(13), pv::U64(14)}));
+    EXPECT_EQ(slots.get("readCountHisto"),
+              pv::Array({pv::U64(10), pv::U64(11), pv::U64(12), pv::U64(13), pv::U64(14)}));
 }
 
 TEST(DecodeCommand, LegacyFailureExitsOneAndStillShowsWhatDecoded) {

@@ -287,8 +287,7 @@ TEST_F(Diagreport, StateDirectoryDefaultsToTheXdgStateHome) {
     EXPECT_EQ(xdg.exitCode, 0) << xdg.err;
     EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/diagreporter"));
 
-    const ToolRun fallback =
-        runTool(DIAG_TOOL_DIAGREPORT, {"Base"}, {"HOME=" + home.path()}, {"XDG_STATE_HOME"});
+    const ToolRun fallback = runTool(DIAG_TOOL_DIAGREPORT, {"Base"}, {"HOME=" + home.path()}, {"XDG_STATE_HOME"});
     EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
     EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/.local/state/diagreporter"));
 }

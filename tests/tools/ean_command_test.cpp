@@ -19,9 +19,9 @@ ToolRun ean(const TempDir& dir, std::vector<std::string> args) {
 TEST(EanCommand, DefaultDeviceAnswersEveryImageTheLibraryReads) {
     const TempDir dir;
     const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
-        {{"image-size", "dBIC"}, 1048576},   {{"image-size", "dLTH"}, 262144}, {{"update-count", "ifw1"}, 14},
-        {{"update-count", "dBIC"}, 3},       {{"update-count", "dLTH"}, 2},    {{"update-count", "dCfg"}, 5},
-        {{"update-count", "fCfg"}, 5},       {{"update-count", "nefw"}, 14},   {{"update-count", "LPEM"}, 1},
+        {{"image-size", "dBIC"}, 1048576}, {{"image-size", "dLTH"}, 262144}, {{"update-count", "ifw1"}, 14},
+        {{"update-count", "dBIC"}, 3},     {{"update-count", "dLTH"}, 2},    {{"update-count", "dCfg"}, 5},
+        {{"update-count", "fCfg"}, 5},     {{"update-count", "nefw"}, 14},   {{"update-count", "LPEM"}, 1},
     };
     for (const auto& [args, expected] : cases) {
         const ToolRun r = ean(dir, args);
@@ -34,7 +34,7 @@ TEST(EanCommand, WithoutTheImageServiceTheAnswerIsZeroTheSystemLogSaysWhyAndTheR
     const TempDir dir;
     dir.write("bare.json", R"({"name": "no image service"})");
     const ToolRun r = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--device", dir.file("bare.json"),
-                                                  "--format", "typed", "ean", "update-count", "LPEM"});
+                                                   "--format", "typed", "ean", "update-count", "LPEM"});
     // The 0 is kept, as the service answers, but it is no count: exit 1 and a warning.
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::U64(0));

@@ -86,8 +86,8 @@ TEST_F(HealthExit, EachVerdictHasItsExitStatus) {
     const ToolRun report = nandinfo(worn, {"report", "--html", dir.file("page.html")});
     EXPECT_EQ(report.exitCode, 3) << report.err;
     EXPECT_EQ(pv::fromJson(report.out).value.get("verdict"), pv::String("worn"));
-    const ToolRun storage = runTool(DIAG_TOOL_DIAGREPORT,
-                                    {"Storage", "--device", dir.file("device.json"), "--state", dir.file("state"), "-j"});
+    const ToolRun storage = runTool(
+        DIAG_TOOL_DIAGREPORT, {"Storage", "--device", dir.file("device.json"), "--state", dir.file("state"), "-j"});
     EXPECT_EQ(storage.exitCode, 0) << storage.err;
     const pv::Value doc = pv::fromJson(storage.out).value;
     EXPECT_EQ(doc.get("verdict"), pv::String("worn"));
@@ -115,9 +115,9 @@ TEST_F(HealthExit, ProfileCountersAreCheckedByName) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     // An MSP counter set by name reads back through the decoder.
-    const ToolRun msp = nandinfo(
-        withTunnel(kMSPs, R"("221": [{"generate": "msp", "msp": 0, "set": {"passWithTmodeHard": 4242}}])"),
-        {"whitelisted", "msp"});
+    const ToolRun msp =
+        nandinfo(withTunnel(kMSPs, R"("221": [{"generate": "msp", "msp": 0, "set": {"passWithTmodeHard": 4242}}])"),
+                 {"whitelisted", "msp"});
     EXPECT_NE(msp.out.find("4242"), std::string::npos) << msp.out;
     const ToolRun badMsp =
         nandinfo(withTunnel(kMSPs, R"("221": [{"generate": "msp", "msp": 0, "set": {"passWithTmodeHardd": 1}}])"),
@@ -139,7 +139,9 @@ TEST_F(HealthExit, SlipsAreWarningsAndFailures) {
         {defaultProfile(), {"ean", "image-size", "XXXX"}, 1, "ean image-size XXXX: the read failed"},
         {R"({"name": "bare"})", {"vm-freezer"}, 1, "vm-freezer: the device took no stack snapshot"},
         {withTunnel(kMSPs, R"("221": [{"generate": "msp", "msp": 0}, {"hex": "01"}, {"generate": "msp", "msp": 2}])"),
-         {"whitelisted", "msp"}, 1, "whitelisted msp: MSP 1 could not be read"},
+         {"whitelisted", "msp"},
+         1,
+         "whitelisted msp: MSP 1 could not be read"},
         {R"({"name": "bare"})", {"dump-log"}, 1, "dump-log: "},
     };
     for (const Case& c : cases) {
@@ -153,9 +155,8 @@ TEST_F(HealthExit, SlipsAreWarningsAndFailures) {
         EXPECT_NE(r.err.find("nandinfo: warning: " + warnings.at(0).str() + "\n"), std::string::npos) << r.err;
     }
     // The healthy default device slips nowhere.
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"ean", "update-count", "ifw1"}, {"vm-freezer"}, {"whitelisted", "msp"},
-                                               {"dump-log"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"ean", "update-count", "ifw1"}, {"vm-freezer"}, {"whitelisted", "msp"}, {"dump-log"}}) {
         const ToolRun r = nandinfo(defaultProfile(), args);
         EXPECT_EQ(r.exitCode, 0) << args.front() << r.err;
         EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array()) << args.front() << r.out;

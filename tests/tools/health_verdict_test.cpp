@@ -32,7 +32,7 @@ pv::Value summary(const FiguresCase& c) {
 TEST(HealthVerdict, FiguresDecideAtTheirThresholds) {
     const FiguresCase cases[] = {
         {3, 0, 0, 0, HealthVerdict::good},
-        {79, 50, 0, 9, HealthVerdict::good},       // every figure just below its limit
+        {79, 50, 0, 9, HealthVerdict::good},  // every figure just below its limit
         {80, 0, 0, 0, HealthVerdict::worn},
         {0, 51, 0, 0, HealthVerdict::worn},
         {0, 0, 0, 10, HealthVerdict::worn},
@@ -41,10 +41,10 @@ TEST(HealthVerdict, FiguresDecideAtTheirThresholds) {
         {100, 0, 0, 0, HealthVerdict::worn},
         {250, 0, 0, 0, HealthVerdict::worn, 100},
         {0, 0, 1, 0, HealthVerdict::failing},
-        {3, 0, 0, 0, HealthVerdict::good, 10},     // spare at its limit
-        {3, 0, 0, 0, HealthVerdict::failing, 9},   // spare below it
+        {3, 0, 0, 0, HealthVerdict::good, 10},    // spare at its limit
+        {3, 0, 0, 0, HealthVerdict::failing, 9},  // spare below it
         {100, 0, 0, 0, HealthVerdict::failing, 0},
-        {85, 60, 1, 20, HealthVerdict::failing},   // the worst figure wins
+        {85, 60, 1, 20, HealthVerdict::failing},  // the worst figure wins
     };
     for (const FiguresCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.percentUsed << " " << c.grownBad << " " << c.e2e << " " << c.hostRead
@@ -72,7 +72,8 @@ TEST(HealthVerdict, LineNamesTheVerdictAndItsFigures) {
 
 TEST(HealthVerdict, MissingOrOddFiguresDoNotMisjudge) {
     // No summary, an empty one, or one without any figure: nothing to judge.
-    for (const pv::Value& v : {pv::Value(), pv::Dictionary(), pv::Array(), pv::Dictionary({{"ESR_APIErrorMessage", pv::String("x")}})}) {
+    for (const pv::Value& v :
+         {pv::Value(), pv::Dictionary(), pv::Array(), pv::Dictionary({{"ESR_APIErrorMessage", pv::String("x")}})}) {
         EXPECT_EQ(tools::judgeHealth(tools::healthFigures(v)), HealthVerdict::unknown);
         EXPECT_EQ(tools::healthVerdictLine(v), "Flash health: unknown (no health figures)");
     }

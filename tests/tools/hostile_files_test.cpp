@@ -32,8 +32,8 @@ using tooltest::TempDir;
 using tooltest::ToolRun;
 
 struct Limits {
-    unsigned seconds = 20;      // the child is killed (SIGALRM) after this long
-    long long fileSize = -1;    // RLIMIT_FSIZE in bytes; -1: none
+    unsigned seconds = 20;    // the child is killed (SIGALRM) after this long
+    long long fileSize = -1;  // RLIMIT_FSIZE in bytes; -1: none
 };
 
 // Runs nandinfo with its output in files of `dir`, so that nothing here can
@@ -188,11 +188,10 @@ TEST(HostileFiles, SpecialFilesAndLinksInTheStateDirectoryAreLeftAlone) {
 
     const ToolRun dump = nandinfo(dir, {"--state", state, "dump-log"}, {.seconds = 10});
     EXPECT_EQ(dump.exitCode, 1) << dump.err;
-    for (const std::string& file : {state + "/crashreporter/structured.jsonl: is a symbolic link",
-                                    state + "/crashreporter/submissions: " + state +
-                                        "/crashreporter/submissions: is a symbolic link",
-                                    state + "/preferences/nandinfo.json: " + state +
-                                        "/preferences/nandinfo.json: is a named pipe"}) {
+    for (const std::string& file :
+         {state + "/crashreporter/structured.jsonl: is a symbolic link",
+          state + "/crashreporter/submissions: " + state + "/crashreporter/submissions: is a symbolic link",
+          state + "/preferences/nandinfo.json: " + state + "/preferences/nandinfo.json: is a named pipe"}) {
         EXPECT_EQ(countLines(dump.err, "nandinfo: warning: not written: " + file), 1u) << file << "\n" << dump.err;
     }
     EXPECT_EQ(dir.read("outside/records"), "");
@@ -317,8 +316,8 @@ TEST(HostileFiles, OneWeeklyReportWhateverRunsAtOnce) {
 TEST(HostileFiles, KilledRunsTearNoLaterLineAndTheirLitterGoes) {
     const TempDir dir;
     const std::string state = dir.file("state");
-    std::vector<std::string> store{DIAG_TOOL_NANDINFO, "--state", state, "--format", "json", "collect",
-                                   "--options", "2"};
+    std::vector<std::string> store{DIAG_TOOL_NANDINFO, "--state",   state, "--format", "json",
+                                   "collect",          "--options", "2"};
     std::vector<char*> argv;
     for (std::string& a : store) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -352,8 +351,9 @@ TEST(HostileFiles, KilledRunsTearNoLaterLineAndTheirLitterGoes) {
     const std::string subs = state + "/crashreporter/submissions/";
     fs::create_directories(subs);
     fs::create_directories(prefs);
-    for (const std::string& name : {prefs + ".nandinfo.json.Ab12Cd", subs + ".submission-Xy34Zw", prefs + ".nandinfo.json.Fresh1",
-                                    subs + ".submission-notours.txt", prefs + "nandinfo.json.Ab12Cd"}) {
+    for (const std::string& name :
+         {prefs + ".nandinfo.json.Ab12Cd", subs + ".submission-Xy34Zw", prefs + ".nandinfo.json.Fresh1",
+          subs + ".submission-notours.txt", prefs + "nandinfo.json.Ab12Cd"}) {
         std::FILE* f = std::fopen(name.c_str(), "w");
         ASSERT_NE(f, nullptr) << name;
         std::fclose(f);

@@ -45,10 +45,10 @@ TEST(HtmlEscape, MarkupAndBrokenBytesBecomeText) {
         {std::string("a\0b", 3), "a\\x00b"},
         {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
         {"tab\tline\n", "tab\tline\n"},
-        {"\xFF<", "\xEF\xBF\xBD&lt;"},                    // a byte that starts nothing
-        {"\xC3", "\xEF\xBF\xBD"},                         // cut short at the end
-        {"\xE2\x82<", "\xEF\xBF\xBD\xEF\xBF\xBD&lt;"},    // cut short before markup: the markup still escapes
-        {"\xC0\xBC", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong '<'
+        {"\xFF<", "\xEF\xBF\xBD&lt;"},                             // a byte that starts nothing
+        {"\xC3", "\xEF\xBF\xBD"},                                  // cut short at the end
+        {"\xE2\x82<", "\xEF\xBF\xBD\xEF\xBF\xBD&lt;"},             // cut short before markup: the markup still escapes
+        {"\xC0\xBC", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong '<'
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
     };
@@ -65,12 +65,12 @@ TEST(HistogramRuns, RunsOfNamedBinsInFirstSeenOrder) {
         {"ECBins_1", pv::U32(2)},
         {"bitflipAddr_0", pv::U64(4096)},  // numbered, but addresses rather than bins
         {"bitflipAddr_1", pv::U64(8192)},
-        {"loneHisto_0", pv::U64(5)},        // one bin is not a histogram
-        {"textHisto_0", pv::String("a")},   // not numbers
+        {"loneHisto_0", pv::U64(5)},       // one bin is not a histogram
+        {"textHisto_0", pv::String("a")},  // not numbers
         {"textHisto_1", pv::String("b")},
-        {"padHisto_01", pv::U64(1)},        // leading zero: not an index
+        {"padHisto_01", pv::U64(1)},  // leading zero: not an index
         {"padHisto_1", pv::U64(2)},
-        {"_3", pv::U64(3)},            // no name
+        {"_3", pv::U64(3)},  // no name
         {"_4", pv::U64(4)},
         {"bigHisto_1234567890", pv::U64(1)},  // index too long
         {"bigHisto_1", pv::U64(1)},
@@ -94,8 +94,8 @@ TEST(HistogramRuns, RunsOfNamedBinsInFirstSeenOrder) {
 }
 
 TEST(SvgBarChart, BarsScaleToTheTallestAndKeepExactCounters) {
-    HistogramRun run{"erase<Bins>", {{0, pv::U64(50)}, {1, pv::U64(100)}, {2, pv::U64(0)},
-                                     {7, pv::U64(18446744073709551615ull)}}};
+    HistogramRun run{"erase<Bins>",
+                     {{0, pv::U64(50)}, {1, pv::U64(100)}, {2, pv::U64(0)}, {7, pv::U64(18446744073709551615ull)}}};
     run.bins[3].value = pv::U64(25);
     const std::string svg = tools::svgBarChart(run);
     EXPECT_NE(svg.find("width=\"540\" height=\"240\""), std::string::npos);
@@ -187,8 +187,11 @@ TEST(HtmlReport, OnePageOfEscapedTextWithNothingFetched) {
     report.verdict = "Flash health: good (percent used 3)";
     report.verdictLevel = "good";
     report.health = pv::Dictionary({{"com.zorva.NANDInfo.Health.MaxPercentageNANDUsed", pv::I64(3)}});
-    report.ftl = pv::Dictionary({{"aBins_0", pv::U64(1)}, {"aBins_1", pv::U64(2)}, {"bHisto_0", pv::U64(3)},
-                                 {"bHisto_1", pv::U64(4)}, {"</pre><script>Histo_0", pv::U64(1)},
+    report.ftl = pv::Dictionary({{"aBins_0", pv::U64(1)},
+                                 {"aBins_1", pv::U64(2)},
+                                 {"bHisto_0", pv::U64(3)},
+                                 {"bHisto_1", pv::U64(4)},
+                                 {"</pre><script>Histo_0", pv::U64(1)},
                                  {"</pre><script>Histo_1", pv::U64(1)}});
     report.msp = pv::Dictionary({{"0", pv::Dictionary({{"m", pv::U64(1)}})}});
     const std::string page = tools::renderHtmlReport(report);

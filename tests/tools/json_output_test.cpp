@@ -16,16 +16,16 @@ TEST(JsonOutput, EnvelopeThenResultThenVerdictErrorAndWarnings) {
     EXPECT_EQ(doc.value.keys(), (std::vector<std::string>{"format_version", "tool", "result", "verdict",
                                                           "health_figures", "error", "warnings"}));
     EXPECT_EQ(doc.value.get("format_version"), pv::I64(1));
-    EXPECT_EQ(doc.value.get("tool"), pv::Dictionary({{"name", pv::String("nandinfo")}, {"version", pv::String("1.2.3")}}));
+    EXPECT_EQ(doc.value.get("tool"),
+              pv::Dictionary({{"name", pv::String("nandinfo")}, {"version", pv::String("1.2.3")}}));
     EXPECT_EQ(doc.value.get("result"), outcome.result);
     EXPECT_EQ(doc.value.get("error").str(), outcome.error);
     // The envelope's own members are plain JSON in either form.
     EXPECT_EQ(doc.value.get("verdict"), pv::String("worn"));
-    EXPECT_EQ(doc.value.get("health_figures"),
-              pv::Dictionary({{"percent_used", pv::I64(85)},
-                              {"grown_bad_blocks", pv::I64(60)},
-                              {"end_to_end_errors", pv::I64(0)},
-                              {"host_read_errors", pv::Null()}}));
+    EXPECT_EQ(doc.value.get("health_figures"), pv::Dictionary({{"percent_used", pv::I64(85)},
+                                                               {"grown_bad_blocks", pv::I64(60)},
+                                                               {"end_to_end_errors", pv::I64(0)},
+                                                               {"host_read_errors", pv::Null()}}));
     EXPECT_EQ(doc.value.get("warnings"),
               pv::Array({pv::String("ean update-count ifw1: the read failed"), pv::String("second")}));
     EXPECT_EQ(typed.back(), '\n');

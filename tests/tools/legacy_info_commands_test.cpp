@@ -35,10 +35,12 @@ TEST(InfoCommand, WithoutAControllerTheErrorDictionaryExitsOne) {
     dir.write("bare.json", R"({"name": "no flash controller"})");
     const ToolRun run = nandinfo(dir, {"--device", dir.file("bare.json"), "info"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(resultOf(run), pv::Dictionary({{"com.zorva.NANDInfo.Error", pv::String("1")},
-                                             {"com.zorva.NANDInfo.ErrorMessage", pv::String("Unable to parse buffer")}}))
+    EXPECT_EQ(resultOf(run),
+              pv::Dictionary({{"com.zorva.NANDInfo.Error", pv::String("1")},
+                              {"com.zorva.NANDInfo.ErrorMessage", pv::String("Unable to parse buffer")}}))
         << run.out;
-    EXPECT_NE(run.err.find("Could not get matching Drevio service for exporting classes"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Could not get matching Drevio service for exporting classes"), std::string::npos)
+        << run.err;
 }
 
 TEST(ContentDeletionCommand, AnswersTrueOrFalseAndSucceedsEitherWay) {

@@ -45,8 +45,9 @@ TEST(LogSink, FormatsEachChannel) {
 }
 
 TEST(LogSink, RawTextEndingMidLineDoesNotSwallowTheNextLine) {
-    EXPECT_EQ(written({{"stderr", -1, "", "IOConnectCall failed"}, {"diag", 6, "error", "next"}}, tools::Verbosity::normal),
-              "IOConnectCall failed\ndiag[6] error: next\n");
+    EXPECT_EQ(
+        written({{"stderr", -1, "", "IOConnectCall failed"}, {"diag", 6, "error", "next"}}, tools::Verbosity::normal),
+        "IOConnectCall failed\ndiag[6] error: next\n");
     EXPECT_EQ(written({{"stdout", -1, "", "a"}, {"stdout", -1, "", "b\n"}}, tools::Verbosity::verbose), "ab\n");
 }
 

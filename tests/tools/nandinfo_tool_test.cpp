@@ -19,11 +19,29 @@ TEST(NandinfoTool, VersionAndHelp) {
     const ToolRun help = runTool(DIAG_TOOL_NANDINFO, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     // Every command and every option of each, on one line with its help.
-    for (const char* row : {"--format FORMAT", "typed (JSON", "csv (one row", "-v,--verbose", "DIAGREPORTER_VERBOSE", "health  ", "--audience service|lab|ota", "info  ",
-                            "decode KIND FILE", "KIND ftl|msp|legacy", "snapshot FILE", "--header",
-                            "ean COUNTER CODE", "COUNTER image-size|update-count", "whitelisted KIND",
-                            "KIND ftl|msp|stats", "--round", "content-deletion", "vm-freezer", "dump-log", "--flag",
-                            "collect", "--options INTEGER"}) {
+    for (const char* row : {"--format FORMAT",
+                            "typed (JSON",
+                            "csv (one row",
+                            "-v,--verbose",
+                            "DIAGREPORTER_VERBOSE",
+                            "health  ",
+                            "--audience service|lab|ota",
+                            "info  ",
+                            "decode KIND FILE",
+                            "KIND ftl|msp|legacy",
+                            "snapshot FILE",
+                            "--header",
+                            "ean COUNTER CODE",
+                            "COUNTER image-size|update-count",
+                            "whitelisted KIND",
+                            "KIND ftl|msp|stats",
+                            "--round",
+                            "content-deletion",
+                            "vm-freezer",
+                            "dump-log",
+                            "--flag",
+                            "collect",
+                            "--options INTEGER"}) {
         const std::size_t at = help.out.find(row);
         ASSERT_NE(at, std::string::npos) << row << "\n" << help.out;
         const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
@@ -41,13 +59,19 @@ TEST(NandinfoTool, UnknownWordsSuggestTheNearest) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {DIAG_TOOL_NANDINFO, {"helth"}, "nandinfo: unknown command 'helth'; did you mean 'health'? available commands: "},
+        {DIAG_TOOL_NANDINFO,
+         {"helth"},
+         "nandinfo: unknown command 'helth'; did you mean 'health'? available commands: "},
         {DIAG_TOOL_NANDINFO, {"decode", "lgacy", "x.bin"}, "did you mean 'legacy'?"},
         {DIAG_TOOL_NANDINFO, {"whitelisted", "stat"}, "did you mean 'stats'?"},
-        {DIAG_TOOL_NANDINFO, {"health", "--audiance", "lab"}, "nandinfo: unknown option --audiance; did you mean '--audience'?"},
+        {DIAG_TOOL_NANDINFO,
+         {"health", "--audiance", "lab"},
+         "nandinfo: unknown option --audiance; did you mean '--audience'?"},
         {DIAG_TOOL_NANDINFO, {"--qiuet", "info"}, "nandinfo: unknown option --qiuet; did you mean '--quiet'?"},
         {DIAG_TOOL_DIAGREPORT, {"--al"}, "diagreport: unknown option --al; did you mean '--all'?"},
-        {DIAG_TOOL_DIAGREPORT, {"Storage", "--fromat", "json"}, "diagreport: unknown option --fromat; did you mean '--format'?"},
+        {DIAG_TOOL_DIAGREPORT,
+         {"Storage", "--fromat", "json"},
+         "diagreport: unknown option --fromat; did you mean '--format'?"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

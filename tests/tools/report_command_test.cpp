@@ -58,13 +58,14 @@ TEST_F(ReportCommand, DefaultDevicePage) {
     const pv::Value health = result(run({"health", "--audience", "lab"}));
     const std::string verdict = tools::healthVerdictLine(health);
     EXPECT_EQ(res.get("verdict"), pv::String(verdict));
-    EXPECT_NE(html.find("<p class=\"verdict " + std::string(tools::verdictName(tools::judgeHealth(
-                            tools::healthFigures(health)))) + "\">" + verdict + "</p>"),
+    EXPECT_NE(html.find("<p class=\"verdict " +
+                        std::string(tools::verdictName(tools::judgeHealth(tools::healthFigures(health)))) + "\">" +
+                        verdict + "</p>"),
               std::string::npos);
 
     // Identity from the device answers and the profile.
-    for (const char* text : {"<td>MediaBox11,1</td>", "<td>17.2</td>", "<td>QX7K2M9LPT4V</td>",
-                             "<td>Living-room media device</td>"})
+    for (const char* text :
+         {"<td>MediaBox11,1</td>", "<td>17.2</td>", "<td>QX7K2M9LPT4V</td>", "<td>Living-room media device</td>"})
         EXPECT_NE(html.find(text), std::string::npos) << text;
 
     // One chart per histogram, among them every histogram of the whitelisted counters.

@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kAt = "/registry/0/driver/tunnel/22";
 
-using tooltest::Fetched;
 using tooltest::fetch;
+using tooltest::Fetched;
 
 TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();

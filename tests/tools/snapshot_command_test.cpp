@@ -37,7 +37,8 @@ Snapshot snapshot(const TempDir& dir, std::vector<std::string> files) {
 
 Bytes plausibleRecords(std::uint32_t count) {
     Bytes out;
-    for (std::uint32_t i = 0; i < count; ++i) nandinfo::appendSnapshotRecord(out, nandinfo::plausibleSnapshotRecord(i, 4));
+    for (std::uint32_t i = 0; i < count; ++i)
+        nandinfo::appendSnapshotRecord(out, nandinfo::plausibleSnapshotRecord(i, 4));
     return out;
 }
 

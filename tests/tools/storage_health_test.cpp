@@ -60,9 +60,9 @@ TEST_F(StorageHealthTool, DiagreportStorageOnTheDefaultDevice) {
         << r.err;
 
     const pv::Value nandInfo = attributes.get("nandInfo");
-    EXPECT_EQ(nandInfo.keys(), (Keys{kHealth + "MaxPercentageNANDUsed", kHealth + "MaxE2EErrors",
-                                     kHealth + "HostReadErrors", kHealth + "NumGrownBadBlocks",
-                                     kHealth + "IsNANDRefurbishable", "ESR_APIErrorMessage"}));
+    EXPECT_EQ(nandInfo.keys(),
+              (Keys{kHealth + "MaxPercentageNANDUsed", kHealth + "MaxE2EErrors", kHealth + "HostReadErrors",
+                    kHealth + "NumGrownBadBlocks", kHealth + "IsNANDRefurbishable", "ESR_APIErrorMessage"}));
     EXPECT_EQ(nandInfo.get(kHealth + "MaxE2EErrors").numberType(), pv::NumberType::i64);
     EXPECT_EQ(nandInfo.get(kHealth + "NumGrownBadBlocks").numberType(), pv::NumberType::u64);
     EXPECT_EQ(nandInfo.get(kHealth + "IsNANDRefurbishable"), pv::I32(1));

@@ -39,12 +39,12 @@ TEST(Suggestion, NearestIsCloseEnoughOrNothing) {
              {"helth", "health"},
              {"HEALTH", "health"},
              {"inof", "info"},
-             {"dump", "dump-log"},          // the one command it begins
-             {"co", ""},                    // begins two
+             {"dump", "dump-log"},  // the one command it begins
+             {"co", ""},            // begins two
              {"decod", "decode"},
              {"frobnicate", ""},
              {"xyz", ""},
-             {"health", ""},                // already right
+             {"health", ""},  // already right
              {"", ""},
              {std::string(100000, 'h'), ""},  // no table that size
          }) {

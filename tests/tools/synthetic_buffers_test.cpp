@@ -35,7 +35,8 @@ std::size_t everyMSPValue() {
 std::string generate(std::string_view json) {
     synthetic::installSyntheticBufferGenerators();
     std::string bytes, error;
-    EXPECT_TRUE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json << ": " << error;
+    EXPECT_TRUE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error))
+        << json << ": " << error;
     return bytes;
 }
 
@@ -128,8 +129,8 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
     }
 }
 
-using tooltest::Fetched;
 using tooltest::fetch;
+using tooltest::Fetched;
 
 TEST(DefaultDevice, ControllerAnswersTheStatisticsAndThreeMSPs) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();

@@ -102,11 +102,13 @@ TEST(TelemetryCommand, WhatTheDumpRefusesExitsOneWithItsMessage) {
         std::size_t cut;  // bytes missing from a two-bus list
         const char* message;
     } cases[] = {
-        {"one byte short", "S4E", "4582603a5700", "2", 1, "ERROR: Attempting to parse beyond the bounds of the buffer\n"},
+        {"one byte short", "S4E", "4582603a5700", "2", 1,
+         "ERROR: Attempting to parse beyond the bounds of the buffer\n"},
         {"more buses than the list holds", "S4E", "4582603a5700", "3", 0,
          "ERROR: Attempting to parse beyond the bounds of the buffer\n"},
         {"negative bus count", "S4E", "4582603a5700", "-1", 0, "ERROR: could not determine the number of channels\n"},
-        {"bad manufacturer", "S4E", "4582g03a5700", "2", 0, "ERROR: manufacturer-id \"4582g03a5700\" is not hexadecimal"},
+        {"bad manufacturer", "S4E", "4582g03a5700", "2", 0,
+         "ERROR: manufacturer-id \"4582g03a5700\" is not hexadecimal"},
         {"chip id too long", std::string(64, 'S'), "4582603a5700", "2", 0, "ERROR: Unable to obtain chip-id"},
     };
     for (const auto& c : cases) {

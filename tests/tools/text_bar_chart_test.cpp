@@ -29,14 +29,14 @@ TEST(TextBarChart, HistogramKeysByName) {
         {"gracefulBootTimeLogMs_7", true, "gracefulBootTimeLogMs_", 7},
         {"com.zorva.NANDInfo.ungracefulBootTimeLogMs3", true, "com.zorva.NANDInfo.ungracefulBootTimeLogMs", 3},
         {"readCountHisto_4", true, "readCountHisto_", 4},
-        {"ECBins_", false, "", 0},              // a run of one keeps the bare name
-        {"ECBins_07", false, "", 0},            // not an index the parsers write
-        {"qosPerCmdQ_3", false, "", 0},         // a run, but not a histogram
+        {"ECBins_", false, "", 0},       // a run of one keeps the bare name
+        {"ECBins_07", false, "", 0},     // not an index the parsers write
+        {"qosPerCmdQ_3", false, "", 0},  // a run, but not a histogram
         {"E2EDPErrorCounters_11", false, "", 0},
         {"maxGracefulBootTimeMs", false, "", 0},
-        {"Histo_1", false, "", 0},              // a suffix alone is no name
+        {"Histo_1", false, "", 0},  // a suffix alone is no name
         {"123", false, "", 0},
-        {"ECBins_1234567890", false, "", 0},    // more digits than an index has
+        {"ECBins_1234567890", false, "", 0},  // more digits than an index has
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -52,10 +52,15 @@ TEST(TextBarChart, HistogramKeysByName) {
 TEST(TextBarChart, RunsAreConsecutiveNumericBinsOfOnePrefix) {
     const Entries entries = {
         {"hostWrites", pv::U64(5)},
-        {"ECBins_0", pv::U32(1)}, {"ECBins_1", pv::U32(2)}, {"ECBins_3", pv::U32(3)},  // a gap is still one run
-        {"RCBins_0", pv::U32(4)}, {"RCBins_1", pv::String("x")},                       // broken by a non-number
-        {"readCountHisto_2", pv::I64(1)}, {"readCountHisto_1", pv::I64(1)},            // indexes must rise
-        {"bandsMaxTempHisto_0", pv::I64(1)}, {"bandsMinTempHisto_1", pv::I64(1)},      // another prefix
+        {"ECBins_0", pv::U32(1)},
+        {"ECBins_1", pv::U32(2)},
+        {"ECBins_3", pv::U32(3)},  // a gap is still one run
+        {"RCBins_0", pv::U32(4)},
+        {"RCBins_1", pv::String("x")},  // broken by a non-number
+        {"readCountHisto_2", pv::I64(1)},
+        {"readCountHisto_1", pv::I64(1)},  // indexes must rise
+        {"bandsMaxTempHisto_0", pv::I64(1)},
+        {"bandsMinTempHisto_1", pv::I64(1)},  // another prefix
     };
     const std::size_t expected[] = {0, 3, 2, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -76,7 +81,7 @@ TEST(TextBarChart, BarsScaleToTheLargestValue) {
     EXPECT_EQ(got[1], "   0 10 |" + std::string(71, '#'));
     EXPECT_EQ(got[2], "   1  5 |" + std::string(36, '#'));  // 35.5 rounds up
     EXPECT_EQ(got[3], "   2  0 |");
-    EXPECT_EQ(got[4], "  10  1 |#######");                  // 7.1
+    EXPECT_EQ(got[4], "  10  1 |#######");  // 7.1
     EXPECT_EQ(got[5], "  11 -3 |");
     // A tiny value next to a huge one still shows.
     const std::vector<tools::ChartRow> skewed = {{"0", pv::U64(18446744073709551615ull)}, {"1", pv::U64(1)}};

@@ -53,9 +53,11 @@ TEST(TextFormatTool, ReportsAndCountersReadAsBlocksAndCharts) {
         << reports.out;
 
     // The whitelisted FTL counters hold the boot-time logs and the read-count histogram.
-    const ToolRun counters = runTool(DIAG_TOOL_NANDINFO, {"whitelisted", "ftl", "--format", "text", "--state", state.path()});
+    const ToolRun counters =
+        runTool(DIAG_TOOL_NANDINFO, {"whitelisted", "ftl", "--format", "text", "--state", state.path()});
     EXPECT_EQ(counters.exitCode, 0) << counters.err;
-    for (const char* title : {"\ngracefulBootTimeLogMs_0..7:\n", "\nungracefulBootTimeLogMs_0..7:\n", "\nreadCountHisto_0..4:\n"}) {
+    for (const char* title :
+         {"\ngracefulBootTimeLogMs_0..7:\n", "\nungracefulBootTimeLogMs_0..7:\n", "\nreadCountHisto_0..4:\n"}) {
         EXPECT_NE(counters.out.find(title), std::string::npos) << title;
     }
     EXPECT_EQ(counters.out.find("\nreadCountHisto_0:"), std::string::npos);

@@ -12,16 +12,17 @@ TEST(TextOutput, NestedValuesIndentUnderTheirKeys) {
     const pv::Value report = pv::Dictionary({
         {"type", pv::String("Storage")},
         {"present", pv::Bool(true)},
-        {"attributes", pv::Dictionary({
-                           {"capacity", pv::U64(18446744073709551615ull)},
-                           {"ratio", pv::F64(0.25)},
-                           {"serial", pv::Null()},
-                           {"nandInfo", pv::Dictionary({{"a", pv::I32(-1)}})},
-                           {"list", pv::Array({pv::String("x"), pv::Dictionary({{"k", pv::I8(1)}, {"kk", pv::I8(2)}})})},
-                           {"empty", pv::Array()},
-                           {"bytes", pv::Data(std::vector<std::uint8_t>{0, 1, 2})},
-                           {"when", pv::Date(1797792202)},
-                       })},
+        {"attributes",
+         pv::Dictionary({
+             {"capacity", pv::U64(18446744073709551615ull)},
+             {"ratio", pv::F64(0.25)},
+             {"serial", pv::Null()},
+             {"nandInfo", pv::Dictionary({{"a", pv::I32(-1)}})},
+             {"list", pv::Array({pv::String("x"), pv::Dictionary({{"k", pv::I8(1)}, {"kk", pv::I8(2)}})})},
+             {"empty", pv::Array()},
+             {"bytes", pv::Data(std::vector<std::uint8_t>{0, 1, 2})},
+             {"when", pv::Date(1797792202)},
+         })},
     });
     EXPECT_EQ(tools::renderTextValue(report),
               "type:       Storage\n"
@@ -45,8 +46,9 @@ TEST(TextOutput, TopLevelArraysAndStrings) {
     // Reporter names: one per line. Reports: blocks with a blank line between.
     EXPECT_EQ(tools::renderTextValue(pv::Array({pv::String("ComponentBase"), pv::String("ComponentFan")})),
               "ComponentBase\nComponentFan\n");
-    EXPECT_EQ(tools::renderTextValue(pv::Array({pv::Dictionary({{"a", pv::I32(1)}}), pv::Dictionary({{"b", pv::I32(2)}})})),
-              "a: 1\n\nb: 2\n");
+    EXPECT_EQ(
+        tools::renderTextValue(pv::Array({pv::Dictionary({{"a", pv::I32(1)}}), pv::Dictionary({{"b", pv::I32(2)}})})),
+        "a: 1\n\nb: 2\n");
     // A text result is shown as it stands, with a line end added when missing.
     EXPECT_EQ(tools::renderTextValue(pv::String("line 1\nline 2")), "line 1\nline 2\n");
     EXPECT_EQ(tools::renderTextValue(pv::Value()), "");
@@ -82,10 +84,9 @@ TEST(TextOutput, ReportBlocksFoldLongArraysAndChartHistograms) {
             {"identifier", pv::Null()},
             {"reporter", pv::String("ComponentStorage")},
             {"present", pv::Bool(true)},
-            {"attributes", pv::Dictionary({{"nandCapacity", pv::U64(25769803776ull)},
-                                           {"nandInfo", bins},
-                                           {"serials", many},
-                                           {"ids", ten}})},
+            {"attributes",
+             pv::Dictionary(
+                 {{"nandCapacity", pv::U64(25769803776ull)}, {"nandInfo", bins}, {"serials", many}, {"ids", ten}})},
         }),
         pv::Dictionary({
             {"type", pv::String("Sensor")},
@@ -103,18 +104,24 @@ TEST(TextOutput, ReportBlocksFoldLongArraysAndChartHistograms) {
               "  nandInfo:\n"
               "    hostWrites:  7\n"
               "    ECBins_0..2:\n"
-              "      0 4 |" + bar4 + "\n"
-              "      1 3 |" + std::string(52, '#') + "\n"
-              "      2 2 |" + std::string(35, '#') + "\n"
-              "    numGrownBad: 0\n"
-              "  serials:\n"
-              "    - 0\n    - 1\n    - 2\n    - 3\n    - 4\n"
-              "    ... (7 more)\n"
-              "  ids:\n"
-              "    - 0\n    - 1\n    - 2\n    - 3\n    - 4\n    - 5\n    - 6\n    - 7\n    - 8\n    - 9\n"
-              "\n"
-              "Sensor:Nope (no reporter, not present)\n"
-              "  (no attributes)\n");
+              "      0 4 |" +
+                  bar4 +
+                  "\n"
+                  "      1 3 |" +
+                  std::string(52, '#') +
+                  "\n"
+                  "      2 2 |" +
+                  std::string(35, '#') +
+                  "\n"
+                  "    numGrownBad: 0\n"
+                  "  serials:\n"
+                  "    - 0\n    - 1\n    - 2\n    - 3\n    - 4\n"
+                  "    ... (7 more)\n"
+                  "  ids:\n"
+                  "    - 0\n    - 1\n    - 2\n    - 3\n    - 4\n    - 5\n    - 6\n    - 7\n    - 8\n    - 9\n"
+                  "\n"
+                  "Sensor:Nope (no reporter, not present)\n"
+                  "  (no attributes)\n");
     // The tool's own lists are what was asked for: never folded.
     EXPECT_EQ(tooltest::lines(tools::renderTextValue(many)).size(), 12u);
 }
@@ -124,7 +131,8 @@ TEST(TextOutput, HeadlineComesFirst) {
     outcome.headline = "Flash health: unknown (no health figures)";
     outcome.result = pv::Dictionary({{"a", pv::I32(1)}});
     outcome.error = "no controller";
-    EXPECT_EQ(tools::renderTextOutput(outcome), "Flash health: unknown (no health figures)\na: 1\nerror: no controller\n");
+    EXPECT_EQ(tools::renderTextOutput(outcome),
+              "Flash health: unknown (no health figures)\na: 1\nerror: no controller\n");
 }
 
 }  // namespace

@@ -44,17 +44,17 @@ TEST(ToolRunner, TheWorkSeesTheDeviceAsTheOptionsSetIt) {
     const tooltest::TempDir dir;
     double now = 0;
     std::string stateDir, tmpDir;
-    const Execution e = execute({"--state", dir.file("state"), "--tmp", dir.file("t"), "--now", "2026-12-20T18:43:22Z",
-                                 "--format", "json"},
-                                [&](tools::Session& session) {
-                                    now = platform::clock().now();
-                                    stateDir = session.device.stateDir();
-                                    tmpDir = platform::host().temporaryDirectory();
-                                    expectNoLeftoverHandles(session.device);
-                                    tools::Outcome o;
-                                    o.result = pv::U32(3);
-                                    return o;
-                                });
+    const Execution e = execute(
+        {"--state", dir.file("state"), "--tmp", dir.file("t"), "--now", "2026-12-20T18:43:22Z", "--format", "json"},
+        [&](tools::Session& session) {
+            now = platform::clock().now();
+            stateDir = session.device.stateDir();
+            tmpDir = platform::host().temporaryDirectory();
+            expectNoLeftoverHandles(session.device);
+            tools::Outcome o;
+            o.result = pv::U32(3);
+            return o;
+        });
     EXPECT_EQ(e.code, 0) << e.err;
     EXPECT_EQ(now, 1797792202.0);
     EXPECT_EQ(stateDir, dir.file("state"));
@@ -76,9 +76,8 @@ TEST(ToolRunner, FailureAndEscapedExceptionsExitOne) {
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(pv::fromJson(failed.out).value.get("error").str(), "CopyDravonNANDInfo: no controller");
 
-    const Execution thrown = execute({"--state", dir.path()}, [](tools::Session&) -> tools::Outcome {
-        throw std::runtime_error("boom");
-    });
+    const Execution thrown =
+        execute({"--state", dir.path()}, [](tools::Session&) -> tools::Outcome { throw std::runtime_error("boom"); });
     EXPECT_EQ(thrown.code, 1);
     EXPECT_EQ(thrown.out, "");
     EXPECT_EQ(thrown.err, "tool: internal error: boom\n");

@@ -21,8 +21,7 @@ inline Fetched fetch(const nandinfo::ASPConnection& connection, const nandinfo::
     nandinfo::TunnelRequest request{};
     request.index = index;
     Fetched f;
-    f.ok = nandinfo::executeTunnelCommand(connection.connection, connection.exporter, pair, &request, f.buffer,
-                                          f.size);
+    f.ok = nandinfo::executeTunnelCommand(connection.connection, connection.exporter, pair, &request, f.buffer, f.size);
     return f;
 }
 

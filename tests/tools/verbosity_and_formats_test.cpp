@@ -107,12 +107,11 @@ TEST(OutputFormats, CsvIsOneRowPerValue) {
     const ToolRun health = runTool(DIAG_TOOL_NANDINFO, {"health", "--format", "csv", "--state", state.path()});
     EXPECT_EQ(health.exitCode, 0);
     EXPECT_EQ(lines(health.out),
-              (std::vector<std::string>{"key,type,value", "com.zorva.NANDInfo.Health.MaxPercentageNANDUsed,i64,4",
-                                        "com.zorva.NANDInfo.Health.MaxE2EErrors,i64,0",
-                                        "com.zorva.NANDInfo.Health.HostReadErrors,i64,1",
-                                        "com.zorva.NANDInfo.Health.NumGrownBadBlocks,u64,0",
-                                        "com.zorva.NANDInfo.Health.IsNANDRefurbishable,i32,1",
-                                        "ESR_APIErrorMessage,string,NA"}));
+              (std::vector<std::string>{
+                  "key,type,value", "com.zorva.NANDInfo.Health.MaxPercentageNANDUsed,i64,4",
+                  "com.zorva.NANDInfo.Health.MaxE2EErrors,i64,0", "com.zorva.NANDInfo.Health.HostReadErrors,i64,1",
+                  "com.zorva.NANDInfo.Health.NumGrownBadBlocks,u64,0",
+                  "com.zorva.NANDInfo.Health.IsNANDRefurbishable,i32,1", "ESR_APIErrorMessage,string,NA"}));
 
     // Nested values get their path; a value with a comma or quote is quoted.
     const ToolRun reports = runTool(DIAG_TOOL_DIAGREPORT, {"System", "--format", "csv", "--state", state.path()});
@@ -121,8 +120,8 @@ TEST(OutputFormats, CsvIsOneRowPerValue) {
                             "0/attributes/chipID,i32,33040", "0/attributes/deviceType,string,\"MediaBox11,1\""}) {
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row << "\n" << reports.out;
     }
-    const ToolRun scalar = runTool(DIAG_TOOL_NANDINFO, {"ean", "update-count", "ifw1", "--format", "csv", "--state",
-                                                         state.path()});
+    const ToolRun scalar =
+        runTool(DIAG_TOOL_NANDINFO, {"ean", "update-count", "ifw1", "--format", "csv", "--state", state.path()});
     EXPECT_EQ(lines(scalar.out).at(1).rfind("result,u64,", 0), 0u) << scalar.out;
 }
 

@@ -43,8 +43,7 @@ TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
     }
     // A snapshot without the swap-out thread is an answer: that thread wrote nothing.
     const TempDir dir;
-    const ToolRun r =
-        vmFreezer(dir, R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})");
+    const ToolRun r = vmFreezer(dir, R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::Dictionary());
     EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array());

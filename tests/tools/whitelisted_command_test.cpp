@@ -42,7 +42,7 @@ TEST(WhitelistedCommand, WithoutAControllerTheQueriesFail) {
     dir.write("bare.json", R"({"name": "no flash controller"})");
     for (const char* kind : {"ftl", "msp"}) {
         const ToolRun r = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--device", dir.file("bare.json"),
-                                                      "--format", "json", "whitelisted", kind});
+                                                       "--format", "json", "whitelisted", kind});
         EXPECT_EQ(r.exitCode, 1) << kind << ": " << r.err;
         const pv::Value out = pv::fromJson(r.out).value;
         EXPECT_EQ(out.get("result").keys(), std::vector<std::string>{"ESR_APIErrorMessage"}) << r.out;

@@ -79,7 +79,8 @@ std::string optionLabel(const OptionDescriptor& descriptor) {
 std::string optionHelp(const OptionDescriptor& descriptor) {
     std::string help(descriptor.help);
     if (!descriptor.defaultValue.empty()) help += " (default: " + std::string(descriptor.defaultValue) + ")";
-    if (descriptor.required && descriptor.kind != OptionKind::positional && descriptor.defaultValue.empty()) help += " (required)";
+    if (descriptor.required && descriptor.kind != OptionKind::positional && descriptor.defaultValue.empty())
+        help += " (required)";
     return help;
 }
 
@@ -93,7 +94,8 @@ std::string commandListing(std::string_view tool, std::span<const Command> comma
             if (descriptor.kind == OptionKind::positional) synopsis += " " + std::string(descriptor.name);
         }
         addHelpRow(out, "  ", synopsis, command.help);
-        for (const OptionDescriptor& descriptor : command.options) addHelpRow(out, "      ", optionLabel(descriptor), optionHelp(descriptor));
+        for (const OptionDescriptor& descriptor : command.options)
+            addHelpRow(out, "      ", optionLabel(descriptor), optionHelp(descriptor));
         if (!command.example.empty()) out += "\n      example: " + std::string(command.example);
     }
     return out;
@@ -151,7 +153,8 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
                 if (!descriptor.defaultValue.empty()) option->default_str(storage);
                 if (descriptor.kind == OptionKind::positional || descriptor.required) option->required();
                 if (!descriptor.choices.empty()) {
-                    option->check(choiceCheck(std::vector<std::string>(descriptor.choices.begin(), descriptor.choices.end())));
+                    option->check(
+                        choiceCheck(std::vector<std::string>(descriptor.choices.begin(), descriptor.choices.end())));
                     option->type_name(joined(descriptor.choices, "|"));
                 }
                 if (descriptor.integer) option->check(integerCheck())->type_name("INTEGER");
@@ -198,7 +201,8 @@ std::string CommandSet::usageProblem() const {
             std::vector<std::string> names;
             for (const Command& each : commands_) names.emplace_back(each.name);
             const std::string nearest = nearestWord(first, names);
-            if (!nearest.empty()) return "unknown command '" + first + "'; did you mean '" + nearest + "'? " + available;
+            if (!nearest.empty())
+                return "unknown command '" + first + "'; did you mean '" + nearest + "'? " + available;
             return "unknown command '" + first + "'; " + available;
         }
         return "unexpected argument '" + first + "' for " + std::string(command->name);

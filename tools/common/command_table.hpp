@@ -56,10 +56,10 @@ private:
 struct CommandResult {
     pv::Value result;  // none: the output has no "result" member
     bool success = true;
-    std::string usageProblem;  // non-empty: exit 2 with this line (Outcome::usageProblem)
+    std::string usageProblem;             // non-empty: exit 2 with this line (Outcome::usageProblem)
     std::optional<HealthFigures> health;  // Outcome::health
     bool verdictDecidesExit = false;      // Outcome::verdictDecidesExit
-    std::string output;        // non-empty: standard output instead of the result (Outcome::output)
+    std::string output;                   // non-empty: standard output instead of the result (Outcome::output)
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);

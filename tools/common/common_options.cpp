@@ -60,8 +60,7 @@ OutputFormat resolveFormat(std::string_view name) noexcept {
     return OutputFormat::text;
 }
 
-std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment,
-                                          std::string& problem) {
+std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment, std::string& problem) {
     if (options.quiet && options.verbose > 0) {
         problem = "--quiet and --verbose do not go together";
         return std::nullopt;

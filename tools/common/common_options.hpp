@@ -25,7 +25,7 @@ struct CommonOptions {
     bool json = false;     // -j: --format json
     std::string logFile;   // empty: none
     bool quiet = false;
-    int verbose = 0;       // -v counted: 1 verbose, 2 (-vv) debug
+    int verbose = 0;  // -v counted: 1 verbose, 2 (-vv) debug
 };
 
 void addCommonOptions(CLI::App& app, CommonOptions& options);
@@ -48,7 +48,6 @@ inline constexpr const char* kVerboseVariable = "DIAGREPORTER_VERBOSE";
 // The verbosity the options and `environment` (the variable's value, or null)
 // ask for; none with a one-line problem in `problem` when they cannot be
 // reconciled (--quiet with -v, or a variable that is not 0, 1 or 2).
-std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment,
-                                          std::string& problem);
+std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment, std::string& problem);
 
 }  // namespace tools

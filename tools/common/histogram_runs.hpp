@@ -45,8 +45,8 @@ struct HistogramBin {
 };
 
 struct HistogramRun {
-    std::string name;               // the key's prefix without a trailing "_"
-    std::vector<HistogramBin> bins; // by index, ascending; indexes may have gaps
+    std::string name;                // the key's prefix without a trailing "_"
+    std::vector<HistogramBin> bins;  // by index, ascending; indexes may have gaps
 };
 
 // Every histogram in `dictionary` with two or more numeric bins, wherever

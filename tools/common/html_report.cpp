@@ -97,8 +97,8 @@ std::string renderHtmlReport(const HtmlReport& report) {
     out += htmlKeyValueTable(report.health, nandinfo::kNANDHealthInfoPrefix);
     out += "</section>\n";
 
-    out += "<section class=\"card\" id=\"histograms\">\n<h2>FTL histograms (" + std::to_string(runs.size()) +
-           ")</h2>\n";
+    out +=
+        "<section class=\"card\" id=\"histograms\">\n<h2>FTL histograms (" + std::to_string(runs.size()) + ")</h2>\n";
     if (runs.empty()) {
         out += "<p class=\"none\">No histogram counters.</p>\n";
     } else {

@@ -22,8 +22,7 @@ void appendMemberText(std::string& out, bool& first, std::string_view key, const
     }
 }
 
-void appendMember(std::string& out, bool& first, std::string_view key, const pv::Value& value,
-                  pv::JsonForm form) {
+void appendMember(std::string& out, bool& first, std::string_view key, const pv::Value& value, pv::JsonForm form) {
     appendMemberText(out, first, key, pv::toJson(value, {form, kIndent}));
 }
 

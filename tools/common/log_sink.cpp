@@ -32,8 +32,7 @@ bool containsWord(std::string_view text, std::string_view word) noexcept {
 std::string logTimestamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     std::array<char, 32> text{};
@@ -110,7 +109,10 @@ void LogSink::write(const sim::LogLine& line) {
         ++faults_;
         lastFault_ = line.text;
         while (!lastFault_.empty() && (lastFault_.back() == '\n' || lastFault_.front() == '\n')) {
-            if (lastFault_.back() == '\n') lastFault_.pop_back(); else lastFault_.erase(0, 1);
+            if (lastFault_.back() == '\n')
+                lastFault_.pop_back();
+            else
+                lastFault_.erase(0, 1);
         }
         if (kept_.size() < kKeptFaults) kept_.push_back(lastFault_);
     }

@@ -11,10 +11,10 @@
 namespace tools {
 namespace {
 
-constexpr double kLeft = 64;     // value tick labels and the value axis name
+constexpr double kLeft = 64;  // value tick labels and the value axis name
 constexpr double kRight = 12;
-constexpr double kTop = 30;      // the chart's title
-constexpr double kBottom = 46;   // bin labels and the bin axis name
+constexpr double kTop = 30;     // the chart's title
+constexpr double kBottom = 46;  // bin labels and the bin axis name
 constexpr double kPlotWidth = kBarChartWidth - kLeft - kRight;
 constexpr double kPlotHeight = kBarChartHeight - kTop - kBottom;
 constexpr std::size_t kMaxBinLabels = 16;  // more would overlap at this width
@@ -94,8 +94,8 @@ std::string svgBarChart(const HistogramRun& run) {
     // Value axis: grid lines and round ticks from 0 to the top.
     for (int i = 0; i <= ticks; ++i) {
         const double y = baseline - kPlotHeight * i / ticks;
-        svg += "<line class=\"grid\" x1=\"" + num(kLeft) + "\" y1=\"" + num(y) + "\" x2=\"" +
-               num(kLeft + kPlotWidth) + "\" y2=\"" + num(y) + "\"/>";
+        svg += "<line class=\"grid\" x1=\"" + num(kLeft) + "\" y1=\"" + num(y) + "\" x2=\"" + num(kLeft + kPlotWidth) +
+               "\" y2=\"" + num(y) + "\"/>";
         svg += "<text class=\"tick\" text-anchor=\"end\" x=\"" + num(kLeft - 6) + "\" y=\"" + num(y + 4) + "\">" +
                compactNumber(step * i) + "</text>\n";
     }
@@ -109,8 +109,8 @@ std::string svgBarChart(const HistogramRun& run) {
         const double height = top > 0 ? kPlotHeight * barValue(bin.value) / top : 0;
         const double x = kLeft + slot * static_cast<double>(i);
         svg += "<rect class=\"bar\" x=\"" + num(x + gap / 2) + "\" y=\"" + num(baseline - height) + "\" width=\"" +
-               num(slot - gap) + "\" height=\"" + num(height) + "\"><title>" + name + "_" +
-               std::to_string(bin.index) + ": " + escapeHtml(scalarText(bin.value)) + "</title></rect>";
+               num(slot - gap) + "\" height=\"" + num(height) + "\"><title>" + name + "_" + std::to_string(bin.index) +
+               ": " + escapeHtml(scalarText(bin.value)) + "</title></rect>";
         if (i % labelEvery == 0) {
             svg += "<text class=\"tick\" text-anchor=\"middle\" x=\"" + num(x + slot / 2) + "\" y=\"" +
                    num(baseline + 14) + "\">" + std::to_string(bin.index) + "</text>";
@@ -120,12 +120,12 @@ std::string svgBarChart(const HistogramRun& run) {
 
     svg += "<line class=\"axis\" x1=\"" + num(kLeft) + "\" y1=\"" + num(baseline) + "\" x2=\"" +
            num(kLeft + kPlotWidth) + "\" y2=\"" + num(baseline) + "\"/>";
-    svg += "<line class=\"axis\" x1=\"" + num(kLeft) + "\" y1=\"" + num(kTop) + "\" x2=\"" + num(kLeft) +
-           "\" y2=\"" + num(baseline) + "\"/>\n";
+    svg += "<line class=\"axis\" x1=\"" + num(kLeft) + "\" y1=\"" + num(kTop) + "\" x2=\"" + num(kLeft) + "\" y2=\"" +
+           num(baseline) + "\"/>\n";
     svg += "<text class=\"axis-name\" text-anchor=\"middle\" x=\"" + num(kLeft + kPlotWidth / 2) + "\" y=\"" +
            num(kBarChartHeight - 8) + "\">bin (" + name + "_N)</text>\n";
-    svg += "<text class=\"axis-name\" text-anchor=\"middle\" transform=\"translate(14 " +
-           num(kTop + kPlotHeight / 2) + ") rotate(-90)\">count</text>\n";
+    svg += "<text class=\"axis-name\" text-anchor=\"middle\" transform=\"translate(14 " + num(kTop + kPlotHeight / 2) +
+           ") rotate(-90)\">count</text>\n";
     svg += "</svg>\n";
     return svg;
 }

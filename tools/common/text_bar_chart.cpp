@@ -62,8 +62,8 @@ std::string renderBarChart(std::string_view title, std::span<const ChartRow> row
     return out;
 }
 
-std::string renderHistogramRun(std::span<const pv::Entry> entries, std::size_t first,
-                               std::size_t length, std::size_t indent) {
+std::string renderHistogramRun(std::span<const pv::Entry> entries, std::size_t first, std::size_t length,
+                               std::size_t indent) {
     if (length == 0 || first >= entries.size()) return {};
     length = std::min(length, entries.size() - first);
     std::vector<ChartRow> rows;

@@ -30,7 +30,7 @@ std::string renderBarChart(std::string_view title, std::span<const ChartRow> row
                            std::size_t columns = kChartColumns);
 
 // The chart of the run that histogramRunLength found at `first`.
-std::string renderHistogramRun(std::span<const pv::Entry> entries, std::size_t first,
-                               std::size_t length, std::size_t indent);
+std::string renderHistogramRun(std::span<const pv::Entry> entries, std::size_t first, std::size_t length,
+                               std::size_t indent);
 
 }  // namespace tools

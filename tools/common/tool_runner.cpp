@@ -113,8 +113,8 @@ std::string ToolRunner::usageLine(std::string_view what) const {
     return std::string(tool_.name) + ": " + oneLine(what);
 }
 
-std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Validate& validate,
-                                     std::ostream& out, std::ostream& err) {
+std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Validate& validate, std::ostream& out,
+                                     std::ostream& err) {
     try {
         app_.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -224,9 +224,8 @@ int ToolRunner::execute(const Run& run) {
     }
     auto sink = std::make_shared<LogSink>(stderr, verbosity_, logFile.get());
     const auto fail = [&](std::string_view line) { sink->writeToolLine(line, LineRank::error); };
-    Warnings warnings(std::string(tool_.name), [&](const std::string& line) {
-        sink->writeToolLine(line, LineRank::warning);
-    });
+    Warnings warnings(std::string(tool_.name),
+                      [&](const std::string& line) { sink->writeToolLine(line, LineRank::warning); });
 
     sim::DeviceOptions deviceOptions;
     deviceOptions.stateDir = stateDir;
@@ -279,11 +278,11 @@ int ToolRunner::execute(const Run& run) {
         } else {
             std::string text = outcome.output;
             if (text.empty()) switch (resolveFormat(options_.format)) {
-                case OutputFormat::text: text = renderTextOutput(outcome); break;
-                case OutputFormat::csv: text = renderCsvOutput(outcome); break;
-                case OutputFormat::typed: text = renderJsonOutput(tool_, outcome, pv::JsonForm::typed); break;
-                case OutputFormat::json: text = renderJsonOutput(tool_, outcome, pv::JsonForm::json); break;
-            }
+                    case OutputFormat::text: text = renderTextOutput(outcome); break;
+                    case OutputFormat::csv: text = renderCsvOutput(outcome); break;
+                    case OutputFormat::typed: text = renderJsonOutput(tool_, outcome, pv::JsonForm::typed); break;
+                    case OutputFormat::json: text = renderJsonOutput(tool_, outcome, pv::JsonForm::json); break;
+                }
             std::fwrite(text.data(), 1, text.size(), stdout);
             code = outcome.success ? kExitSuccess : kExitFailure;
             if (outcome.success && outcome.verdictDecidesExit && outcome.health) {

@@ -56,9 +56,7 @@ std::vector<std::string> componentNames() {
     return names;
 }
 
-pv::Value optionalString(const std::optional<std::string>& text) {
-    return text ? pv::String(*text) : pv::Null();
-}
+pv::Value optionalString(const std::optional<std::string>& text) { return text ? pv::String(*text) : pv::Null(); }
 
 pv::Value report(std::string_view component) {
     const diag::RHComponentIdentity identity = parseComponent(component);
@@ -80,8 +78,9 @@ pv::Value report(std::string_view component) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tools::ToolRunner runner({"diagreport", DIAG_VERSION},
-                             "Reports the attributes of the device's components, as the diagnostics host asks for them.");
+    tools::ToolRunner runner(
+        {"diagreport", DIAG_VERSION},
+        "Reports the attributes of the device's components, as the diagnostics host asks for them.");
     CLI::App& app = runner.app();
     std::vector<std::string> components;
     bool all = false;
@@ -106,8 +105,8 @@ int main(int argc, char** argv) {
             outcome.resultKey = "reporters";
             pv::Value names = pv::Array();
             for (const std::string& name : diag::ClassRegistry::shared().reporterClassNames()) {
-                names.append(pv::Dictionary({{"component", pv::String(componentName(name))},
-                                             {"reporter", pv::String(name)}}));
+                names.append(
+                    pv::Dictionary({{"component", pv::String(componentName(name))}, {"reporter", pv::String(name)}}));
             }
             outcome.result = names;
             return outcome;

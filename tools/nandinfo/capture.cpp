@@ -141,7 +141,9 @@ private:
 // The file name of a buffer: the data command it answers, as the library
 // names the pair, and the MSP number or list index where there are several.
 std::string fileName(const CapturedBuffer& b) {
-    const auto is = [&](const nandinfo::SelectorPair* pair) { return pair != nullptr && pair->dataSelector == b.command; };
+    const auto is = [&](const nandinfo::SelectorPair* pair) {
+        return pair != nullptr && pair->dataSelector == b.command;
+    };
     const std::uint32_t list = (b.flags & nandinfo::kTunnelListIndexMask) >> nandinfo::kTunnelListIndexShift;
     if (is(nandinfo::ASPGetStatsSelectors())) return b.what == "legacy" ? "legacy-stats.bin" : "ftl-stats.bin";
     if (is(nandinfo::ASPMSPGetStatsSelectors())) return "msp-" + std::to_string(b.index) + ".bin";
@@ -191,8 +193,8 @@ pv::Value controllerDescription() {
         if (found) characteristics = found;
     }
     nandinfo::ReleaseIOInterfaces(copy);
-    return pv::Dictionary({{"class", pv::String(copy.className != nullptr ? copy.className : "")},
-                           {"characteristics", characteristics}});
+    return pv::Dictionary(
+        {{"class", pv::String(copy.className != nullptr ? copy.className : "")}, {"characteristics", characteristics}});
 }
 
 }  // namespace
@@ -257,9 +259,7 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
                                      {"flags", pv::U64(b.flags)},
                                      {"size", pv::U64(b.bytes.size())}}));
     }
-    pv::Value manifest = pv::Dictionary({{"format_version", pv::I64(1)},
-                                         {"controller", controller},
-                                         {"files", files}});
+    pv::Value manifest = pv::Dictionary({{"format_version", pv::I64(1)}, {"controller", controller}, {"files", files}});
     if (problem.empty()) {
         const std::string text = pv::toJson(manifest, {pv::JsonForm::json, 2}) + "\n";
         (void)writeFile(dir / "manifest.json",

@@ -81,7 +81,9 @@ constexpr OptionDescriptor kCollectOptions[] = {
 };
 
 constexpr OptionDescriptor kDumpLogOptions[] = {
-    {.name = "--flag", .help = "Ask the controller for its option lists (request flag bit 1)", .kind = OptionKind::flag},
+    {.name = "--flag",
+     .help = "Ask the controller for its option lists (request flag bit 1)",
+     .kind = OptionKind::flag},
 };
 
 constexpr OptionDescriptor kReportOptions[] = {
@@ -98,7 +100,9 @@ constexpr OptionDescriptor kCaptureHostOptions[] = {
 };
 
 constexpr OptionDescriptor kCaptureOptions[] = {
-    {.name = "DIR", .help = "A new or empty directory for the buffers and manifest.json", .kind = OptionKind::positional},
+    {.name = "DIR",
+     .help = "A new or empty directory for the buffers and manifest.json",
+     .kind = OptionKind::positional},
 };
 
 constexpr std::string_view kShells[] = {"bash", "zsh"};

@@ -11,8 +11,8 @@ namespace tools {
 namespace {
 
 // The options both tools take (common_options.cpp), by what follows them.
-constexpr std::string_view kCommonOptions[] = {"--device", "--state", "--tmp",     "--now", "--format", "-j",
-                                               "--log",    "-v",      "--verbose", "--quiet", "--help", "--version"};
+constexpr std::string_view kCommonOptions[] = {"--device", "--state", "--tmp",     "--now",   "--format", "-j",
+                                               "--log",    "-v",      "--verbose", "--quiet", "--help",   "--version"};
 
 std::string words(std::span<const std::string_view> items) {
     std::string out;
@@ -33,11 +33,15 @@ std::string bashScript(std::span<const Command> commands) {
         "# bash completion for nandinfo, made by `nandinfo completion bash` from its command table.\n"
         "_nandinfo() {\n"
         "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        "    local common=\"" + words(kCommonOptions) + "\"\n"
+        "    local common=\"" +
+        words(kCommonOptions) +
+        "\"\n"
         "    local command=\"\" i\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        case ${COMP_WORDS[i]} in\n"
-        "            " + names + ") command=${COMP_WORDS[i]}; break ;;\n"
+        "            " +
+        names +
+        ") command=${COMP_WORDS[i]}; break ;;\n"
         "        esac\n"
         "    done\n"
         "    case $prev in\n"
@@ -60,17 +64,21 @@ std::string bashScript(std::span<const Command> commands) {
             }
         }
     }
-    out += "    esac\n"
-           "    case $command in\n"
-           "        \"\") COMPREPLY=($(compgen -W \"" + namesWords + " $common\" -- \"$cur\")) ;;\n";
+    out +=
+        "    esac\n"
+        "    case $command in\n"
+        "        \"\") COMPREPLY=($(compgen -W \"" +
+        namesWords + " $common\" -- \"$cur\")) ;;\n";
     for (const Command& command : commands) {
         std::string options;
         std::string choices;
         bool files = false;
         for (const OptionDescriptor& spec : command.options) {
             if (spec.kind == OptionKind::positional) {
-                if (!spec.choices.empty()) choices += (choices.empty() ? "" : " ") + words(spec.choices);
-                else files = true;
+                if (!spec.choices.empty())
+                    choices += (choices.empty() ? "" : " ") + words(spec.choices);
+                else
+                    files = true;
             } else {
                 options += " " + std::string(spec.name);
             }
@@ -80,9 +88,10 @@ std::string bashScript(std::span<const Command> commands) {
         if (files) out += " $(compgen -f -- \"$cur\")";
         out += ") ;;\n";
     }
-    out += "    esac\n"
-           "}\n"
-           "complete -F _nandinfo nandinfo\n";
+    out +=
+        "    esac\n"
+        "}\n"
+        "complete -F _nandinfo nandinfo\n";
     return out;
 }
 
@@ -90,9 +99,12 @@ std::string bashScript(std::span<const Command> commands) {
 std::string zshQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else if (c == '[' || c == ']') out += ' ';
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else if (c == '[' || c == ']')
+            out += ' ';
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -112,14 +124,17 @@ std::string zshScript(std::span<const Command> commands) {
         // "name:description", as _describe reads it; the help's own colons went above.
         out += "        " + zshQuoted(std::string(command.name) + ":" + help) + "\n";
     }
-    out += "    )\n"
-           "    common=(" + words(kCommonOptions) + ")\n"
-           "    if (( CURRENT == 2 )); then\n"
-           "        _describe 'command' commands\n"
-           "        compadd -- $common\n"
-           "        return\n"
-           "    fi\n"
-           "    case $words[2] in\n";
+    out +=
+        "    )\n"
+        "    common=(" +
+        words(kCommonOptions) +
+        ")\n"
+        "    if (( CURRENT == 2 )); then\n"
+        "        _describe 'command' commands\n"
+        "        compadd -- $common\n"
+        "        return\n"
+        "    fi\n"
+        "    case $words[2] in\n";
     for (const Command& command : commands) {
         std::string items;
         for (const OptionDescriptor& spec : command.options) {
@@ -128,9 +143,10 @@ std::string zshScript(std::span<const Command> commands) {
         }
         out += "        " + std::string(command.name) + ") compadd --" + items + " $common; _files ;;\n";
     }
-    out += "    esac\n"
-           "}\n"
-           "_nandinfo \"$@\"\n";
+    out +=
+        "    esac\n"
+        "}\n"
+        "_nandinfo \"$@\"\n";
     return out;
 }
 

@@ -36,8 +36,8 @@ void reportFailure(std::string_view kind, const std::string& path, std::string_v
 
 CommandResult decodeFTL(const InputFile& file, const std::string& path) {
     ScopedGenericContext cxt;
-    const std::uint32_t count = nandinfo::ASPFTLParseBufferToCxt(cxt.get(), file.bytes.data(),
-                                                                 static_cast<std::uint32_t>(file.bytes.size()));
+    const std::uint32_t count =
+        nandinfo::ASPFTLParseBufferToCxt(cxt.get(), file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()));
     CommandResult out;
     out.result = nandinfo::CreateDictFromCxt(cxt.get());
     out.success = count != 0;
@@ -47,8 +47,8 @@ CommandResult decodeFTL(const InputFile& file, const std::string& path) {
 
 CommandResult decodeMSP(const InputFile& file, const std::string& path) {
     ScopedGenericContext cxt;
-    const std::uint32_t count = nandinfo::ASPMSPParseBufferToCxt(cxt.get(), file.bytes.data(),
-                                                                 static_cast<std::int32_t>(file.bytes.size()));
+    const std::uint32_t count =
+        nandinfo::ASPMSPParseBufferToCxt(cxt.get(), file.bytes.data(), static_cast<std::int32_t>(file.bytes.size()));
     CommandResult out;
     out.result = nandinfo::CreateDictFromCxt(cxt.get());
     out.success = count != 0;

@@ -24,9 +24,7 @@ constexpr std::uint64_t kMaxTelemetryList = 128ull << 20;
 // Only this many characters of a manufacturer id are ever read.
 constexpr std::size_t kManufacturerDigitsRead = 12;
 
-bool isHexDigit(char c) noexcept {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The dump reads a non-hex character as 0 and goes on, which would decode the
 // list with a parser the user did not ask for. Here it is a failure; the
@@ -74,8 +72,8 @@ CommandResult runTelemetry(const CommandArgs& args, Session&) {
                                                       {"manufacturer-id", pv::String(manufacturer)},
                                                       {"num-bus", pv::I32(static_cast<std::int32_t>(*buses))}});
     pv::Value perBus = pv::Array();
-    out.success = nandinfo::decodeTelemetryList(file.bytes, characteristics,
-                                                [&](const pv::Value& bus) { perBus.append(bus); });
+    out.success =
+        nandinfo::decodeTelemetryList(file.bytes, characteristics, [&](const pv::Value& bus) { perBus.append(bus); });
     if (out.success) out.result = perBus;
     return out;
 }

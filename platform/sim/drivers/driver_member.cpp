@@ -6,7 +6,8 @@ namespace sim {
 
 bool readU64(const pv::Value& v, std::string_view path, std::uint64_t& out, std::string& error) {
     if (!checkInteger(v, path, error)) return false;
-    if (pv::isSignedType(v.numberType()) && v.asI64() < 0) return failAt(error, path, "expected a non-negative integer");
+    if (pv::isSignedType(v.numberType()) && v.asI64() < 0)
+        return failAt(error, path, "expected a non-negative integer");
     out = v.asU64();
     return true;
 }

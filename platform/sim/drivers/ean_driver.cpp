@@ -50,9 +50,12 @@ Status EanDriver::answer(std::uint32_t selector, std::span<const std::uint64_t> 
         return fault.status;
     }
     const std::map<std::uint32_t, std::uint64_t>* table = nullptr;
-    if (selector == kEanImageSizeSelector) table = &config_.imageSizes;
-    else if (selector == kEanUpdateCountSelector) table = &config_.updateCounts;
-    else return platform::kErrorUnsupported;
+    if (selector == kEanImageSizeSelector)
+        table = &config_.imageSizes;
+    else if (selector == kEanUpdateCountSelector)
+        table = &config_.updateCounts;
+    else
+        return platform::kErrorUnsupported;
     if (!code || capacity < 1) return platform::kErrorBadArgument;
     if (*code > UINT32_MAX) return platform::kErrorNotFound;
     const auto found = table->find(static_cast<std::uint32_t>(*code));

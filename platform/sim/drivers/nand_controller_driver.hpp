@@ -84,8 +84,8 @@ public:
 
 private:
     struct Request;
-    Status answer(std::uint32_t selector, std::span<const std::uint8_t> input, void* output,
-                  std::size_t capacity, std::size_t& written) const;
+    Status answer(std::uint32_t selector, std::span<const std::uint8_t> input, void* output, std::size_t capacity,
+                  std::size_t& written) const;
     Status answerTunnel(const Request& request, void* output, std::size_t capacity, std::size_t& written) const;
     const NandControllerFault* matchingFault(std::uint32_t selector, const Request* request) const;
 

@@ -50,8 +50,7 @@ bool readSelectors(const pv::Value& v, const std::string& path, NandControllerCo
         }
     }
     if (v.contains("contentDeletion") &&
-        !readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"), config.contentDeletionSelector,
-                 error)) {
+        !readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"), config.contentDeletionSelector, error)) {
         return false;
     }
     const auto& tunnel = config.tunnelSelectors;
@@ -78,9 +77,12 @@ bool readFault(const pv::Value& v, const std::string& path, NandControllerFault&
         const pv::Value phase = v.get("phase");
         const std::string at = pointerTo(path, "phase");
         if (!checkString(phase, at, error)) return false;
-        if (phase.str() == "size") fault.phase = TunnelPhase::Size;
-        else if (phase.str() == "data") fault.phase = TunnelPhase::Data;
-        else return failAt(error, at, "unknown phase \"" + phase.str() + "\" (expected \"size\" or \"data\")");
+        if (phase.str() == "size")
+            fault.phase = TunnelPhase::Size;
+        else if (phase.str() == "data")
+            fault.phase = TunnelPhase::Data;
+        else
+            return failAt(error, at, "unknown phase \"" + phase.str() + "\" (expected \"size\" or \"data\")");
     }
     return true;
 }
@@ -103,8 +105,8 @@ std::shared_ptr<Driver> makeNandControllerDriver(const DriverDescriptor& descrip
     const std::string& path = descriptor.path;
     if (!checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}, error)) return nullptr;
     NandControllerConfig config;
-    if (v.contains("tunnel") && !readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile,
-                                            config.tunnel, error)) {
+    if (v.contains("tunnel") &&
+        !readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile, config.tunnel, error)) {
         return nullptr;
     }
     if (v.contains("contentDeletion")) {

@@ -23,8 +23,8 @@ Status ThermalDriver::open(std::uint32_t) {
 
 void ThermalDriver::close() { ++closes_; }
 
-Status ThermalDriver::callScalar(std::uint32_t selector, std::span<const std::uint64_t> input,
-                                 std::uint64_t* output, std::uint32_t* outputCount) {
+Status ThermalDriver::callScalar(std::uint32_t selector, std::span<const std::uint64_t> input, std::uint64_t* output,
+                                 std::uint32_t* outputCount) {
     ++scalarCalls_;
     const std::uint32_t capacity = output != nullptr && outputCount != nullptr ? *outputCount : 0;
     if (outputCount != nullptr) *outputCount = 0;

@@ -170,7 +170,8 @@ TEST_F(EventLogging, DeclinedMSPEventsAreFailuresButTheWalkGoesOn) {
     ASSERT_TRUE(result.isDictionary());
     EXPECT_EQ(result.count(), 0u);
     EXPECT_TRUE(sent().empty());
-    EXPECT_STREQ(GetAPIErrorMessage(), "createAndLogMSPFieldsToKavixForEvent: AnalyticsSendEventLazy failed to log to KX");
+    EXPECT_STREQ(GetAPIErrorMessage(),
+                 "createAndLogMSPFieldsToKavixForEvent: AnalyticsSendEventLazy failed to log to KX");
     const std::string failed =
         "NANDInfo: createAndLogMSPFieldsToKavixForEvent: FAILED to log massStorage_NANDInfo_MSPCounters_1 using "
         "AnalyticsSendEventLazy\n";

@@ -62,7 +62,7 @@ TEST(SamplingRule, FirstCharacterOfTheBootIdentifierSetsThePhase) {
         {"a", 19000, true},   // lower case is not a digit of the rule: 10
         {"f", 19001, false},  // 10 as well, not 15
         {"-", 19001, false},
-        {"", 19000, true},    // nothing read: 10
+        {"", 19000, true},  // nothing read: 10
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isAnalyticsDay(c.uuid, static_cast<double>(c.day) * kDay), c.analytics)
@@ -110,19 +110,19 @@ TEST(LegacyViewPayload, FieldsTakeTheirKeysValuesAndEveryOtherFieldReadsZero) {
 
     // A view without rules of its own, and positions past the last view.
     for (std::size_t position : {std::size_t{4}, std::size_t{35}, kKavixViewCount, std::size_t{1000}}) {
-        EXPECT_EQ(buildLegacyViewPayload(fieldMap, legacy, position, figures),
-                  pv::Dictionary({{"Present", pv::U16(7)},
-                                  {"Absent", pv::I32(0)},
-                                  {"Placeholder", pv::I32(0)},
-                                  {"KXOnly", pv::I32(0)}}))
+        EXPECT_EQ(
+            buildLegacyViewPayload(fieldMap, legacy, position, figures),
+            pv::Dictionary(
+                {{"Present", pv::U16(7)}, {"Absent", pv::I32(0)}, {"Placeholder", pv::I32(0)}, {"KXOnly", pv::I32(0)}}))
             << position;
     }
 }
 
 TEST(LegacyViewPayload, ThreeViewsFillTheirOwnFields) {
     const pv::Value noFields = pv::Dictionary();
-    const pv::Value failed = pv::Dictionary({{"com.zorva.NANDInfo.Error", pv::String("1")},
-                                             {"com.zorva.NANDInfo.ErrorMessage", pv::String("Unable to parse buffer")}});
+    const pv::Value failed =
+        pv::Dictionary({{"com.zorva.NANDInfo.Error", pv::String("1")},
+                        {"com.zorva.NANDInfo.ErrorMessage", pv::String("Unable to parse buffer")}});
     const LegacyViewFigures figures{.available = -5, .capacity = 1 << 20, .swapOutBytes = 0xFFFFFFFFFFFFFFFFull};
 
     EXPECT_EQ(buildLegacyViewPayload(noFields, pv::Dictionary(), 0, figures),
@@ -132,8 +132,7 @@ TEST(LegacyViewPayload, ThreeViewsFillTheirOwnFields) {
               pv::Dictionary({{"ErrorMessage", pv::String("Unable to parse buffer")},
                               {"DiskUsageUserBlocksFree", pv::I64(-5)},
                               {"DiskUsageUserTotalBlocks", pv::I64(1 << 20)}}));
-    EXPECT_EQ(buildLegacyViewPayload(noFields, pv::Dictionary(), 1, figures).get("ErrorMessage"),
-              pv::String("empty"));
+    EXPECT_EQ(buildLegacyViewPayload(noFields, pv::Dictionary(), 1, figures).get("ErrorMessage"), pv::String("empty"));
     EXPECT_EQ(buildLegacyViewPayload(noFields, failed, 34, figures),
               pv::Dictionary({{"VMFreezer_NumPhysicalWrites", pv::U64(0xFFFFFFFFFFFFFFFFull)}}));
 }
@@ -258,13 +257,12 @@ TEST_F(Collection, AnAggregationDayReturnsTheLegacyDictionaryWhateverBitZeroSays
         EXPECT_EQ(result, CopyNANDInfo());
         EXPECT_TRUE(result.contains("com.zorva.NANDInfo.NumLogicalWrites"));
         EXPECT_EQ(names(sent()), kEveryDayEvents);
-        EXPECT_EQ(lines(entryPointLines()),
-                  lines({
-                      "NANDInfo: CopyNANDInfoWithOptions: logging MSP big view to KX\n",
-                      "NANDInfo: CopyNANDInfoWithOptions: logging StorageStats view to KX\n",
-                      "NANDInfo: CopyNANDInfoWithOptions: obtaining FTL data for SUMD\n",
-                      "NANDInfo: CopyNANDInfoWithOptions: returning SUMD dictionary\n",
-                  }));
+        EXPECT_EQ(lines(entryPointLines()), lines({
+                                                "NANDInfo: CopyNANDInfoWithOptions: logging MSP big view to KX\n",
+                                                "NANDInfo: CopyNANDInfoWithOptions: logging StorageStats view to KX\n",
+                                                "NANDInfo: CopyNANDInfoWithOptions: obtaining FTL data for SUMD\n",
+                                                "NANDInfo: CopyNANDInfoWithOptions: returning SUMD dictionary\n",
+                                            }));
         expectNoLeftoverHandles(*device);
     }
 }
@@ -369,7 +367,8 @@ TEST_F(Collection, WithoutSendLazilyEachFamilyFailsAndNothingIsSent) {
 
 TEST_F(Collection, ViewPayloadsAskedForLaterCarryTheValuesOfTheCall) {
     load([](sim::Device& d) {
-        d.setMember("analytics", pv::Dictionary({{"available", pv::Bool(true)}, {"builderTiming", pv::String("later")}}));
+        d.setMember("analytics",
+                    pv::Dictionary({{"available", pv::Bool(true)}, {"builderTiming", pv::String("later")}}));
     });
     onDay(kAnalyticsDay);
     const pv::Value legacy = CopyNANDInfo();

@@ -29,8 +29,8 @@ pv::Value view(const pv::Value& document, std::size_t order) { return document.g
 TEST(ViewDocument, HoldsEveryViewOfTheSendOrderWithItsFieldCount) {
     // Fields per view in send order. A field name that repeated inside a view
     // would collapse into one member and show up here as a short count.
-    constexpr std::size_t kFields[] = {50, 51, 50, 33, 3,  10, 10, 4,  4,  22, 11, 22, 22, 4,  4,  4,  3,  4,
-                                       10, 45, 3,  16, 22, 10, 4,  4,  4,  64, 64, 64, 64, 4,  13, 20, 37, 285};
+    constexpr std::size_t kFields[] = {50, 51, 50, 33, 3,  10, 10, 4, 4, 22, 11, 22, 22, 4, 4,  4,  3,  4,
+                                       10, 45, 3,  16, 22, 10, 4,  4, 4, 64, 64, 64, 64, 4, 13, 20, 37, 285};
     const pv::Value document = parsedDocument();
     ASSERT_TRUE(document.isDictionary());
     EXPECT_EQ(document.count(), kKavixEvents.size());
@@ -42,8 +42,10 @@ TEST(ViewDocument, HoldsEveryViewOfTheSendOrderWithItsFieldCount) {
         EXPECT_EQ(fields.count(), kFields[i]) << kKavixEvents[i];
         for (const auto& [field, key] : fields.entries()) {
             // Anything else would name a key that the legacy dictionary cannot have.
-            const bool marker = key.str() == nandinfo::kNANDInfoSumdPlaceholder || key.str() == nandinfo::kNANDInfoLogKXOnly;
-            EXPECT_TRUE(marker || key.str().starts_with(kPrefix)) << kKavixEvents[i] << " " << field << ": " << key.str();
+            const bool marker =
+                key.str() == nandinfo::kNANDInfoSumdPlaceholder || key.str() == nandinfo::kNANDInfoLogKXOnly;
+            EXPECT_TRUE(marker || key.str().starts_with(kPrefix))
+                << kKavixEvents[i] << " " << field << ": " << key.str();
         }
         total += fields.count();
     }

@@ -59,8 +59,10 @@ TEST_F(EAN, EveryCounterOfTheTableIsOneOpenOneCallOneClose) {
     auto driver = addEan();
     std::uint64_t n = 1;
     for (const EANCounterKey& row : kEANCounterKeys) {
-        if (row.read == GetEANImageSize) driver->setImageSize(row.imageCode, n++ * 1000);
-        else driver->setUpdateCount(row.imageCode, n++);
+        if (row.read == GetEANImageSize)
+            driver->setImageSize(row.imageCode, n++ * 1000);
+        else
+            driver->setUpdateCount(row.imageCode, n++);
     }
     std::vector<std::uint64_t> results;
     for (const EANCounterKey& row : kEANCounterKeys) results.push_back(row.read(row.imageCode));
@@ -79,14 +81,10 @@ TEST(EANCounterKeys, TableOrderCodesAndKeys) {
         const char* key;
     };
     const Expected expected[] = {
-        {true, 0x64424943, "EAN_imageSize_BIC"},
-        {true, 0x644C5448, "EAN_imageSize_LTH"},
-        {false, 0x69667731, "EAN_updateCount_FW"},
-        {false, 0x64424943, "EAN_updateCount_BIC"},
-        {false, 0x644C5448, "EAN_updateCount_LTH"},
-        {false, 0x64436667, "EAN_updateCount_dConfig"},
-        {false, 0x66436667, "EAN_updateCount_fConfig"},
-        {false, 0x6E656677, "EAN_updateCount_NonEssentialFW"},
+        {true, 0x64424943, "EAN_imageSize_BIC"},           {true, 0x644C5448, "EAN_imageSize_LTH"},
+        {false, 0x69667731, "EAN_updateCount_FW"},         {false, 0x64424943, "EAN_updateCount_BIC"},
+        {false, 0x644C5448, "EAN_updateCount_LTH"},        {false, 0x64436667, "EAN_updateCount_dConfig"},
+        {false, 0x66436667, "EAN_updateCount_fConfig"},    {false, 0x6E656677, "EAN_updateCount_NonEssentialFW"},
         {false, 0x4C50454D, "EAN_updateCount_LowPowerEM"},
     };
     ASSERT_EQ(kEANCounterKeys.size(), std::size(expected));

@@ -116,8 +116,7 @@ TEST_F(Tunnel, MSPIndexTravelsInBothPhasesAndSelectsTheBuffer) {
     request.index = 3;
     void* raw = nullptr;
     std::uint64_t size = 0;
-    ASSERT_EQ(executeTunnelCommand(connection.get(), &nand_exporters[0], &mspStatsSelector, &request, &raw, &size),
-              1);
+    ASSERT_EQ(executeTunnelCommand(connection.get(), &nand_exporters[0], &mspStatsSelector, &request, &raw, &size), 1);
     TunnelBuffer buffer(static_cast<std::uint8_t*>(raw));
     ASSERT_EQ(size, msps[3].size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.get()), size), msps[3]);

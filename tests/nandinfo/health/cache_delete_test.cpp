@@ -32,8 +32,7 @@ TEST_F(CacheDelete, CopiesBothFiguresUnchanged) {
 }
 
 TEST_F(CacheDelete, AnErrorReportCarriesNoFigures) {
-    offer(pv::Dictionary({{kNANDInfoCacheDeleteErrorKey, pv::I32(1)},
-                          {"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(10)}}));
+    offer(pv::Dictionary({{kNANDInfoCacheDeleteErrorKey, pv::I32(1)}, {"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(10)}}));
     const pv::Value info = getCacheDeleteInfo();
     ASSERT_TRUE(info.isDictionary());
     EXPECT_EQ(info.count(), 0u);

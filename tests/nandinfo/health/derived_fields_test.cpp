@@ -47,16 +47,16 @@ TEST_F(DerivedFields, KeysComeInTheirOrderWithTheirTypes) {
     });
 
     const pv::Value out = gatherASPFTLOtherData(ftl);
-    EXPECT_EQ(out.keys(), (std::vector<std::string>{
-                              key(kESR_CacheDelete_totalPurgeable), key(kESR_CacheDelete_totalNonPurgeable),
-                              key(kESR_VMFreezer_bytesWritten), key(kNANDInfoVMFreezerNumPhysicalWritesKey),
-                              key(kESR_DQ_Capacity_GB), key(kESR_DQ_Diskfullness_BP), key(kESR_storeDemoMode),
-                              key(kESR_intermediatePartitionSize), key(kESR_formatWeeksSince2000),
-                              key(kESR_averageSLCPECycles), key(kESR_averageTLCPECycles), key(kESR_hostWrites),
-                              key(kESR_numBootBlockRefreshes_max), key(kESR_mspBootBlockReadFails_main),
-                              key(kESR_mspBootBlockReadFails_backup), key(kESR_mspBootBlockProgFails_main),
-                              key(kESR_mspBootBlockProgFails_backup), key(kESR_mspBootBlockEraseFails_main),
-                              key(kESR_mspBootBlockEraseFails_backup)}));
+    EXPECT_EQ(out.keys(),
+              (std::vector<std::string>{
+                  key(kESR_CacheDelete_totalPurgeable), key(kESR_CacheDelete_totalNonPurgeable),
+                  key(kESR_VMFreezer_bytesWritten), key(kNANDInfoVMFreezerNumPhysicalWritesKey),
+                  key(kESR_DQ_Capacity_GB), key(kESR_DQ_Diskfullness_BP), key(kESR_storeDemoMode),
+                  key(kESR_intermediatePartitionSize), key(kESR_formatWeeksSince2000), key(kESR_averageSLCPECycles),
+                  key(kESR_averageTLCPECycles), key(kESR_hostWrites), key(kESR_numBootBlockRefreshes_max),
+                  key(kESR_mspBootBlockReadFails_main), key(kESR_mspBootBlockReadFails_backup),
+                  key(kESR_mspBootBlockProgFails_main), key(kESR_mspBootBlockProgFails_backup),
+                  key(kESR_mspBootBlockEraseFails_main), key(kESR_mspBootBlockEraseFails_backup)}));
     EXPECT_EQ(out.get(kESR_CacheDelete_totalPurgeable), pv::I64(111));
     EXPECT_EQ(out.get(kESR_VMFreezer_bytesWritten), pv::U64(4096));
     EXPECT_EQ(out.get(kESR_DQ_Capacity_GB), pv::U32(32));
@@ -89,12 +89,9 @@ struct DiskCase {
 
 TEST_F(DerivedFields, CapacityAndFullnessFromTheDiskUsageAnswer) {
     const DiskCase cases[] = {
-        {"quarter available", true, 4000, 1000, 4, 2500},
-        {"no answer", false, {}, {}, 0, {}},
-        {"nothing available", true, 4000, 0, 4, {}},
-        {"available missing", true, 4000, {}, 4, {}},
-        {"capacity missing", true, {}, 1000, 0, 0},
-        {"capacity zero", true, 0, 1000, 0, 0},
+        {"quarter available", true, 4000, 1000, 4, 2500},     {"no answer", false, {}, {}, 0, {}},
+        {"nothing available", true, 4000, 0, 4, {}},          {"available missing", true, 4000, {}, 4, {}},
+        {"capacity missing", true, {}, 1000, 0, 0},           {"capacity zero", true, 0, 1000, 0, 0},
         {"1536 GB class", true, 1376256, 688128, 1536, 5000},
     };
     for (const DiskCase& c : cases) {
@@ -127,7 +124,7 @@ TEST_F(DerivedFields, FormatWeeksSince2000) {
         {946684800 + 604800, 1},
         {946684800 + 52 * 604800 + 1, 52},
         {0xFFFFFFFF, (0xFFFFFFFFull - 946684800) / 604800},  // read unsigned
-        {(1ull << 32) + 946684800 + 604800, 1},               // only the low 32 bits count
+        {(1ull << 32) + 946684800 + 604800, 1},              // only the low 32 bits count
     };
     for (const auto& [seconds, weeks] : cases) {
         SCOPED_TRACE(seconds);
@@ -149,11 +146,11 @@ TEST_F(DerivedFields, IntermediatePartitionSizeNeedsBothStarts) {
 }
 
 TEST_F(DerivedFields, LargestBootBlockRefreshCount) {
-    pv::Value ftl = pv::Dictionary({{"numBootBlockRefreshSuccess_3", pv::U64(5)},
-                                    {"numBootBlockRefreshFail_3", pv::U64(2)}});
+    pv::Value ftl =
+        pv::Dictionary({{"numBootBlockRefreshSuccess_3", pv::U64(5)}, {"numBootBlockRefreshFail_3", pv::U64(2)}});
     EXPECT_EQ(gatherASPFTLOtherData(ftl).get(kESR_numBootBlockRefreshes_max), pv::U64(7));
 
-    ftl.set("numBootBlockRefreshFail_7", pv::U64(9));  // a fail count alone counts
+    ftl.set("numBootBlockRefreshFail_7", pv::U64(9));       // a fail count alone counts
     ftl.set("numBootBlockRefreshSuccess_8", pv::U64(100));  // past the eight indices
     EXPECT_EQ(gatherASPFTLOtherData(ftl).get(kESR_numBootBlockRefreshes_max), pv::U64(9));
 }
@@ -161,11 +158,11 @@ TEST_F(DerivedFields, LargestBootBlockRefreshCount) {
 TEST_F(DerivedFields, MSPBootBlockFailuresSplitIntoMainAndBackup) {
     const pv::Value ftl = pv::Dictionary({
         {"mspBootBlockCountPerMsp", pv::U64(4)},
-        {"mspBootBlockReadFail_0", pv::U64(1)},  // MSP 0 main
-        {"mspBootBlockReadFail_1", pv::U64(2)},  // MSP 0 backup 1
-        {"mspBootBlockReadFail_5", pv::U64(3)},  // MSP 1 backup 1
-        {"mspBootBlockReadFail_8", pv::U64(4)},  // MSP 2 main
-        {"mspBootBlockProgFail_31", pv::U64(6)},  // MSP 7 backup 3
+        {"mspBootBlockReadFail_0", pv::U64(1)},             // MSP 0 main
+        {"mspBootBlockReadFail_1", pv::U64(2)},             // MSP 0 backup 1
+        {"mspBootBlockReadFail_5", pv::U64(3)},             // MSP 1 backup 1
+        {"mspBootBlockReadFail_8", pv::U64(4)},             // MSP 2 main
+        {"mspBootBlockProgFail_31", pv::U64(6)},            // MSP 7 backup 3
         {"mspBootBlockEraseFail_28", pv::U64(0xFFFFFFFF)},  // MSP 7 main, signed 32-bit: -1
     });
     const pv::Value out = gatherASPFTLOtherData(ftl);
@@ -176,9 +173,9 @@ TEST_F(DerivedFields, MSPBootBlockFailuresSplitIntoMainAndBackup) {
     EXPECT_EQ(out.get(kESR_mspBootBlockEraseFails_main), pv::U64(UINT64_MAX));
 
     const pv::Value without = gatherASPFTLOtherData(pv::Dictionary({{"mspBootBlockReadFail_0", pv::U64(1)}}));
-    for (std::string_view k : {kESR_mspBootBlockReadFails_main, kESR_mspBootBlockReadFails_backup,
-                               kESR_mspBootBlockProgFails_main, kESR_mspBootBlockProgFails_backup,
-                               kESR_mspBootBlockEraseFails_main, kESR_mspBootBlockEraseFails_backup}) {
+    for (std::string_view k :
+         {kESR_mspBootBlockReadFails_main, kESR_mspBootBlockReadFails_backup, kESR_mspBootBlockProgFails_main,
+          kESR_mspBootBlockProgFails_backup, kESR_mspBootBlockEraseFails_main, kESR_mspBootBlockEraseFails_backup}) {
         EXPECT_FALSE(without.contains(k)) << k;
     }
     EXPECT_EQ(without.get(kESR_numBootBlockRefreshes_max), pv::U64(0));
@@ -186,10 +183,9 @@ TEST_F(DerivedFields, MSPBootBlockFailuresSplitIntoMainAndBackup) {
 
 TEST(GetUserCapacityInGB, RoundsUpToThePowerOfTwoSizeClass) {
     const std::pair<std::uint32_t, std::int32_t> cases[] = {
-        {1376256, 1536}, {1770495, 1536}, {1770496, 2048}, {1376255, 2048},
-        {30518, 32},     {32768, 64},     {32767, 32},     {0, 0},
-        {1, 0},          {1024, 2},       {0x7FFFFFFF, 2097152},
-        {0x80000000u, 0}, {0xFFFFFFFFu, 0},
+        {1376256, 1536},       {1770495, 1536},  {1770496, 2048},  {1376255, 2048}, {30518, 32},
+        {32768, 64},           {32767, 32},      {0, 0},           {1, 0},          {1024, 2},
+        {0x7FFFFFFF, 2097152}, {0x80000000u, 0}, {0xFFFFFFFFu, 0},
     };
     for (const auto& [mib, gb] : cases) EXPECT_EQ(GetUserCapacityInGB(mib), gb) << mib;
 }

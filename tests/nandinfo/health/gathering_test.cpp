@@ -36,9 +36,7 @@ protected:
     }
 
     // Every connection the gathering opened was closed again.
-    static void expectGivenBack(const sim::NandControllerDriver& driver) {
-        EXPECT_EQ(driver.opens(), driver.closes());
-    }
+    static void expectGivenBack(const sim::NandControllerDriver& driver) { EXPECT_EQ(driver.opens(), driver.closes()); }
 };
 
 TEST_F(Gathering, DecodesTheStatisticsBufferAndKeepsItForTheProcess) {
@@ -113,12 +111,10 @@ TEST_F(Gathering, OtherDataKeepsSixDerivedFieldsInOrder) {
     device.setInitialPreference("com.zorva.demo-settings", "StoreDemoMode", pv::Bool(true));
 
     const pv::Value other = gatherASPOtherData();
-    EXPECT_EQ(other.keys(), (std::vector<std::string>{std::string(kESR_formatWeeksSince2000),
-                                                      std::string(kESR_DQ_Capacity_GB),
-                                                      std::string(kESR_averageSLCPECycles),
-                                                      std::string(kESR_averageTLCPECycles),
-                                                      std::string(kESR_hostWrites),
-                                                      std::string(kESR_DQ_Diskfullness_BP)}));
+    EXPECT_EQ(other.keys(),
+              (std::vector<std::string>{std::string(kESR_formatWeeksSince2000), std::string(kESR_DQ_Capacity_GB),
+                                        std::string(kESR_averageSLCPECycles), std::string(kESR_averageTLCPECycles),
+                                        std::string(kESR_hostWrites), std::string(kESR_DQ_Diskfullness_BP)}));
     EXPECT_EQ(other.get(kESR_formatWeeksSince2000), pv::U64(3));
     EXPECT_EQ(other.get(kESR_DQ_Capacity_GB), pv::U32(4));
     EXPECT_EQ(other.get(kESR_hostWrites), pv::U64(77));

@@ -89,15 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HealthGroups,
     ::testing::Values(
         GroupCase{"LargestOfEachGroup",
-                  {{"fwUpdatesPercentUsed", {12}}, {"slcPercentUsed", {40}}, {"percentUsed", {7}},
-                   {"E2EDPErrorCounters", e2eCounters(11, 9)}, {"ueccReads", {3}}, {"raidSmartErrors", {8}}},
-                  40, 9, 8},
+                  {{"fwUpdatesPercentUsed", {12}},
+                   {"slcPercentUsed", {40}},
+                   {"percentUsed", {7}},
+                   {"E2EDPErrorCounters", e2eCounters(11, 9)},
+                   {"ueccReads", {3}},
+                   {"raidSmartErrors", {8}}},
+                  40,
+                  9,
+                  8},
         GroupCase{"AbsentCountersGiveZero", {{"slcPercentUsed", {5}}}, 5, 0, 0},
         GroupCase{"NegativeValuesNeverGoBelowZero",
                   {{"percentUsed", {0xFFFFFFFFu}},
                    {"ueccReads", {0x80000000u}},
                    {"E2EDPErrorCounters", e2eCounters(0, 0xFFFFFFFEu)}},
-                  0, 1, 0},
+                  0,
+                  1,
+                  0},
         GroupCase{"OnlyTheLow32BitsCount", {{"percentUsed", {0x100000005ull}}, {"slcPercentUsed", {4}}}, 5, 0, 0}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
@@ -105,10 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 const Counters kHealthyCounters = {
     {"numGrownBad", {0x1'0000'0007ull}},  // copied whole, not read as 32 bits
-    {"spareAvailablePercent", {96}},
-    {"percentUsed", {3}},
-    {"E2EDPErrorCounters", e2eCounters(4, 2)},
-    {"ueccReads", {1}},
+    {"spareAvailablePercent", {96}},           {"percentUsed", {3}},
+    {"E2EDPErrorCounters", e2eCounters(4, 2)}, {"ueccReads", {1}},
 };
 
 TEST_F(HealthSummary, CopiedCountersKeepTheirFTLNumbers) {
@@ -212,8 +218,8 @@ TEST(CreateFilteredDict, KeepsListedKeysInSourceOrderSharingTheValues) {
     const pv::Value source =
         pv::Dictionary({{"a", pv::U64(1)}, {"b", shared}, {"c", pv::String("x")}, {"d", pv::Null()}});
     // Listed out of order, with a key the source lacks, a repeat and a non-string.
-    const pv::Value keys = pv::Array({pv::String("d"), pv::String("b"), pv::String("missing"), pv::String("b"),
-                                      pv::I32(7), pv::String("a")});
+    const pv::Value keys = pv::Array(
+        {pv::String("d"), pv::String("b"), pv::String("missing"), pv::String("b"), pv::I32(7), pv::String("a")});
 
     pv::Value filtered = CreateFilteredDict(source, keys);
     EXPECT_EQ(filtered.keys(), (Keys{"a", "b", "d"}));

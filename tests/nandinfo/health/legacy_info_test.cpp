@@ -80,9 +80,8 @@ using LegacyInfo = ControllerTest;
 
 TEST_F(LegacyInfo, EntriesComeInOrderWithTheirNumberTypes) {
     // Slot values above the signed range show that the entries are signed.
-    Context c({{"uncleanBoots", 0xFFFFFFFFFFFFFFFFull},
-               {"userPartitionStart", 1000},
-               {"intermediatePartitionStart", 400}});
+    Context c(
+        {{"uncleanBoots", 0xFFFFFFFFFFFFFFFFull}, {"userPartitionStart", 1000}, {"intermediatePartitionStart", 400}});
     LegacyStatsContext& s = c.cxt;
     s.exportVersion = 3;
     s.driverVersion = -1;
@@ -109,16 +108,11 @@ TEST_F(LegacyInfo, EntriesComeInOrderWithTheirNumberTypes) {
                                 {"com.zorva.NANDInfo.UncleanBoots", "com.zorva.NANDInfo.IntermediatePartitionSize"},
                                 kMaintenanceKeys}));
     const std::vector<pv::Value> values = {
-        pv::I32(3),     pv::I32(-1),   pv::I64(0),
-        pv::I32(-2),    pv::I32(1536), pv::I32(16384),
-        pv::I64(1),     pv::I64(INT64_MIN), pv::I64(3),
-        pv::I64(4),     pv::I64(5),    pv::I64(6),
-        pv::I64(7),     pv::I64(8),    pv::I64(9),
-        pv::I64(3),     pv::I64(10),   pv::I64(11),
-        pv::I32(8),     pv::I64(100),  pv::I64(101),
-        pv::I64(102),   pv::I64(103),  pv::I64(104),
-        pv::I64(-1),    pv::I64(600),  pv::I64(0),
-        pv::I64(0),     pv::I64(0),    pv::I64(0),
+        pv::I32(3),  pv::I32(-1),        pv::I64(0),   pv::I32(-2),  pv::I32(1536), pv::I32(16384),
+        pv::I64(1),  pv::I64(INT64_MIN), pv::I64(3),   pv::I64(4),   pv::I64(5),    pv::I64(6),
+        pv::I64(7),  pv::I64(8),         pv::I64(9),   pv::I64(3),   pv::I64(10),   pv::I64(11),
+        pv::I32(8),  pv::I64(100),       pv::I64(101), pv::I64(102), pv::I64(103),  pv::I64(104),
+        pv::I64(-1), pv::I64(600),       pv::I64(0),   pv::I64(0),   pv::I64(0),    pv::I64(0),
     };
     ASSERT_EQ(d.count(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -170,28 +164,41 @@ TEST_F(LegacyInfo, PairsAreTranslatedAndFolded) {
         {"low duration renamed", {{"maxMemLowDuration", 999}}, p + "maxMemExtremeDuration", 999},
         {"low duration rounded", {{"maxMemLowDuration", 45678}}, p + "maxMemExtremeDuration", 45700},
         {"other durations unrounded", {{"memChokeDuration", 123456}}, p + "memChokeDuration", 123456},
-        {"partition size", {{"userPartitionStart", 1000}, {"intermediatePartitionStart", 400}},
-         p + "IntermediatePartitionSize", 600},
-        {"partition size negative", {{"intermediatePartitionStart", 400}, {"userPartitionStart", 100}},
-         p + "IntermediatePartitionSize", -300},
+        {"partition size",
+         {{"userPartitionStart", 1000}, {"intermediatePartitionStart", 400}},
+         p + "IntermediatePartitionSize",
+         600},
+        {"partition size negative",
+         {{"intermediatePartitionStart", 400}, {"userPartitionStart", 100}},
+         p + "IntermediatePartitionSize",
+         -300},
         {"no intermediate start", {{"userPartitionStart", 1000}}, p + "IntermediatePartitionSize", std::nullopt},
         {"unset intermediate start",
          {{"userPartitionStart", 1000}, {"intermediatePartitionStart", 0xFFFFFFFF}},
-         p + "IntermediatePartitionSize", std::nullopt},
-        {"unset user start", {{"userPartitionStart", 0xFFFFFFFF}, {"intermediatePartitionStart", 5}},
-         p + "IntermediatePartitionSize", std::nullopt},
+         p + "IntermediatePartitionSize",
+         std::nullopt},
+        {"unset user start",
+         {{"userPartitionStart", 0xFFFFFFFF}, {"intermediatePartitionStart", 5}},
+         p + "IntermediatePartitionSize",
+         std::nullopt},
         {"starts are not exported", {{"userPartitionStart", 1000}}, p + "userPartitionStart", std::nullopt},
-        {"refreshes", {{"numBootBlockRefreshSuccess0", 4}, {"numBootBlockRefreshFail0", 1}},
-         p + "NumMaintenanceRequests", 5},
+        {"refreshes",
+         {{"numBootBlockRefreshSuccess0", 4}, {"numBootBlockRefreshFail0", 1}},
+         p + "NumMaintenanceRequests",
+         5},
         {"only the first refresh counters", {{"numBootBlockRefreshSuccess1", 7}}, p + "NumMaintenanceRequests", 0},
         {"failed reads counted, not summed",
          {{"mspBootBlockReadFail0", 0}, {"mspBootBlockReadFail1", 5}, {"mspBootBlockReadFail2", 0}},
-         p + "MaintenanceRequestsFailedRead", 1},
+         p + "MaintenanceRequestsFailedRead",
+         1},
         {"only the first three failure counters",
          {{"mspBootBlockProgFail0", 1}, {"mspBootBlockProgFail2", 1}, {"mspBootBlockProgFail3", 1}},
-         p + "MaintenanceRequestsFailedProg", 2},
+         p + "MaintenanceRequestsFailedProg",
+         2},
         {"failed erases", {{"mspBootBlockEraseFail1", 3}}, p + "MaintenanceRequestsFailedErase", 1},
-        {"failure counters are not exported", {{"mspBootBlockEraseFail1", 3}}, p + "mspBootBlockEraseFail1",
+        {"failure counters are not exported",
+         {{"mspBootBlockEraseFail1", 3}},
+         p + "mspBootBlockEraseFail1",
          std::nullopt},
     };
     for (const PairCase& t : cases) {
@@ -213,8 +220,12 @@ TEST_F(LegacyInfo, CountersOutsideTheKeyMapAreLeftOut) {
 
 TEST_F(LegacyInfo, FormatAgeIsInWholeWeeks) {
     const std::vector<std::pair<std::uint64_t, std::int64_t>> cases = {
-        {0, 0}, {946684800, 0}, {946684801, 0}, {946684800 + 604799, 0},
-        {946684800 + 604800, 1}, {946684800 + 3 * 604800, 3},
+        {0, 0},
+        {946684800, 0},
+        {946684801, 0},
+        {946684800 + 604799, 0},
+        {946684800 + 604800, 1},
+        {946684800 + 3 * 604800, 3},
         // The slot is 64 bits wide: no 32-bit wrap.
         {946684800 + 0x100000000ull * 604800, 0x100000000ll},
     };
@@ -245,13 +256,13 @@ protected:
 
 TEST_F(CopyInfo, DecodesTheControllersStatistics) {
     auto driver = addController("ZorvaEmbeddedNVMeController");
-    driver->setTunnel(13, legacyBuffer({{53, {3}},                             // exportVersion
-                                        {4, {1000}},                           // hostWrites
-                                        {265, {10, 20, 30, 40, 50}},           // readCountHisto
+    driver->setTunnel(13, legacyBuffer({{53, {3}},                                    // exportVersion
+                                        {4, {1000}},                                  // hostWrites
+                                        {265, {10, 20, 30, 40, 50}},                  // readCountHisto
                                         {280, {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0}},  // E2EDPErrorCounters
-                                        {142, {123456}}}));                    // maxMemChokeDuration
-    offerPurgeable(pv::Dictionary({{"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(1ull << 33)},
-                                   {"CACHE_DELETE_NONPURGEABLE_AMOUNT", pv::I32(4096)}}));
+                                        {142, {123456}}}));                           // maxMemChokeDuration
+    offerPurgeable(pv::Dictionary(
+        {{"CACHE_DELETE_TOTAL_AVAILABLE", pv::U64(1ull << 33)}, {"CACHE_DELETE_NONPURGEABLE_AMOUNT", pv::I32(4096)}}));
 
     const pv::Value d = CopyNANDInfo();
     EXPECT_EQ(d.get(kNANDInfoExportVersionKey), pv::I32(3));

@@ -21,7 +21,8 @@ std::string profile(const std::string& faults) {
         "tunnel": {"13": {"generate": "ftl"},
                    "221": [{"generate": "msp", "msp": 0}, {"generate": "msp", "msp": 1},
                            {"generate": "msp", "msp": 2}]},
-        "faults": [)" + faults + "]}}]}";
+        "faults": [)" +
+           faults + "]}}]}";
 }
 
 struct Case {
@@ -33,10 +34,14 @@ struct Case {
 
 const Case kCases[] = {
     {"three MSPs", "", {"0", "1", "2", "ESR_APIErrorMessage"}, "NA"},
-    {"MSP 1 fails after its size", R"({"command": 221, "phase": "data", "index": 1, "status": "0xe00002bc"})",
-     {"0", "ESR_APIErrorMessage"}, "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data"},
-    {"MSP 0 gives no size", R"({"command": 221, "phase": "size", "index": 0, "status": "0xe00002bc"})",
-     {"ESR_APIErrorMessage"}, "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size"},
+    {"MSP 1 fails after its size",
+     R"({"command": 221, "phase": "data", "index": 1, "status": "0xe00002bc"})",
+     {"0", "ESR_APIErrorMessage"},
+     "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data"},
+    {"MSP 0 gives no size",
+     R"({"command": 221, "phase": "size", "index": 0, "status": "0xe00002bc"})",
+     {"ESR_APIErrorMessage"},
+     "executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -59,13 +64,12 @@ TEST_P(MSPCount, RecordsOnlyRealFailures) {
     platform::setCurrent(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MSPCount, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, MSPCount, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
+});
 
 }  // namespace

@@ -75,8 +75,8 @@ Search search(const Bytes& bytes, const char* name, std::vector<std::uint8_t>* k
 std::uintptr_t offsetOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 TEST(KCDataWalk, FindsTheThreadAndItsStatistics) {
-    const std::vector<sim::SnapshotThread> threads{{"io_flusher", 1}, {"VM_swapout", 0x1234'5678'9ABCull},
-                                                   {"mem_compactor", 7}};
+    const std::vector<sim::SnapshotThread> threads{
+        {"io_flusher", 1}, {"VM_swapout", 0x1234'5678'9ABCull}, {"mem_compactor", 7}};
     const Bytes snapshot = sim::encodeStackSnapshot(threads);
     std::vector<std::uint8_t> stats;
     const Search s = search(snapshot, "VM_swapout", &stats);
@@ -238,9 +238,9 @@ TEST(KCDataWalk, EmptyOrReversedRangesFindNothing) {
     EXPECT_EQ(getIOStatsWithThreadnameFromKCData(snapshot.data() + 8, snapshot.data(), "VM_swapout", &stats), 0);
     EXPECT_EQ(getIOStatsWithThreadnameFromKCData(nullptr, nullptr, "VM_swapout", &stats), 0);
     EXPECT_EQ(stats, nullptr);
-    EXPECT_EQ(getIOStatsWithThreadnameFromKCData(snapshot.data(), snapshot.data() + snapshot.size(), "VM_swapout",
-                                                 &stats),
-              1);
+    EXPECT_EQ(
+        getIOStatsWithThreadnameFromKCData(snapshot.data(), snapshot.data() + snapshot.size(), "VM_swapout", &stats),
+        1);
     EXPECT_NE(stats, nullptr);
 }
 

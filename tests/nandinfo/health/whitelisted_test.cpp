@@ -97,7 +97,7 @@ public:
     sim::Status open(std::uint32_t type) override { return inner_->open(type); }
     void close() override { inner_->close(); }
     sim::Status callStruct(std::uint32_t selector, std::span<const std::uint8_t> input, void* output,
-                      std::size_t* outputSize) override {
+                           std::size_t* outputSize) override {
         if (input.size() == sizeof(TunnelRequest)) {
             const auto request = decodeRequest(std::vector<std::uint8_t>(input.begin(), input.end()));
             if (request.command == kMSPCommand && request.index == msp_ && seen_++ >= answered_)
@@ -128,7 +128,8 @@ protected:
                                                       {"amountDataAvailable", pv::U64(available)}}));
     }
 
-    std::shared_ptr<sim::NandControllerDriver> addFTLController(const std::string& className = "ZorvaANS3NVMeController") {
+    std::shared_ptr<sim::NandControllerDriver> addFTLController(
+        const std::string& className = "ZorvaANS3NVMeController") {
         auto driver = addController(className);
         driver->setTunnel(kStatsCommand, ftlBuffer());
         return driver;
@@ -367,9 +368,8 @@ TEST_F(Whitelisted, StoreDemoModeKeepsItsOneDigitWhenRounded) {
         pv::Value expected;
     };
     const Case cases[] = {
-        {pv::Bool(true), 0, pv::I32(1)},   {pv::Bool(true), 1, pv::U64(1)},
-        {pv::Bool(true), 0x100, pv::I32(1)}, {pv::Bool(false), 1, pv::U64(0)},
-        {pv::Value(), 1, pv::U64(0)},      {pv::String("yes"), 1, pv::U64(0)},
+        {pv::Bool(true), 0, pv::I32(1)},  {pv::Bool(true), 1, pv::U64(1)}, {pv::Bool(true), 0x100, pv::I32(1)},
+        {pv::Bool(false), 1, pv::U64(0)}, {pv::Value(), 1, pv::U64(0)},    {pv::String("yes"), 1, pv::U64(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preference.describe() + " flag " + std::to_string(c.flag));
@@ -411,11 +411,11 @@ TEST_F(Whitelisted, StatsCarryTheDerivedFieldsThenTheNineImageCountersInOrder) {
     EXPECT_EQ(ean->closes(), 9u);
 
     const pv::Value rounded = CopyWhitelistedStorageStats(1);
-    EXPECT_EQ(rounded.get("EAN_imageSize_BIC"), pv::U64(1048600));              // 5 digits
-    EXPECT_EQ(rounded.get("EAN_updateCount_FW"), pv::U64(1051000));             // 1050798 to 4 digits
-    EXPECT_EQ(rounded.get("ESR_DQ_Diskfullness_BP"), pv::U64(2400));            // 2441 to 2 digits
-    EXPECT_EQ(rounded.get("ESR_hostWrites"), pv::U64(123456790));               // 8 digits
-    EXPECT_EQ(rounded.get("ESR_averageSLCPECycles"), pv::U64(1234570));         // 6 digits
+    EXPECT_EQ(rounded.get("EAN_imageSize_BIC"), pv::U64(1048600));       // 5 digits
+    EXPECT_EQ(rounded.get("EAN_updateCount_FW"), pv::U64(1051000));      // 1050798 to 4 digits
+    EXPECT_EQ(rounded.get("ESR_DQ_Diskfullness_BP"), pv::U64(2400));     // 2441 to 2 digits
+    EXPECT_EQ(rounded.get("ESR_hostWrites"), pv::U64(123456790));        // 8 digits
+    EXPECT_EQ(rounded.get("ESR_averageSLCPECycles"), pv::U64(1234570));  // 6 digits
     EXPECT_EQ(rounded.get("ESR_APIErrorMessage"), pv::String("NA"));
 }
 

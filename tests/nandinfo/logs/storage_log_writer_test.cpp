@@ -85,16 +85,15 @@ protected:
 };
 
 TEST_F(StorageLogWriter, TheReportTextIsExact) {
-    nandinfo::NLW_WriteLog("165", pv::Dictionary({{"UserWamp", pv::F64(1.5)},
-                                                  {"Count", pv::I32(12)},
-                                                  {"Name", pv::String("text")}}));
+    nandinfo::NLW_WriteLog(
+        "165", pv::Dictionary({{"UserWamp", pv::F64(1.5)}, {"Count", pv::I32(12)}, {"Name", pv::String("text")}}));
     const std::string report = onlyReport(state.path());
     std::smatch incident;
     ASSERT_TRUE(std::regex_search(report, incident, std::regex("Incident ID: ([0-9A-F-]{36})\n"))) << report;
-    const std::string expected = "System ID: SYS-1\nHardware Model: ZM11\nOS Version: 17.2 (21K365)\nDate: " +
-                                 std::string(kDateText) + "\nIncident ID: " + incident[1].str() +
-                                 "\nCrashReporter Key: " + std::string(kDeviceKey) + "\n\n" + std::string(kDateText) +
-                                 " storaged[4242]: UserWamp:1.50;Count:12\n";
+    const std::string expected =
+        "System ID: SYS-1\nHardware Model: ZM11\nOS Version: 17.2 (21K365)\nDate: " + std::string(kDateText) +
+        "\nIncident ID: " + incident[1].str() + "\nCrashReporter Key: " + std::string(kDeviceKey) + "\n\n" +
+        std::string(kDateText) + " storaged[4242]: UserWamp:1.50;Count:12\n";
     EXPECT_EQ(report, expected);
     EXPECT_EQ(lastLoggedAt(), pv::Date(kNow));
 }

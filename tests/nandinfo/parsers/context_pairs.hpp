@@ -21,8 +21,7 @@ using Pairs = std::vector<std::pair<std::string, std::uint64_t>>;
 // The pairs of any record with the four list fields. Fails the test when the
 // lists differ in length, a value text is not the value in decimal, a text is
 // not terminated within its node, or the tails are not the last nodes.
-template <typename Context>
-Pairs pairsOf(const Context& cxt) {
+template <typename Context> Pairs pairsOf(const Context& cxt) {
     Pairs pairs;
     const ContextNode* key = cxt.keyHead;
     const ContextNode* value = cxt.valueHead;
@@ -30,8 +29,7 @@ Pairs pairsOf(const Context& cxt) {
     const ContextNode* lastValue = nullptr;
     while (key != nullptr && value != nullptr) {
         EXPECT_EQ(key->text[sizeof(key->text) - 1], '\0');
-        EXPECT_EQ(std::string(value->text, strnlen(value->text, sizeof(value->text))),
-                  std::to_string(value->value));
+        EXPECT_EQ(std::string(value->text, strnlen(value->text, sizeof(value->text))), std::to_string(value->value));
         pairs.emplace_back(std::string(key->text, strnlen(key->text, sizeof(key->text))), value->value);
         lastKey = key;
         lastValue = value;
@@ -52,8 +50,7 @@ inline std::vector<std::string> indexedKeys(const std::string& prefix, unsigned 
     return keys;
 }
 
-template <typename Context>
-std::vector<std::string> keysOf(const Context& cxt) {
+template <typename Context> std::vector<std::string> keysOf(const Context& cxt) {
     std::vector<std::string> keys;
     for (auto& pair : pairsOf(cxt)) keys.push_back(std::move(pair.first));
     return keys;

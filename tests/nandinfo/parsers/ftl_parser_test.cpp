@@ -46,23 +46,30 @@ TEST(FTLParser, SingleCountersTakeTheFirstElement) {
         const std::vector<std::uint64_t> copy(e);
         return [id, copy](Bytes& b) { appendCounterRecord(b, id, copy); };
     };
-    auto header = [](std::uint32_t id, std::uint32_t n) { return [id, n](Bytes& b) { appendCounterHeader(b, id, n); }; };
+    auto header = [](std::uint32_t id, std::uint32_t n) {
+        return [id, n](Bytes& b) { appendCounterHeader(b, id, n); };
+    };
     auto word = [](std::uint64_t w) { return [w](Bytes& b) { appendCounterWord(b, w); }; };
     auto bytes = [](std::size_t n) { return [n](Bytes& b) { b.insert(b.end(), n, 0xAB); }; };
 
     const Case cases[] = {
         {"one counter", build(record(1, {7})), 1, {{"version", 7}}},
-        {"extra elements skipped", build(record(2, {5, 6, 8}), record(1, {9})), 2,
+        {"extra elements skipped",
+         build(record(2, {5, 6, 8}), record(1, {9})),
+         2,
          {{"hostWriteXacts", 5}, {"version", 9}}},
         {"empty 0xFFFF header skipped", build(header(0xFFFF, 0), record(1, {7})), 1, {{"version", 7}}},
         {"empty header of a key skipped", build(header(4, 0), record(1, {7})), 1, {{"version", 7}}},
-        {"0xFFFF with elements ends", build(record(1, {7}), record(0xFFFF, {0}), record(4, {3})), 1,
-         {{"version", 7}}},
+        {"0xFFFF with elements ends", build(record(1, {7}), record(0xFFFF, {0}), record(4, {3})), 1, {{"version", 7}}},
         {"above 0x30000000 ends", build(record(0x30000001, {0}), record(1, {7})), 0, {}},
         {"0x30000000 is skipped", build(record(0x30000000, {1, 2}), record(1, {7})), 1, {{"version", 7}}},
-        {"unknown keys skipped", build(record(21, {1}), record(675, {1, 2}), record(1000, {3}), record(1, {7})), 1,
+        {"unknown keys skipped",
+         build(record(21, {1}), record(675, {1, 2}), record(1000, {3}), record(1, {7})),
+         1,
          {{"version", 7}}},
-        {"truncated record ends", build(record(1, {7}), header(4, 5), word(1), word(2), word(3), word(4)), 1,
+        {"truncated record ends",
+         build(record(1, {7}), header(4, 5), word(1), word(2), word(3), word(4)),
+         1,
          {{"version", 7}}},
         {"trailing bytes ignored", build(record(1, {7}), bytes(7)), 1, {{"version", 7}}},
         {"element cut by the size", build(header(1, 1), bytes(7)), 0, {}},
@@ -121,12 +128,13 @@ TEST_P(FTLMismatch, RecordsTheBufferCount) {
     EXPECT_STREQ(GetAPIErrorMessage(), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, FTLMismatch, 
-                         ::testing::Values(
-                             MismatchCase{120, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (120) buffer elements"},
-                             MismatchCase{3, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (3) buffer elements"},
-                             MismatchCase{1, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (1) buffer elements"}),
-                         [](const auto& info) { return std::to_string(info.param.n); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, FTLMismatch,
+    ::testing::Values(
+        MismatchCase{120, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (120) buffer elements"},
+        MismatchCase{3, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (3) buffer elements"},
+        MismatchCase{1, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (1) buffer elements"}),
+    [](const auto& info) { return std::to_string(info.param.n); });
 
 TEST(FTLParser, OnlyTheFirstMessageSurvives) {
     Bytes b;
@@ -161,9 +169,7 @@ TEST(FTLParser, NullBufferYieldsNothing) {
 }
 
 TEST(FTLParser, EveryKeyOfTheTable) {
-    auto valueOf = [](const StatsBufferKey& key, std::uint32_t index) {
-        return std::uint64_t{key.id} * 1000 + index;
-    };
+    auto valueOf = [](const StatsBufferKey& key, std::uint32_t index) { return std::uint64_t{key.id} * 1000 + index; };
     Bytes b;
     appendEveryFTLKey(b, valueOf);
     appendCounterEndMarker(b);

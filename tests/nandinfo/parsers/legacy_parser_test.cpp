@@ -79,27 +79,39 @@ TEST(LegacyParser, RecordsThatStoreNothing) {
     };
     const Case cases[] = {
         {"0xFFFF is an ordinary key outside the table",
-         with([](Bytes& b) { appendCounterRecord(b, 0xFFFF, {5}); }), 1, {}},
+         with([](Bytes& b) { appendCounterRecord(b, 0xFFFF, {5}); }),
+         1,
+         {}},
         {"0xFFFF before another record",
-         with([](Bytes& b) { appendCounterRecord(b, 0xFFFF, {5}); appendCounterRecord(b, 10, {4}); }), 1,
+         with([](Bytes& b) {
+             appendCounterRecord(b, 0xFFFF, {5});
+             appendCounterRecord(b, 10, {4});
+         }),
+         1,
          {{"boots", 4}}},
         {"0x30000000 is ordinary", with([](Bytes& b) { appendCounterRecord(b, 0x30000000, {5}); }), 1, {}},
-        {"trailing zero words", with([](Bytes& b) {
+        {"trailing zero words",
+         with([](Bytes& b) {
              appendCounterRecord(b, 10, {4});
              appendCounterWord(b, 0);
              appendCounterWord(b, 0);
          }),
-         1, {{"boots", 4}}},
-        {"extra elements of a counter", with([](Bytes& b) {
+         1,
+         {{"boots", 4}}},
+        {"extra elements of a counter",
+         with([](Bytes& b) {
              appendCounterRecord(b, 10, {4, 5, 6});
              appendCounterRecord(b, 9, {3});
          }),
-         1, {{"boots", 4}, {"shutdowns", 3}}},
-        {"trailing bytes ignored", with([](Bytes& b) {
+         1,
+         {{"boots", 4}, {"shutdowns", 3}}},
+        {"trailing bytes ignored",
+         with([](Bytes& b) {
              appendCounterRecord(b, 10, {4});
              b.insert(b.end(), 5, 0xEE);
          }),
-         1, {{"boots", 4}}},
+         1,
+         {{"boots", 4}}},
         {"shorter than a word", Bytes(7, 0), 0, {}},
         {"empty", Bytes{}, 0, {}},
     };
@@ -204,8 +216,8 @@ TEST(LegacyParser, ReadCountHistoFillsItsSlots) {
         EXPECT_EQ(parse(cxt, b), 1) << k.n;
         for (int i = 0; i < 5; ++i) EXPECT_EQ(cxt.readCountHisto[i], k.histo[i]) << k.n << "[" << i << "]";
         const std::uint32_t stored = std::min<std::uint32_t>(k.n, 5);
-        EXPECT_EQ(keysOf(cxt), stored == 1 ? std::vector<std::string>{"readCountHisto"}
-                                           : indexedKeys("readCountHisto", stored));
+        EXPECT_EQ(keysOf(cxt),
+                  stored == 1 ? std::vector<std::string>{"readCountHisto"} : indexedKeys("readCountHisto", stored));
     }
 }
 

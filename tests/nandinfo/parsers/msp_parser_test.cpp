@@ -80,9 +80,10 @@ TEST(MSPParser, EntriesAndMarkers) {
         {"end marker first", entry(kMSPEndKey, {0}) + readFail, 0, {}},
         {"end key with length 0 is an empty header", raw({0xFF, 0x2F, 0, 0}) + readFail, 1, {{"readFail", 42}}},
         {"skip key stepped over", entry(kMSPSkipKey, {1, 2, 3}) + readFail, 1, {{"readFail", 42}}},
-        {"keys outside the table", entry(0x0000, {1}) + entry(0x1049, {2}) + entry(0x2000, {3}) +
-                                       entry(0x2017, {4}) + readFail,
-         1, {{"readFail", 42}}},
+        {"keys outside the table",
+         entry(0x0000, {1}) + entry(0x1049, {2}) + entry(0x2000, {3}) + entry(0x2017, {4}) + readFail,
+         1,
+         {{"readFail", 42}}},
         {"values widen unsigned", entry(kReadFail, {0xFFFFFFFFu}), 1, {{"readFail", 4294967295u}}},
         {"skip entry past the end stops", longSkip + raw({1, 2, 3, 4}), 0, {}},
         {"known entry past the end stops", readFail + longKnown + raw({1, 2, 3, 4}), 1, {{"readFail", 42}}},
@@ -139,7 +140,9 @@ std::vector<std::string> withReadFail(std::vector<std::string> keys) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, MSPSizeMismatch,
     ::testing::Values(
-        SizeCase{"ShortRunKeepsPlainName", entry(kFS2decodedBitFlips, {3}) + entry(kReadFail, {1}), 2,
+        SizeCase{"ShortRunKeepsPlainName",
+                 entry(kFS2decodedBitFlips, {3}) + entry(kReadFail, {1}),
+                 2,
                  {"FS2decodedBitFlips", "readFail"},
                  "ASPMSPParseBufferToCxt: FS2decodedBitFlips(4120): cfg 11 elements; (11*4) cfg bytes != (4) buffer "
                  "bytes"},
@@ -147,11 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                  withReadFail(indexedKeys("lower_die_temperature", 16)),
                  "ASPMSPParseBufferToCxt: lower_die_temperature(8195): cfg 16 elements; (16*4) cfg bytes != (72) "
                  "buffer bytes"},
-        SizeCase{"PartialElementAddsNothing", raw({0x29, 0x10, 2, 0, 0xAA, 0xBB}) + entry(kReadFail, {1}), 1,
+        SizeCase{"PartialElementAddsNothing",
+                 raw({0x29, 0x10, 2, 0, 0xAA, 0xBB}) + entry(kReadFail, {1}),
+                 1,
                  {"readFail"},
                  "ASPMSPParseBufferToCxt: readFail(4137): cfg 1 elements; (1*4) cfg bytes != (2) buffer bytes"},
         SizeCase{"SixBytesGiveOneValue",
-                 raw({0x28, 0x10, 6, 0, 9, 0, 0, 0, 0xAA, 0xBB}) + entry(kReadFail, {1}), 2,
+                 raw({0x28, 0x10, 6, 0, 9, 0, 0, 0, 0xAA, 0xBB}) + entry(kReadFail, {1}),
+                 2,
                  {"readErasedPage", "readFail"},
                  "ASPMSPParseBufferToCxt: readErasedPage(4136): cfg 1 elements; (1*4) cfg bytes != (6) buffer bytes"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -263,17 +263,17 @@ TEST(SnapshotInplace, DescribedLayoutPrintsTheFixedLinesUpToTheLastRecord) {
     std::vector<char> out(kRoomy);
     std::uint64_t length = out.size();
     cursor = 0;
-    EXPECT_EQ(ASPParseSnapshotBufferWithInplaceParser(data.data(), data.size(), out.data(), &length, header.data(),
-                                                      &cursor),
-              1);
+    EXPECT_EQ(
+        ASPParseSnapshotBufferWithInplaceParser(data.data(), data.size(), out.data(), &length, header.data(), &cursor),
+        1);
     EXPECT_EQ(std::string(out.data()), titled.text);
     EXPECT_EQ(length, titled.length);
 }
 
 TEST(SnapshotInplace, OverflowLeavesTheCursorOnTheRecordThatDidNotFit) {
     const Bytes header = smallHeader(8, 3, {{kValue, 0, 0, "A=%u"}, {kValue, 4, 0, " B=%03u"}});
-    const Bytes data = concat({record(8, {{0, 1}, {4, 2}}), record(8, {{0, 30}, {4, 40}}),
-                               record(8, {{0, 500}, {4, 600}})});
+    const Bytes data =
+        concat({record(8, {{0, 1}, {4, 2}}), record(8, {{0, 30}, {4, 40}}), record(8, {{0, 500}, {4, 600}})});
     const std::string line0 = "A=1 B=002\n", line1 = "A=30 B=040\n", line2 = "A=500 B=600\n";
 
     std::uint32_t cursor = 0;
@@ -342,11 +342,20 @@ TEST(SnapshotInplace, RecordsTheHeaderAndDataDoNotBothHold) {
 
 TEST(SnapshotInplace, FieldTypes) {
     const Bytes stats = record(60, {{0, 9},
-                                    {4, 1}, {8, 10}, {12, 100},
-                                    {16, 2}, {20, 20}, {24, 200},
-                                    {28, 3}, {32, 30}, {36, 300},
-                                    {40, 4}, {44, 40}, {48, 400},
-                                    {52, 123'456}, {56, 0xFFFFFFFF}});
+                                    {4, 1},
+                                    {8, 10},
+                                    {12, 100},
+                                    {16, 2},
+                                    {20, 20},
+                                    {24, 200},
+                                    {28, 3},
+                                    {32, 30},
+                                    {36, 300},
+                                    {40, 4},
+                                    {44, 40},
+                                    {48, 400},
+                                    {52, 123'456},
+                                    {56, 0xFFFFFFFF}});
     struct Case {
         const char* label;
         SnapshotFieldInput field;
@@ -356,8 +365,10 @@ TEST(SnapshotInplace, FieldTypes) {
         {"plain value", {kPlain, 52, 0, "v=%u"}, "v=123456"},
         {"empty format", {kValue, 52, 0, ""}, ""},
         {"milliseconds", {kMilliseconds, 52, 0, "%u.%02us"}, "123.45s"},
-        {"four priorities", {kStats, 4, 48, " %s="}, " O=   1/   2/   3/   4 L=     10/     20/     30/     40"
-                                                       " M=  100/  200/  300/  400"},
+        {"four priorities",
+         {kStats, 4, 48, " %s="},
+         " O=   1/   2/   3/   4 L=     10/     20/     30/     40"
+         " M=  100/  200/  300/  400"},
         {"no whole priority", {kStats, 4, 11, "[%s]"}, "[O][L][M]"},
         {"priorities past the record", {kStats, 16, 48, "%s"}, ""},
         {"value past the record", {kValue, 58, 0, "%u"}, ""},
@@ -385,17 +396,56 @@ TEST(SnapshotInplace, FormatsOutsideWhatTheTypePrintsPrintNothing) {
         const char* format;
     };
     const Case hostile[] = {
-        {kValue, "%n"},      {kValue, "%s"},      {kValue, "%p"},       {kValue, "%*u"},    {kValue, "%.*u"},
-        {kValue, "%lu"},     {kValue, "%hhhu"},   {kValue, "%llx"},     {kValue, "%zu"},    {kValue, "%ju"},
-        {kValue, "%lc"},     {kValue, "%f"},      {kValue, "%1$u"},     {kValue, "%u%u"},   {kValue, "no value"},
-        {kValue, "%tu"},     {kValue, "%Lu"},     {kValue, "%hc"},      {kValue, "%.2c"},   {kValue, "%05c"},
-        {kValue, "%#c"},     {kValue, "%+c"},     {kValue, "%'x"},      {kValue, "%'o"},    {kValue, "%C"},
-        {kValue, "%hn"},     {kValue, "%hhs"},    {kStats, "%hs"},      {kStats, "%'s"},    {kStats, "%c"},
-        {kValue, "%c%c"},    {kMilliseconds, "%hu.%lu"},
-        {kValue, "%"},       {kValue, "abc%"},    {kValue, "%-%u"},     {kValue, "%#u"},    {kValue, "%9999u"},
-        {kValue, "%.1000u"}, {kPlain, "%n%u"},    {kMilliseconds, "%u"}, {kMilliseconds, "%u%s"},
-        {kMilliseconds, "%u.%u%u"}, {kStats, "%u"}, {kStats, "%s%s"},   {kStats, "%0s"},    {kStats, "%#s"},
-        {kStats, "%ls"},     {kStats, "%n"},      {kStats, ""},        {kValue, "%x/%X"},
+        {kValue, "%n"},
+        {kValue, "%s"},
+        {kValue, "%p"},
+        {kValue, "%*u"},
+        {kValue, "%.*u"},
+        {kValue, "%lu"},
+        {kValue, "%hhhu"},
+        {kValue, "%llx"},
+        {kValue, "%zu"},
+        {kValue, "%ju"},
+        {kValue, "%lc"},
+        {kValue, "%f"},
+        {kValue, "%1$u"},
+        {kValue, "%u%u"},
+        {kValue, "no value"},
+        {kValue, "%tu"},
+        {kValue, "%Lu"},
+        {kValue, "%hc"},
+        {kValue, "%.2c"},
+        {kValue, "%05c"},
+        {kValue, "%#c"},
+        {kValue, "%+c"},
+        {kValue, "%'x"},
+        {kValue, "%'o"},
+        {kValue, "%C"},
+        {kValue, "%hn"},
+        {kValue, "%hhs"},
+        {kStats, "%hs"},
+        {kStats, "%'s"},
+        {kStats, "%c"},
+        {kValue, "%c%c"},
+        {kMilliseconds, "%hu.%lu"},
+        {kValue, "%"},
+        {kValue, "abc%"},
+        {kValue, "%-%u"},
+        {kValue, "%#u"},
+        {kValue, "%9999u"},
+        {kValue, "%.1000u"},
+        {kPlain, "%n%u"},
+        {kMilliseconds, "%u"},
+        {kMilliseconds, "%u%s"},
+        {kMilliseconds, "%u.%u%u"},
+        {kStats, "%u"},
+        {kStats, "%s%s"},
+        {kStats, "%0s"},
+        {kStats, "%#s"},
+        {kStats, "%ls"},
+        {kStats, "%n"},
+        {kStats, ""},
+        {kValue, "%x/%X"},
     };
     const Bytes data = record(64, {{0, 5}, {4, 6}});
     for (const Case& c : hostile) {
@@ -426,13 +476,13 @@ std::string referencePrint(const char* format, std::uint32_t word) {
 
 TEST(SnapshotInplace, ValueFormatsPrintWhatTheCLibraryPrints) {
     const char* const formats[] = {
-        "%u",    "%d",     "%i",    "%x",     "%X",      "%o",     "%#x",    "%#o",   "%#X",       "%08X",
-        "%-8d|", "%+d",    "% d",   "%.0u",   "%.5d",    "%0.3d",  "%-+05i", "%hd",   "%hu",       "%hx",
-        "%#ho",  "%hhd",   "%hhu",  "%hhX",   "%+hhi",   "%'d",    "%'u",    "%'12i", "%-'+9hd|",  "%c",
-        "%-3c|", "%5c",    "<%c>",  "%%%u%%", "%999u",   "%.999d", "%.3hhu",
+        "%u",    "%d",   "%i",   "%x",     "%X",    "%o",     "%#x",    "%#o",   "%#X",      "%08X",
+        "%-8d|", "%+d",  "% d",  "%.0u",   "%.5d",  "%0.3d",  "%-+05i", "%hd",   "%hu",      "%hx",
+        "%#ho",  "%hhd", "%hhu", "%hhX",   "%+hhi", "%'d",    "%'u",    "%'12i", "%-'+9hd|", "%c",
+        "%-3c|", "%5c",  "<%c>", "%%%u%%", "%999u", "%.999d", "%.3hhu",
     };
-    const std::uint32_t words[] = {0,      1,      65,         0x7F,       0x80,       0xFF,       0x1234,
-                                   0x8000, 0xFFFF, 0x10041,    123456,     0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    const std::uint32_t words[] = {0,      1,      65,      0x7F,   0x80,       0xFF,       0x1234,
+                                   0x8000, 0xFFFF, 0x10041, 123456, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     for (const char* format : formats) {
         for (const std::uint32_t word : words) {
             SCOPED_TRACE(std::string(format) + " with " + std::to_string(word));
@@ -489,8 +539,8 @@ TEST(SnapshotInplace, NoUsableHeaderTouchesNothing) {
     std::uint64_t length = sizeof out;
     std::uint32_t cursor = 0;
     EXPECT_EQ(ASPParseSnapshotBufferWithInplaceParser(data.data(), data.size(), out, &length, nullptr, &cursor), 0);
-    EXPECT_EQ(ASPParseSnapshotBufferWithInplaceParserChecked(data.data(), data.size(), out, &length, header.data(),
-                                                             27, &cursor),
+    EXPECT_EQ(ASPParseSnapshotBufferWithInplaceParserChecked(data.data(), data.size(), out, &length, header.data(), 27,
+                                                             &cursor),
               0)
         << "too short for the fields that are read";
     EXPECT_EQ(length, sizeof out);

@@ -233,7 +233,10 @@ TEST_F(VendorNandHexTest, HexStringToByte) {
         {"g1", 2, 0x01, "unrecognized hex character: g"},
         {"1G", 2, 0x10, "unrecognized hex character: g"},
         {"-z", 2, 0x00, "unrecognized hex character: -unrecognized hex character: z"},
-        {std::string_view("\xff" "1", 2), 2, 0x01, "unrecognized hex character: \xff"},
+        {std::string_view("\xff"
+                          "1",
+                          2),
+         2, 0x01, "unrecognized hex character: \xff"},
     };
     for (const Case& c : cases) {
         device.logs().clear();
@@ -275,15 +278,11 @@ TEST_F(VendorNandHexTest, ManufacturerValue) {
         std::uint64_t expected;
     };
     const Case cases[] = {
-        {"4582603a57ff", 0x4582603A5700},
-        {"4582603A5700", 0x4582603A5700},
-        {"ad8252232100", 0xAD8252232100},
-        {"4582603a57ff0123", 0x4582603A5700},  // the lower half reads 8 characters
-        {"4582603a57f", 0x4582603A5700},       // odd: the last character is the lowest byte, then cleared
-        {"4582603a5", 0x458200603A00},
-        {"4582", 0x458200000000},
-        {"45", 0x004500000000},
-        {"", 0},
+        {"4582603a57ff", 0x4582603A5700}, {"4582603A5700", 0x4582603A5700},
+        {"ad8252232100", 0xAD8252232100}, {"4582603a57ff0123", 0x4582603A5700},  // the lower half reads 8 characters
+        {"4582603a57f", 0x4582603A5700},  // odd: the last character is the lowest byte, then cleared
+        {"4582603a5", 0x458200603A00},    {"4582", 0x458200000000},
+        {"45", 0x004500000000},           {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(nandManufacturerValue(c.text), c.expected) << c.text;
     EXPECT_EQ(stdoutText(), "");
@@ -369,9 +368,9 @@ TEST(VendorNandEmission, KeysPerFamilyInRecordOrderAllSigned32) {
 TEST(VendorNandEmission, ValuesComeFromTheirRecordWords) {
     NandCounterRecord record;
     for (std::uint32_t word = 0; word < kNandCounterRecordWords; ++word) record.words[word] = 1000 + word;
-    record.words[64] = 0x7777;        // reserved: never emitted
-    record.words[0] = 0xFFFFFFFF;     // readStage[0]
-    record.words[165] = 0x80000000;   // retentionIndication[0]
+    record.words[64] = 0x7777;       // reserved: never emitted
+    record.words[0] = 0xFFFFFFFF;    // readStage[0]
+    record.words[165] = 0x80000000;  // retentionIndication[0]
     const pv::Value s4 = pv::Dictionary();
     emitNandCounterRecord(record, NandFamily::S4E, s4);
     struct Case {
@@ -382,7 +381,8 @@ TEST(VendorNandEmission, ValuesComeFromTheirRecordWords) {
                           Case{"nandStageOfLife[7]", 1063}, Case{"dspExceptionParameter[0]", 1065},
                           Case{"dspExceptionParameter[37]", 1102}, Case{"readStage18NumOfErrorsBin[0]", 1103},
                           Case{"readStage9NumOfErrorsBin[9]", 1124}, Case{"readStage19NumOfErrorsBin[11]", 1156},
-                          Case{"retentionIndication[0]", std::numeric_limits<std::int32_t>::min()}, Case{"retentionIndication[11]", 1176}}) {
+                          Case{"retentionIndication[0]", std::numeric_limits<std::int32_t>::min()},
+                          Case{"retentionIndication[11]", 1176}}) {
         EXPECT_EQ(s4.get(c.key), pv::I32(c.value)) << c.key;
     }
     for (const auto& [key, value] : s4.entries()) EXPECT_NE(value.asI32(), 0x7777) << key;
@@ -410,8 +410,7 @@ TEST(VendorNandEmission, SelectedParserThroughToKeys) {
     // is logged as -1; the words the map leaves are logged as 0.
     std::vector<std::uint8_t> block = distinctBlock();
     for (std::size_t i = 0; i < 4; ++i) block[301 * 4 + i] = 0xFF;
-    const NandCounterParserSelection selection =
-        selectNandCounterParser("S5X", nandManufacturerValue("4582603a57ff"));
+    const NandCounterParserSelection selection = selectNandCounterParser("S5X", nandManufacturerValue("4582603a57ff"));
     NandCounterRecord record;
     selection.parse(block, &record);
     const pv::Value dictionary = pv::Dictionary();

@@ -32,9 +32,9 @@ TEST(FtlKeys, CountsAndIdRange) {
     }
     EXPECT_EQ(names.size(), 570u) << "names are not unique";
     EXPECT_EQ(singles, 469u);
-    const std::map<std::uint32_t, int> expected{{2, 15},  {3, 1},  {4, 12}, {5, 11},  {6, 3},  {8, 9},   {10, 21},
-                                                {11, 2},  {12, 1}, {16, 8}, {20, 1},  {22, 3}, {30, 1},  {32, 6},
-                                                {45, 1},  {64, 2}, {100, 2}, {160, 1}, {256, 1}};
+    const std::map<std::uint32_t, int> expected{{2, 15}, {3, 1},  {4, 12},  {5, 11},  {6, 3},  {8, 9},  {10, 21},
+                                                {11, 2}, {12, 1}, {16, 8},  {20, 1},  {22, 3}, {30, 1}, {32, 6},
+                                                {45, 1}, {64, 2}, {100, 2}, {160, 1}, {256, 1}};
     EXPECT_EQ(runCounts, expected);
 }
 

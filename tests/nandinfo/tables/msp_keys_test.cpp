@@ -78,8 +78,8 @@ TEST(MspKeys, MessageTexts) {
 TEST(MspKeys, EveryKeyIsFoundAndNothingElse) {
     for (const auto& key : mspStatsKeys()) EXPECT_EQ(findMSPStatsKey(key.id), &key) << key.id;
     // Just outside each range, the skip and end markers, and far away.
-    for (const std::uint32_t id : {0x0000u, 0x0FFFu, 0x1049u, 0x1FFFu, 0x2000u, 0x2017u, 0x2FFEu, 0x2FFFu, 0xFFFFu,
-                                   0x11000u, 0xFFFFFFFFu})
+    for (const std::uint32_t id :
+         {0x0000u, 0x0FFFu, 0x1049u, 0x1FFFu, 0x2000u, 0x2017u, 0x2FFEu, 0x2FFFu, 0xFFFFu, 0x11000u, 0xFFFFFFFFu})
         EXPECT_EQ(findMSPStatsKey(id), nullptr) << id;
 }
 

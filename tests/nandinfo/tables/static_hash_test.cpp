@@ -16,8 +16,7 @@ constexpr std::array<std::string_view, 3> kWords{"alpha", "beta", "gamma"};
 
 // Builds an index the way the generator does, so that the tests can place
 // collisions where they want them.
-template <std::size_t N>
-constexpr std::array<std::int16_t, N> place(std::span<const std::string_view> words) {
+template <std::size_t N> constexpr std::array<std::int16_t, N> place(std::span<const std::string_view> words) {
     std::array<std::int16_t, N> slots{};
     slots.fill(kEmptySlot);
     for (std::size_t i = 0; i < words.size(); ++i) {

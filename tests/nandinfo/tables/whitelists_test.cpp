@@ -40,11 +40,21 @@ TEST(Whitelists, CounterListsRunByDigitGroup) {
 
 TEST(Whitelists, StorageStatsInFull) {
     const std::vector<std::pair<std::string_view, int>> expected{
-        {"EAN_imageSize_BIC", 5},        {"EAN_imageSize_LTH", 5},        {"EAN_updateCount_BIC", 4},
-        {"EAN_updateCount_FW", 4},       {"EAN_updateCount_LTH", 4},      {"EAN_updateCount_LowPowerEM", 4},
-        {"EAN_updateCount_NonEssentialFW", 4}, {"EAN_updateCount_dConfig", 4}, {"EAN_updateCount_fConfig", 4},
-        {"ESR_APIErrorCode", 4},         {"ESR_DQ_Capacity_GB", 5},       {"ESR_DQ_Diskfullness_BP", 2},
-        {"ESR_averageSLCPECycles", 6},   {"ESR_averageTLCPECycles", 5},   {"ESR_formatWeeksSince2000", 5},
+        {"EAN_imageSize_BIC", 5},
+        {"EAN_imageSize_LTH", 5},
+        {"EAN_updateCount_BIC", 4},
+        {"EAN_updateCount_FW", 4},
+        {"EAN_updateCount_LTH", 4},
+        {"EAN_updateCount_LowPowerEM", 4},
+        {"EAN_updateCount_NonEssentialFW", 4},
+        {"EAN_updateCount_dConfig", 4},
+        {"EAN_updateCount_fConfig", 4},
+        {"ESR_APIErrorCode", 4},
+        {"ESR_DQ_Capacity_GB", 5},
+        {"ESR_DQ_Diskfullness_BP", 2},
+        {"ESR_averageSLCPECycles", 6},
+        {"ESR_averageTLCPECycles", 5},
+        {"ESR_formatWeeksSince2000", 5},
         {"ESR_hostWrites", 8},
     };
     std::vector<std::pair<std::string_view, int>> actual;
@@ -116,8 +126,8 @@ TEST(Whitelists, NearMissesAreAbsent) {
         for (const auto& key : keys) {
             std::string flipped = key;
             flipped[0] = static_cast<char>(flipped[0] ^ 0x20);  // other letter case
-            for (const std::string& variant : {key.substr(0, key.size() - 1), key + "x", key + std::string(1, '\0'),
-                                               flipped, "_" + key})
+            for (const std::string& variant :
+                 {key.substr(0, key.size() - 1), key + "x", key + std::string(1, '\0'), flipped, "_" + key})
                 if (!keys.contains(variant)) {
                     EXPECT_EQ(whitelistDigits(which, variant), -1) << variant;
                 }
