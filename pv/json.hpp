@@ -33,6 +33,9 @@ namespace pv {
 
 enum class JsonForm { json, typed };
 
+// Appends "/" and one JSON Pointer reference token, with "~" and "/" escaped.
+void appendJsonPointerToken(std::string& path, std::string_view name);
+
 struct JsonWriteOptions {
     JsonForm form = JsonForm::json;
     int indent = -1;  // -1: compact, one line; otherwise spaces per level

@@ -14,6 +14,18 @@
 
 namespace pv {
 
+void appendJsonPointerToken(std::string& path, std::string_view name) {
+    path += '/';
+    for (const char c : name) {
+        if (c == '~')
+            path += "~0";
+        else if (c == '/')
+            path += "~1";
+        else
+            path += c;
+    }
+}
+
 namespace {
 
 using detail::JsonNode;
@@ -26,19 +38,6 @@ std::string quoted(std::string_view s) {
     if (s.size() > kMaxShown) out += "...";
     out += '"';
     return out;
-}
-
-// One JSON Pointer reference token.
-void appendPointerToken(std::string& path, std::string_view name) {
-    path += '/';
-    for (const char c : name) {
-        if (c == '~')
-            path += "~0";
-        else if (c == '/')
-            path += "~1";
-        else
-            path += c;
-    }
 }
 
 template <typename T> bool parseWhole(std::string_view text, T& out) noexcept {
@@ -95,7 +94,7 @@ private:
         Value d = Dictionary();
         const std::size_t base = path.size();
         for (std::size_t i = 0; i < node.items.size(); ++i) {
-            appendPointerToken(path, node.names[i]);
+            appendJsonPointerToken(path, node.names[i]);
             Value v;
             if (!convert(node.items[i], v)) return false;
             path.resize(base);
@@ -213,7 +212,7 @@ private:
         if (name == "dict") {
             if (v.type != Type::Object) return fail("$dict needs an object");
             const std::size_t base = path.size();
-            appendPointerToken(path, tag);
+            appendJsonPointerToken(path, tag);
             if (!dictionary(v, out)) return false;
             path.resize(base);
             return true;

@@ -54,17 +54,9 @@ void appendString(std::string& out, std::string_view s) {
 
 bool isOneDollarMember(const DictStore& d) { return d.size() == 1 && d.entries().front().first.starts_with('$'); }
 
-// "~" and "/" escaped as a JSON Pointer needs them.
 std::string pointerStep(std::string_view key) {
-    std::string step = "/";
-    for (const char c : key) {
-        if (c == '~')
-            step += "~0";
-        else if (c == '/')
-            step += "~1";
-        else
-            step += c;
-    }
+    std::string step;
+    appendJsonPointerToken(step, key);
     return step;
 }
 

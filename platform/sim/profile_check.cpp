@@ -9,15 +9,7 @@ namespace sim {
 
 std::string pointerTo(std::string_view base, std::string_view member) {
     std::string out(base);
-    out += '/';
-    for (char c : member) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
+    pv::appendJsonPointerToken(out, member);
     return out;
 }
 
