@@ -304,25 +304,30 @@ bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, 
     return true;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes, std::string& error, mode_t mode) {
-    std::string folderPath, name;
+namespace {
+
+// The folder that holds `path`, opened for the *at() calls, with the path
+// split into that folder and the name inside it.
+UniqueFd openFolderOf(const std::string& path, std::string& folderPath, std::string& name, std::string& error) {
     splitPath(path, folderPath, name);
     UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
-        error = "cannot open its folder " + folderPath + ": " + errnoText(errno);
-        return false;
-    }
+    if (!folder) error = "cannot open its folder " + folderPath + ": " + errnoText(errno);
+    return folder;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error, mode_t mode) {
+    std::string folderPath, name;
+    const UniqueFd folder = openFolderOf(path, folderPath, name, error);
+    if (!folder) return false;
     return replaceFileAt(folder.get(), name, bytes, error, mode);
 }
 
 bool checkReplaceable(const std::string& path, std::string& error) {
     std::string folderPath, name;
-    splitPath(path, folderPath, name);
-    UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
-        error = "cannot open its folder " + folderPath + ": " + errnoText(errno);
-        return false;
-    }
+    const UniqueFd folder = openFolderOf(path, folderPath, name, error);
+    if (!folder) return false;
     if (!replaceableName(folder.get(), name, error)) return false;
     if (::faccessat(folder.get(), ".", W_OK, AT_EACCESS) != 0) {
         error = "cannot write in its folder " + folderPath + ": " + errnoText(errno);

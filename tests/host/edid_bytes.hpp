@@ -94,4 +94,19 @@ inline Bytes makeEdid(const EdidFields& f = {}) {
     return b;
 }
 
+// The media player's television: an HDMI set with a CEC physical address.
+inline EdidFields loungeTvFields() {
+    EdidFields tv;
+    tv.pnp[0] = 'Z';
+    tv.pnp[1] = 'R';
+    tv.pnp[2] = 'V';
+    tv.product = 0x0A31;
+    tv.week = 7;
+    tv.year = 2019;
+    tv.name = "Lounge TV";
+    tv.timing = uhd30Timing();
+    tv.physicalAddress = 0x2100;
+    return tv;
+}
+
 }  // namespace host_test

@@ -135,16 +135,7 @@ std::string match(const std::string& text, const char* pattern) {
 TEST(EdidDecoder, AgreesWithEdidDecode) {
     ASSERT_EQ(std::system("command -v edid-decode >/dev/null 2>&1"), 0)
         << "edid-decode is not installed (scripts/bootstrap installs it)";
-    EdidFields tv;
-    tv.pnp[0] = 'Z';
-    tv.pnp[1] = 'R';
-    tv.pnp[2] = 'V';
-    tv.product = 0x0A31;
-    tv.week = 7;
-    tv.year = 2019;
-    tv.name = "Lounge TV";
-    tv.timing = host_test::uhd30Timing();
-    tv.physicalAddress = 0x2100;
+    const EdidFields tv = host_test::loungeTvFields();
     for (const Bytes& edid : {makeEdid(), makeEdid(tv)}) {
         const auto ours = host::decodeEdid(edid);
         ASSERT_TRUE(ours.info) << ours.error;

@@ -124,17 +124,7 @@ inline void writeMediaPlayer(const FixtureTree& t) {
     t.file("/sys/class/thermal/thermal_zone0/type", "cpu-thermal\n");
     t.file("/sys/class/thermal/thermal_zone0/temp", "52300\n");
     t.file("/sys/class/drm/card0-HDMI-A-1/status", "connected\n");
-    EdidFields tv;
-    tv.pnp[0] = 'Z';
-    tv.pnp[1] = 'R';
-    tv.pnp[2] = 'V';
-    tv.product = 0x0A31;
-    tv.week = 7;
-    tv.year = 2019;
-    tv.name = "Lounge TV";
-    tv.timing = uhd30Timing();
-    tv.physicalAddress = 0x2100;
-    t.file("/sys/class/drm/card0-HDMI-A-1/edid", makeEdid(tv));
+    t.file("/sys/class/drm/card0-HDMI-A-1/edid", makeEdid(loungeTvFields()));
 }
 
 }  // namespace host_test

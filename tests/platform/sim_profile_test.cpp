@@ -71,8 +71,8 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
          R"(p.json: /stackSnapshot/status: "0xZZ" is not a 32-bit status in hexadecimal ("0xe00002c2"))"},
         {R"({"stackSnapshot": {"threads": [{"name": "VM_swapout", "bytesWritten": "lots"}]}})",
          "p.json: /stackSnapshot/threads/0/bytesWritten: expected an integer, found a string"},
-        // The snapshot member's earlier name is not taken for it.
-        {R"({"stackshot": {"status": "0xe00002c2"}})", R"(p.json: /stackshot: unknown member "stackshot")"},
+        // A member close to the snapshot's name is not taken for it.
+        {R"({"stackSnap": {"status": "0xe00002c2"}})", R"(p.json: /stackSnap: unknown member "stackSnap")"},
         {R"({"purgeable": {"result": null}})", R"(p.json: /purgeable: missing member "available")"},
         {R"({"analytics": {"available": true, "declined": [7]}})",
          "p.json: /analytics/declined/0: expected a string, found an integer"},
