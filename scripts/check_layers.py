@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a layer above its own.
 
-Each folder is one library and may include only the folders listed for it
-below, which is what it links (docs/architecture.md, "Layers and folders").
-An include names its folder by its path ("platform/sim/device.hpp"); the
-longest folder of the table that prefixes a path is the layer it belongs to.
-Includes of other paths (the C++ library, generated files, a folder's own
-relative headers) are not checked.
+Each folder is one library and may include only what is listed for it below,
+which is what it links (docs/architecture.md, "Layers and folders"). A row
+names a folder (any header of that layer) or one header (that header alone:
+the layer's interface for the one above, the rest of it stays internal).
+
+An include names its folder by its path ("platform/sim/device.hpp"), in
+quotes or angle brackets; a relative include ("../x.hpp") counts by the file
+it reaches. The longest folder of the table that prefixes a path is the
+layer it belongs to. Includes of other paths (the C++ library, generated
+files, a folder's own headers) are not checked.
 
     scripts/check_layers.py [ROOT]     exit 0 when every include is allowed
 """
+import os
 import pathlib
 import re
 import sys
 
-# folder -> the folders its files may include (its own is always allowed).
+# folder -> the folders and single headers its files may include (its own
+# folder is always allowed).
 ALLOWED = {
     "pv": [],
     "platform": ["pv"],
@@ -22,13 +28,15 @@ ALLOWED = {
     "platform/host": ["pv", "platform", "platform/sim"],
     "reporter": ["pv", "platform"],
     "nandinfo": ["pv", "platform"],
-    "components": ["pv", "platform", "reporter", "nandinfo"],
+    # The reporters see the storage library only through its health summary.
+    "components": ["pv", "platform", "reporter", "nandinfo/health/health_summary.hpp"],
     "synthetic": ["pv", "platform", "platform/sim", "nandinfo"],
-    "tools": ["pv", "platform", "platform/sim", "platform/host", "reporter", "nandinfo", "components",
-              "synthetic"],
+    "tools/common": ["pv", "platform", "platform/sim", "platform/host", "nandinfo", "synthetic"],
+    "tools/diagreport": ["pv", "platform", "reporter", "components", "tools/common"],
+    "tools/nandinfo": ["pv", "platform", "platform/sim", "platform/host", "nandinfo", "tools/common"],
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCES = (".cpp", ".hpp", ".h", ".def")
 
 
@@ -40,6 +48,26 @@ def layer_of(path):
             if best is None or len(folder) > len(best):
                 best = folder
     return best
+
+
+def resolve(root, relative, name):
+    """The path an include names, from the root: a relative one by the file
+    it reaches from the including file's folder, others as written."""
+    if name.startswith("./") or name.startswith("../"):
+        joined = os.path.normpath(os.path.join(os.path.dirname(relative), name))
+        return None if joined.startswith("..") else pathlib.PurePosixPath(joined).as_posix()
+    beside = os.path.normpath(os.path.join(os.path.dirname(relative), name))
+    if "/" in name and (root / beside).is_file() and layer_of(name) is None:
+        return pathlib.PurePosixPath(beside).as_posix()
+    return name
+
+
+def allows(own, path):
+    target = layer_of(path)
+    if target is None or target == own:
+        return True
+    entries = ALLOWED[own]
+    return target in entries or path in entries
 
 
 def check(root):
@@ -55,7 +83,6 @@ def check(root):
             own = layer_of(relative)
             if own != folder:
                 continue  # a deeper folder of the table checks it
-            allowed = set(ALLOWED[own]) | {own}
             try:
                 lines = source.read_text(encoding="utf-8").splitlines()
             except UnicodeDecodeError:
@@ -65,15 +92,25 @@ def check(root):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = layer_of(match.group(1))
-                if target is not None and target not in allowed:
-                    problems.append(f'{relative}:{number}: {own}/ may not include "{match.group(1)}" '
-                                    f"({target}/ is not a layer it builds on)")
+                name = match.group(1) or match.group(2)
+                path = resolve(root, relative, name)
+                if path is None or allows(own, path):
+                    continue
+                target = layer_of(path)
+                headers = [entry for entry in ALLOWED[own] if layer_of(entry) == target and entry != target]
+                if headers:
+                    why = f"of {target}/ it may include only {', '.join(headers)}"
+                else:
+                    why = f"{target}/ is not a layer it builds on"
+                problems.append(f'{relative}:{number}: {own}/ may not include "{name}" ({why})')
     return problems
 
 
 def main(argv):
     root = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    if not root.is_dir():
+        print(f"check_layers: {root} is not a folder", file=sys.stderr)
+        return 2
     problems = check(root)
     for problem in problems:
         print(problem, file=sys.stderr)

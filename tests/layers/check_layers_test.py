@@ -21,9 +21,14 @@ if tree.returncode != 0:
 upward = run(here / "upward")
 found = sorted(line.split(": ", 1)[0] for line in upward.stderr.splitlines() if not line.startswith("check_layers:"))
 expected = sorted([
+    "components/reads_internals.cpp:3",
+    "components/reads_internals.cpp:5",
+    "components/reads_internals.cpp:6",
     "nandinfo/health/reads_the_device.cpp:4",
     "platform/knows_a_reporter.hpp:2",
     "platform/knows_a_reporter.hpp:3",
+    "tools/common/names_a_reporter.cpp:2",
+    "tools/diagreport/main.cpp:3",
 ])
 if upward.returncode != 1 or found != expected:
     failures.append(f"upward includes: exit {upward.returncode}, refused {found}, expected {expected}\n{upward.stderr}")
