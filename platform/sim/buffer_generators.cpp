@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <mutex>
-#include <vector>
 
 namespace sim {
 namespace {
@@ -26,13 +25,6 @@ Registrations& registrations() {
 
 }  // namespace
 
-// One row per generator: {"name", &function}, the function declared in the
-// generator's own header.
-std::span<const BufferGenerator> bufferGenerators() {
-    static const std::vector<BufferGenerator> rows{};
-    return rows;
-}
-
 void registerBufferGenerator(BufferGenerator generator) {
     // A row without a function would be found and then called.
     if (generator.generate == nullptr) return;
@@ -51,15 +43,10 @@ void registerBufferGenerator(BufferGenerator generator) {
 
 // A handful of rows, asked once per generated buffer of a profile.
 const BufferGenerator* findBufferGenerator(std::string_view name) {
-    {
-        Registrations& r = registrations();
-        const std::lock_guard lock(r.mutex);
-        for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {
-            if (it->name == name) return &it->row;
-        }
-    }
-    for (const BufferGenerator& generator : bufferGenerators()) {
-        if (generator.name == name) return &generator;
+    Registrations& r = registrations();
+    const std::lock_guard lock(r.mutex);
+    for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {
+        if (it->name == name) return &it->row;
     }
     return nullptr;
 }

@@ -2,7 +2,6 @@
 // {"generate": NAME, ...} buffers.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,18 +20,14 @@ struct BufferGenerator {
     BufferGenerate generate;
 };
 
-// The generators built into the simulated device.
-std::span<const BufferGenerator> bufferGenerators();
-
 // Adds a generator from a layer above the simulated device (which must not
-// know the formats it writes). The name is copied. A later registration of
-// the same name replaces an earlier one, and a registered generator is found
-// before a built-in one of the same name. A row without a function is
-// ignored. Safe from any thread.
+// know the formats it writes, so it has none of its own). The name is copied.
+// A later registration of the same name replaces an earlier one. A row
+// without a function is ignored. Safe from any thread.
 void registerBufferGenerator(BufferGenerator generator);
 
-// The registered generator of that name, else the built-in one, else null.
-// The row stays valid for the life of the process, even once replaced.
+// The generator registered last under that name, else null. The row stays
+// valid for the life of the process, even once replaced.
 const BufferGenerator* findBufferGenerator(std::string_view name);
 
 }  // namespace sim
