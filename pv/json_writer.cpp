@@ -185,7 +185,9 @@ private:
             newline(depth + 1);
             value(elements[i], depth + 1);
             if (failed_) {
-                failedSteps_.push_back("/" + std::to_string(i));
+                std::string step(1, '/');
+                step += std::to_string(i);
+                failedSteps_.push_back(std::move(step));
                 return;
             }
         }
