@@ -33,7 +33,8 @@ asan: bootstrap
 	@cmake --build --preset asan
 	@ctest --preset asan | grep --line-buffered -v -E $(PASSING_LINES)
 
-# ThreadSanitizer over the tests that use threads (label "threads").
+# ThreadSanitizer over the tests that use threads: the *_threads_test.cpp
+# files, labelled "threads" (the preset runs `ctest -L threads`).
 tsan: bootstrap
 	@cmake --preset tsan -DDIAG_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset tsan

@@ -3,7 +3,6 @@
 // accessor gives when its source is missing, odd or failing.
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -384,17 +383,6 @@ TEST_F(SystemBaseReporter, BuildFlagsAreDecidedOnceForTheProcess) {
     EXPECT_FALSE(another.isSornValeDevice());
 }
 
-TEST_F(SystemBaseReporter, ConcurrentFirstCallsAgreeOnTheFlags) {
-    device.setAnswer("ReleaseType", pv::String("Beta"));
-    std::vector<std::thread> threads;
-    std::vector<int> seen(8, -1);
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&, i] { seen[i] = diag::ComponentSystemBase().isBetaBuild() ? 1 : 0; });
-    }
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(seen, std::vector<int>(8, 1));
-}
-
 TEST_F(SystemBaseReporter, ActivationFlagsGiveTwoBooleans) {
     struct Case {
         std::int32_t flags;
@@ -453,16 +441,6 @@ TEST_F(SystemBaseReporter, SikIsStandardBase64OfTheKeysExternalRepresentation) {
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(pv::base64Decode(text, back));
     EXPECT_EQ(back, key);
-}
-
-TEST_F(SystemBaseReporter, SystemVersionIsAskedOnTheMainQueueFromAnyThread) {
-    device.setMember("deviceInfo", pv::Dictionary({{"systemVersion", pv::String("17.2")}}));
-    // This test's own thread is the process's first, which is the main queue.
-    EXPECT_EQ(reporter.systemVersion(), pv::String("17.2"));
-    pv::Value fromWorker;
-    std::thread worker([&] { fromWorker = reporter.systemVersion(); });
-    worker.join();
-    EXPECT_EQ(fromWorker, pv::String("17.2"));
 }
 
 TEST_F(SystemBaseReporter, SerialNumberIsAskedTwiceAndStoredTwice) {

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 #include "platform/sim/buffer.hpp"
 #include "pv/json.hpp"
 
@@ -51,21 +48,6 @@ TEST(BufferGenerators, ARegisteredGeneratorIsFoundAndALaterOneOfItsNameReplacesI
     // A row without a function replaces nothing.
     sim::registerBufferGenerator({"gen-under-test", nullptr});
     EXPECT_EQ(generated(R"({"generate": "gen-under-test"})", error), "new") << error;
-}
-
-TEST(BufferGenerators, RegisteringAndFindingFromManyThreads) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) {
-                sim::registerBufferGenerator({"shared", (i + t) % 2 == 0 ? writeOld : writeNew});
-                const sim::BufferGenerator* found = sim::findBufferGenerator("shared");
-                ASSERT_NE(found, nullptr);
-                EXPECT_TRUE(found->generate == writeOld || found->generate == writeNew);
-            }
-        });
-    }
-    for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace

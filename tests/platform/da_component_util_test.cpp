@@ -211,13 +211,4 @@ TEST_F(DAComponentUtilTest, IOregDataReportsWhatIsMissing) {
     EXPECT_EQ(log->lines, DiagLines{error6("Class ZorvaStorage not found")});
 }
 
-TEST(DAComponentUtilSharedTest, SharedInstanceIsOneObjectAcrossThreads) {
-    std::vector<const DAComponentUtil*> seen(8, nullptr);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &DAComponentUtil::sharedInstance(); });
-    for (auto& t : threads) t.join();
-    for (const auto* p : seen) EXPECT_EQ(p, &DAComponentUtil::sharedInstance());
-}
-
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "nandinfo/parsers/context_pairs.hpp"
@@ -177,35 +176,6 @@ TEST(ParserContext, ReusedNodesShowNothingOfEarlierPairs) {
     EXPECT_EQ(cxt.keyHead->value, 0u);
     EXPECT_EQ(cxt.keyHead->next, nullptr);
     EXPECT_EQ(cxt.valueHead->next, nullptr);
-}
-
-// Nodes taken on one thread may be released on another and reused there, and
-// a thread that ends frees what it kept.
-TEST(ParserContext, NodesMoveBetweenThreads) {
-    constexpr unsigned kPairs = 1000;
-    auto fill = [](GenericParserContext& cxt, std::uint64_t base) {
-        for (unsigned i = 0; i < kPairs; ++i)
-            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "n", std::to_string(i).c_str(), base + i), 1);
-    };
-    auto expected = [](std::uint64_t base) {
-        Pairs pairs;
-        for (unsigned i = 0; i < kPairs; ++i) pairs.emplace_back("n" + std::to_string(i), base + i);
-        return pairs;
-    };
-
-    ScopedGenericContext cxt;
-    std::thread([&] { fill(cxt, 0); }).join();
-    EXPECT_EQ(pairsOf(cxt), expected(0));
-    ReleaseGenericParserCxt(&cxt);
-
-    std::thread([&] {
-        ScopedGenericContext own;
-        fill(own, 5000);
-        EXPECT_EQ(pairsOf(own), expected(5000));
-    }).join();
-
-    fill(cxt, 9000);
-    EXPECT_EQ(pairsOf(cxt), expected(9000));
 }
 
 TEST(ParserContext, DictionaryFoldsRepeatedKeys) {
