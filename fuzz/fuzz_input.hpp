@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wire.hpp"
+
 namespace fuzz {
 
 class FuzzInput {
@@ -21,9 +23,9 @@ public:
     bool empty() const noexcept { return bytes_.empty(); }
 
     std::uint64_t word(std::size_t width) noexcept {
+        // At the end of the input a short word is what is left, zero-extended.
         const std::size_t n = std::min(width, bytes_.size());
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < n; ++i) value |= std::uint64_t{bytes_[i]} << (8 * i);
+        const std::uint64_t value = platform::wire::loadLE(bytes_, 0, n);
         bytes_ = bytes_.subspan(n);
         return value;
     }

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wire.hpp"
+
 namespace fuzz {
 
 class FuzzInputWriter {
 public:
     FuzzInputWriter& word(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        platform::wire::appendLE(bytes_, value, width);
         return *this;
     }
     FuzzInputWriter& u8(std::uint8_t v) { return word(v, 1); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wire.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace driver_test {
@@ -18,14 +19,11 @@ struct StructAnswer {
     std::string bytes;  // what the driver reported as written
 };
 
-// A 24-byte little-endian tunnel request.
+// A 24-byte tunnel request, its length and address filled with a pattern.
 inline std::string tunnelRequest(std::uint32_t command, std::uint32_t flags, std::uint32_t index = 0) {
-    std::string out(24, '\0');
-    const std::uint32_t words[] = {command, flags, index, 0x11111111u, 0x22222222u, 0x33333333u};
-    for (std::size_t w = 0; w < std::size(words); ++w) {
-        for (std::size_t b = 0; b < 4; ++b) out[w * 4 + b] = static_cast<char>(words[w] >> (8 * b));
-    }
-    return out;
+    const platform::wire::WireTunnelRequest wire =
+        platform::wire::encodeTunnelRequest({command, flags, index, 0x11111111u, 0x3333333322222222u});
+    return std::string(wire.begin(), wire.end());
 }
 
 // A profile whose only registry entry has that id and class and the driver

@@ -6,6 +6,7 @@
 
 #include "platform/sim/drivers/nand_controller_driver.hpp"
 #include "sim_driver_fixture.hpp"
+#include "support/wire_text.hpp"
 
 namespace {
 
@@ -17,9 +18,7 @@ using platform::kErrorUnsupported;
 constexpr std::uint32_t kSize = 1;  // size-phase flag
 constexpr std::uint32_t listIndex(std::uint32_t i) { return i << 2; }
 
-std::string word(std::uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
+std::string word(std::uint32_t v) { return wire_text::leText(v, 4); }
 
 class NandControllerDriver : public driver_test::DriverProfileTest {
 protected:

@@ -8,9 +8,13 @@
 
 #include "platform/platform.hpp"
 #include "platform/sim/stack_snapshot_encoder.hpp"
+#include "platform/wire.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
+
+using platform::wire::loadLE32;
+using platform::wire::loadLE64;
 
 constexpr std::uint64_t kKCDataFlag = 0x10000;
 
@@ -21,21 +25,12 @@ struct SeenItem {
     std::vector<std::uint8_t> payload;
 };
 
-std::uint64_t le(const std::uint8_t* p, int width) {
-    std::uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
 // Reads the items back independently of the library's walker.
 std::vector<SeenItem> items(std::span<const std::uint8_t> bytes) {
     std::vector<SeenItem> out;
     std::size_t at = 0;
     while (bytes.size() - at >= 16) {
-        SeenItem item{static_cast<std::uint32_t>(le(&bytes[at], 4)),
-                      static_cast<std::uint32_t>(le(&bytes[at + 4], 4)),
-                      le(&bytes[at + 8], 8),
-                      {}};
+        SeenItem item{loadLE32(bytes, at), loadLE32(bytes, at + 4), loadLE64(bytes, at + 8), {}};
         at += 16;
         if (bytes.size() - at < item.size) {
             ADD_FAILURE() << "item past the end at " << at;
@@ -70,7 +65,7 @@ TEST(StackSnapshotEncoder, WritesOneContainerPerThreadInsideTheTask) {
     EXPECT_EQ(seen[8].payload[16], 0);
 
     ASSERT_EQ(seen[4].payload.size(), 64u);
-    EXPECT_EQ(le(&seen[4].payload[24], 8), 0x1122334455ull);
+    EXPECT_EQ(loadLE64(seen[4].payload, 24), 0x1122334455ull);
     EXPECT_EQ(seen[11].size, 0u);
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/sim/buffer.hpp"
+#include "platform/wire.hpp"
 #include "pv/json.hpp"
+#include "support/wire_text.hpp"
 #include "synthetic/synthetic_buffers.hpp"
 
 namespace {
@@ -19,10 +21,7 @@ bool generateList(std::string_view json, std::string& bytes, std::string& error)
 }
 
 std::uint32_t word(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(at + i))) << (8 * i);
-    return v;
+    return platform::wire::loadLE32(wire_text::bytesOf(bytes), at);
 }
 
 TEST(ListGenerators, EachListHoldsExactlyWhatItsCountsAnnounce) {

@@ -9,6 +9,7 @@
 #include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/controller/load_nand_info.hpp"
 #include "nandinfo/parsers/legacy_parser.hpp"
+#include "support/wire_text.hpp"
 
 namespace {
 
@@ -32,11 +33,7 @@ int stubParse(LegacyStatsContext* cxt, const void* buffer, std::uint32_t size) {
     return gParse.result;
 }
 
-std::string word(std::uint64_t v) {
-    std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(v >> (8 * i));
-    return out;
-}
+std::string word(std::uint64_t v) { return wire_text::leText(v, 8); }
 
 class LoadNandInfo : public ControllerTest {
 protected:

@@ -10,21 +10,16 @@
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/vm_freezer.hpp"
 #include "platform/sim/stack_snapshot_encoder.hpp"
+#include "platform/wire.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
 
 using namespace nandinfo;
 using Bytes = std::vector<std::uint8_t>;
+using platform::wire::loadLE64;
 
 constexpr std::uint32_t kThreadKind = sim::kcdata::kContainerThread;
-
-std::uint64_t le64(const void* at) {
-    std::uint64_t v = 0;
-    const auto* p = static_cast<const std::uint8_t*>(at);
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
 
 Bytes namePayload(const std::string& name, std::size_t size) {
     Bytes payload(size, 0);
@@ -34,7 +29,7 @@ Bytes namePayload(const std::string& name, std::size_t size) {
 
 Bytes statsPayload(std::uint64_t bytesWritten) {
     Bytes payload(64, 0);
-    for (int i = 0; i < 8; ++i) payload[24 + i] = static_cast<std::uint8_t>(bytesWritten >> (8 * i));
+    platform::wire::storeLE(payload, 24, bytesWritten, 8);
     return payload;
 }
 
@@ -82,7 +77,7 @@ TEST(KCDataWalk, FindsTheThreadAndItsStatistics) {
     const Search s = search(snapshot, "VM_swapout", &stats);
     ASSERT_EQ(s.found, 1);
     ASSERT_GE(stats.size(), 32u);
-    EXPECT_EQ(le64(stats.data() + kKCDataIOStatsBytesWrittenOffset), 0x1234'5678'9ABCull);
+    EXPECT_EQ(loadLE64(stats, kKCDataIOStatsBytesWrittenOffset), 0x1234'5678'9ABCull);
 
     // The other threads' names do not match, a prefix of a name does not either.
     EXPECT_EQ(search(snapshot, "VM_swap").found, 0);
@@ -114,7 +109,7 @@ TEST(KCDataWalk, DescendsIntoNestedContainersAndSkipsForeignEnds) {
     std::vector<std::uint8_t> stats;
     const Search s = search(out, "VM_swapout", &stats);
     ASSERT_EQ(s.found, 1);
-    EXPECT_EQ(le64(stats.data() + 24), 99u);
+    EXPECT_EQ(loadLE64(stats, 24), 99u);
 
     // A miss walks the whole first container and stops at its end item.
     const Search miss = search(out, "nobody");
@@ -178,7 +173,7 @@ TEST(KCDataWalk, EveryTruncationIsSafe) {
         // Whatever statistics come back lie wholly inside what was given.
         if (s.found == 1 && !stats.empty()) {
             ASSERT_GE(stats.size(), 64u) << cut;
-            EXPECT_EQ(le64(stats.data() + 24), 4242u) << cut;
+            EXPECT_EQ(loadLE64(stats, 24), 4242u) << cut;
         }
     }
     EXPECT_EQ(search(snapshot, "VM_swapout").found, 1);
@@ -191,10 +186,7 @@ TEST(KCDataWalk, HostileSizesEndTheWalk) {
         sim::appendKCDataContainerBegin(out, kThreadKind, 1);
         const std::size_t at = out.size();
         sim::appendKCDataItem(out, sim::kcdata::kThreadName, 0, namePayload("VM_swapout", 16));
-        out[at + 4] = static_cast<std::uint8_t>(size);
-        out[at + 5] = static_cast<std::uint8_t>(size >> 8);
-        out[at + 6] = static_cast<std::uint8_t>(size >> 16);
-        out[at + 7] = static_cast<std::uint8_t>(size >> 24);
+        platform::wire::storeLE32(out, at + 4, size);
         sim::appendKCDataContainerEnd(out, kThreadKind, 1);
         endOfData(out);
         const Search s = search(out, "VM_swapout");

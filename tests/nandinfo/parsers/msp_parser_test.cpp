@@ -10,6 +10,7 @@
 #include "synthetic/msp_buffer_encoder.hpp"
 #include "nandinfo/parsers/context_pairs.hpp"
 #include "nandinfo/parsers/msp_keys.hpp"
+#include "platform/wire.hpp"
 
 namespace nandinfo {
 namespace {
@@ -42,8 +43,7 @@ std::vector<std::uint32_t> sequence(std::size_t n, std::uint32_t first) {
 // parser took the configured length for the entry's length.
 Bytes lowerDieTemperatureWithDecoy() {
     Bytes data;
-    for (std::uint32_t v = 100; v < 116; ++v)
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (std::uint32_t v = 100; v < 116; ++v) platform::wire::appendLE(data, v, 4);
     data.insert(data.end(), {0x28, 0x10, 4, 0, 7, 0, 0, 0});
     Bytes b;
     appendMSPBytes(b, kLowerDieTemperature, data);

@@ -13,6 +13,7 @@
 #include "nandinfo/parsers/nand_counter_selection.hpp"
 #include "nandinfo/parsers/vendor_nand_maps.hpp"
 #include "nandinfo/parsers/vendor_nand_parsers.hpp"
+#include "platform/wire.hpp"
 #include "pv/value.hpp"
 #include "support/sim_fixture.hpp"
 
@@ -28,8 +29,7 @@ std::vector<std::uint8_t> distinctBlock(std::size_t bytes = kNandCounterBlockByt
     // A trailing partial word is non-zero, so reading it would show.
     std::vector<std::uint8_t> block(bytes, 0xEE);
     for (std::size_t at = 0; at + 4 <= bytes; at += 4) {
-        const std::uint32_t v = blockValue(static_cast<std::uint32_t>(at / 4));
-        for (std::size_t i = 0; i < 4; ++i) block[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        platform::wire::storeLE32(block, at, blockValue(static_cast<std::uint32_t>(at / 4)));
     }
     return block;
 }
