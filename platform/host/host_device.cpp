@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -47,6 +49,12 @@ struct StorageChoice {
 };
 
 std::optional<std::string> healthBuffer(const Tree& tree, const StorageChoice& chosen);
+
+// The one line for a health log page this user may not read, and how to get it.
+std::string noPermissionText(const std::string& why, const std::string& node) {
+    return std::string(kNoPermissionToReadHealthLog) + " (" + why + "); run as root, or grant this user access to " +
+           node;
+}
 
 class Builder {
 public:
@@ -320,8 +328,7 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         const NvmeLogRead read = readNvmeHealthLogFromDevice(source);
         if (!read.ok) {
             if (read.permissionDenied) {
-                tree_.malformed(source, "no permission to read the NVMe health log (" + read.error +
-                                            "); run as root, or grant this user access to " + source);
+                tree_.malformed(source, noPermissionText(read.error, source));
             } else {
                 tree_.malformed(source, "cannot read the NVMe health log: " + read.error);
             }
@@ -330,8 +337,14 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         page = read.page;
     } else {
         source = healthLogFileOf(chosen.name);
-        const auto bytes = tree_.read(source, kNvmeHealthLogSize);
+        int openError = 0;
+        const auto bytes = tree_.read(source, kNvmeHealthLogSize, &openError);
         if (!bytes) {
+            // The tree's file stands for the device node: one this user may
+            // not read is the same case as the node's.
+            if (openError == EACCES || openError == EPERM) {
+                tree_.malformed(source, noPermissionText(std::strerror(openError), tree_.path(source)));
+            }
             // A file too large was reported by the read; a missing one is no health data.
             return std::nullopt;
         }

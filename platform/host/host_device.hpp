@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sim/profile.hpp"
@@ -37,6 +38,12 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 // Error lines go to `errors`. False when `dir` cannot be written.
 bool captureHost(const std::string& root, const std::string& dir,
                  const std::function<void(const std::string&)>& errors);
+
+// The words that begin the error line for an NVMe health log page this user
+// may not read (the device node on the machine, the tree's file with --root).
+// The storage controller cannot be opened then; tools that print the storage
+// library's own lines about that take this line as the explanation.
+inline constexpr std::string_view kNoPermissionToReadHealthLog = "no permission to read the NVMe health log";
 
 // The file holding the NVMe health log page in a tree (--root): "/dev/nvmeN.health-log".
 std::string healthLogFileOf(const std::string& controller);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "platform/host/text_values.hpp"
 
@@ -62,9 +63,12 @@ std::string Tree::path(std::string_view machinePath) const {
     return root_ + std::string(machinePath);
 }
 
-std::optional<std::string> Tree::read(std::string_view machinePath, std::size_t limit) const {
+std::optional<std::string> Tree::read(std::string_view machinePath, std::size_t limit, int* openError) const {
     const Fd fd(::open(path(machinePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0) {
+        if (openError != nullptr) *openError = errno;
+        return std::nullopt;
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string bytes;

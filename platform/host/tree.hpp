@@ -30,8 +30,10 @@ public:
     std::string path(std::string_view machinePath) const;
 
     // The file's bytes, at most `limit`; none when missing, unreadable, not a
-    // regular file, or larger than `limit` (that last one is reported).
-    std::optional<std::string> read(std::string_view machinePath, std::size_t limit = kAttributeLimit) const;
+    // regular file, or larger than `limit` (that last one is reported). When
+    // the file could not be opened, `openError` (if given) gets the errno.
+    std::optional<std::string> read(std::string_view machinePath, std::size_t limit = kAttributeLimit,
+                                    int* openError = nullptr) const;
     // A one-line attribute without the blanks, line ends and NULs around it;
     // none as read() or when empty.
     std::optional<std::string> attribute(std::string_view machinePath) const;

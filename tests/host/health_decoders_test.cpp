@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "nandinfo/parsers/ftl_keys.hpp"
@@ -14,6 +19,8 @@
 #include "platform/host/health_counters.hpp"
 #include "platform/host/nvme_device.hpp"
 #include "platform/host/nvme_health.hpp"
+#include "platform/host/tree.hpp"
+#include "unprivileged.hpp"
 
 namespace {
 
@@ -157,6 +164,35 @@ TEST(NvmeDevice, WhatIsNotAControllerGivesNoPage) {
         EXPECT_FALSE(read.permissionDenied) << path;
     }
     std::remove(file.c_str());
+}
+
+// The reader says when the refusal is a matter of permission, which is what
+// the one line about running as root or granting access rests on.
+TEST(NvmeDevice, ANodeThisUserMayNotOpenIsAPermissionRefusal) {
+    const std::string dir = ::testing::TempDir() + "/nvme-permission-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    host_test::openToOthers(dir);
+    const std::string node = dir + "/nvme0";
+    { std::ofstream(node) << std::string(512, '\0'); }
+    host_test::makeUnreadable(node);
+    bool refused = false;
+    host::NvmeLogRead read;
+    std::optional<std::string> bytes;
+    int openError = 0;
+    {
+        const host_test::ActAsNobody nobody;
+        refused = host_test::openIsRefused(node);
+        read = host::readNvmeHealthLogFromDevice(node);
+        // The tree's file that stands for the node (--root) reports the errno.
+        bytes = host::Tree(dir, nullptr).read("/nvme0", 512, &openError);
+    }
+    std::filesystem::remove_all(dir);
+    if (!refused) GTEST_SKIP() << "this process reads files of any mode and cannot act as another user";
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.permissionDenied);
+    EXPECT_EQ(read.error, std::strerror(EACCES));
+    EXPECT_FALSE(bytes);
+    EXPECT_EQ(openError, EACCES);
 }
 
 }  // namespace

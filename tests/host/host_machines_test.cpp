@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixture_trees.hpp"
 #include "pv/json.hpp"
 #include "tool_process.hpp"
+#include "unprivileged.hpp"
 
 namespace {
 
@@ -294,6 +296,133 @@ TEST_F(HostMachine, CaptureHostCopiesWhatIsRead) {
     r = tooltest::runTool(DIAG_TOOL_NANDINFO,
                           {"--state", state.path(), "--root", tree.root(), "capture-host", capture});
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// Runs the tools as a user without privilege: as root through setpriv as
+// "nobody" (from copies of the tools when "nobody" cannot reach the build),
+// as anyone else directly.
+class UnprivilegedRuns {
+public:
+    UnprivilegedRuns() {
+        host_test::openToOthers(state_.path(), true);
+        if (!host_test::runningAsRoot()) return;
+        setpriv_ = host_test::setprivProgram();
+        if (setpriv_.empty()) {
+            skipReason_ = "running as root without setpriv (util-linux) to drop privileges";
+            return;
+        }
+        host_test::openToOthers(bin_.path());
+        for (const std::string& tool : {std::string(DIAG_TOOL_NANDINFO), std::string(DIAG_TOOL_DIAGREPORT)}) {
+            bool reachable = false;
+            {
+                const host_test::ActAsNobody nobody;
+                reachable = nobody.active() && ::access(tool.c_str(), X_OK) == 0;
+            }
+            std::string copy = tool;
+            if (!reachable) {
+                copy = bin_.file(std::filesystem::path(tool).filename().string());
+                std::filesystem::copy_file(tool, copy);
+                std::filesystem::permissions(copy, std::filesystem::perms(0755));
+            }
+            programs_.emplace_back(tool, copy);
+        }
+    }
+    // Why the case cannot be made here, or "" when it can: `file` must be one
+    // the unprivileged user may not open.
+    std::string skipReason(const std::string& file) const {
+        if (!skipReason_.empty()) return skipReason_;
+        bool refused = false;
+        {
+            const host_test::ActAsNobody nobody;
+            refused = host_test::openIsRefused(file);
+        }
+        return refused ? "" : "this user reads files of any mode and cannot act as another user";
+    }
+    const std::string& state() const noexcept { return state_.path(); }
+
+    tooltest::ToolRun run(const std::string& tool, const std::string& root,
+                          const std::vector<std::string>& args) const {
+        std::vector<std::string> all{"--device", "host", "--root", root, "--state", state_.path(), "--format", "typed"};
+        all.insert(all.end(), args.begin(), args.end());
+        if (setpriv_.empty()) return tooltest::runTool(tool, all, {}, {"DIAGREPORTER_HOST_ROOT"});
+        std::string program = tool;
+        for (const auto& [original, copy] : programs_) {
+            if (original == tool) program = copy;
+        }
+        std::vector<std::string> command = host_test::asNobody(program);
+        command.insert(command.end(), all.begin(), all.end());
+        return tooltest::runTool(setpriv_, command, {}, {"DIAGREPORTER_HOST_ROOT"});
+    }
+
+private:
+    tooltest::TempDir state_;
+    tooltest::TempDir bin_;
+    std::string setpriv_;
+    std::string skipReason_;
+    std::vector<std::pair<std::string, std::string>> programs_;
+};
+
+// Without permission to read the NVMe health log: one error line says so and
+// how to get it, health is absent, and every command ends as it does for a
+// controller that cannot be opened (a device whose controller has no driver).
+TEST_F(HostMachine, HealthLogWithoutPermission) {
+    host_test::writePc(tree);
+    const std::string log = tree.root() + "/dev/nvme0.health-log";
+    host_test::makeUnreadable(log);
+    host_test::openToOthers(dir.path());
+    const UnprivilegedRuns unprivileged;
+    if (const std::string why = unprivileged.skipReason(log); !why.empty()) GTEST_SKIP() << why;
+
+    const tooltest::TempDir reference;
+    reference.write("unopenable.json",
+                    R"({"registry": [{"id": "storage", "class": "ZorvaEmbeddedNVMeController",
+                                      "properties": {"Serial Number": "S4EWNX0R123456"}}]})");
+    const auto referenceRun = [&](const std::string& tool, const std::vector<std::string>& args) {
+        std::vector<std::string> all{
+            "--device", reference.file("unopenable.json"), "--state", reference.path(), "--format", "typed"};
+        all.insert(all.end(), args.begin(), args.end());
+        return tooltest::runTool(tool, all);
+    };
+
+    const std::string line = "host error: " + log +
+                             ": no permission to read the NVMe health log (Permission denied); run as root, or "
+                             "grant this user access to " +
+                             log;
+    struct Case {
+        std::string tool;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {DIAG_TOOL_NANDINFO, {"health"}},
+        {DIAG_TOOL_NANDINFO, {"health", "--audience", "lab"}},
+        {DIAG_TOOL_NANDINFO, {"info"}},
+        {DIAG_TOOL_NANDINFO, {"dump-log"}},
+        {DIAG_TOOL_NANDINFO, {"report", "--html", unprivileged.state() + "/report.html"}},
+        {DIAG_TOOL_DIAGREPORT, {"Storage"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const tooltest::ToolRun run = unprivileged.run(c.tool, tree.root(), c.args);
+        EXPECT_EQ(tooltest::lines(run.err), std::vector<std::string>{line});
+        std::vector<std::string> referenceArgs = c.args;
+        if (c.args.front() == "report") referenceArgs.back() = reference.file("report.html");
+        const tooltest::ToolRun expected = referenceRun(c.tool, referenceArgs);
+        EXPECT_EQ(run.exitCode, expected.exitCode) << run.err;
+        const pv::JsonReadResult doc = pv::fromJson(run.out);
+        const pv::JsonReadResult expectedDoc = pv::fromJson(expected.out);
+        ASSERT_TRUE(doc.ok() && expectedDoc.ok()) << run.out << expected.out;
+        EXPECT_EQ(doc.value.get("error"), expectedDoc.value.get("error"));
+        EXPECT_EQ(doc.value.get("verdict"), expectedDoc.value.get("verdict"));
+        const pv::Value health = c.tool == DIAG_TOOL_DIAGREPORT
+                                     ? doc.value.get("reports").at(0).get("attributes").get("nandInfo")
+                                     : doc.value.get("result");
+        EXPECT_FALSE(health.contains("com.zorva.NANDInfo.Health.MaxPercentageNANDUsed"));
+    }
+
+    // The storage library's own line is folded into the host's, not lost.
+    const tooltest::ToolRun verbose = unprivileged.run(DIAG_TOOL_NANDINFO, tree.root(), {"-v", "info"});
+    EXPECT_NE(verbose.err.find(line), std::string::npos);
+    EXPECT_NE(verbose.err.find("Could not get connection to service"), std::string::npos);
 }
 
 TEST(HostOptions, RootNeedsTheHostDevice) {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,44 @@ TEST(LogSink, EachVerbosityShowsItsLevelsAndTheLogFileGetsAll) {
     // Lines of warning rank or worse count as faults, shown or not.
     EXPECT_EQ(sink.faults(), 6u);
     EXPECT_EQ(sink.lastFault(), "err");
+}
+
+// The host platform's line for a health log this user may not read explains
+// the storage library's lines about the controller it then cannot open: at the
+// default verbosity it is the one line, and no command repeats it as a fault.
+TEST(LogSink, NoPermissionLineFoldsTheLibrarysOpenFailures) {
+    const sim::LogLine explanation{"host", -1, "error",
+                                   "/dev/nvme0: no permission to read the NVMe health log (Permission denied); run as "
+                                   "root, or grant this user access to /dev/nvme0"};
+    const std::vector<sim::LogLine> library = {
+        {"stderr", -1, "", "Could not get connection to service\n"},
+        {"stderr", -1, "", "IOServiceOpen failed for class 'ZorvaEmbeddedNVMeController', result 0xe00002cd\n"},
+        {"stderr", -1, "", "Can't get ASP Connection!\n"},
+    };
+    const std::string hostLine = tools::LogSink::formatLine(explanation);
+    std::string libraryText;
+    for (const sim::LogLine& line : library) libraryText += line.text;
+
+    std::vector<sim::LogLine> input{explanation};
+    input.insert(input.end(), library.begin(), library.end());
+    EXPECT_EQ(written(input, tools::Verbosity::normal), hostLine);
+    EXPECT_EQ(written(input, tools::Verbosity::quiet), hostLine);
+    EXPECT_EQ(written(input, tools::Verbosity::verbose), hostLine + libraryText);
+
+    const std::unique_ptr<std::FILE, FileCloser> console(std::tmpfile());
+    const std::unique_ptr<std::FILE, FileCloser> logFile(std::tmpfile());
+    tools::LogSink sink(console.get(), tools::Verbosity::normal, logFile.get());
+    for (const sim::LogLine& line : input) sink.write(line);
+    EXPECT_EQ(sink.faults(), 0u);
+    const std::string logged = contents(logFile.get());
+    EXPECT_NE(logged.find("no permission to read the NVMe health log"), std::string::npos);
+    EXPECT_NE(logged.find("Could not get connection to service"), std::string::npos);
+
+    // Without the explanation (the simulated device's controllers), the
+    // library's lines are errors as ever, and other faults after it still count.
+    EXPECT_EQ(written(library, tools::Verbosity::normal), libraryText);
+    sink.write({"stderr", -1, "", "Could not retrieve data from driver for selector 2\n"});
+    EXPECT_EQ(sink.faults(), 1u);
 }
 
 }  // namespace

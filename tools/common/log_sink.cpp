@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/host_device.hpp"
+
 namespace tools {
 namespace {
 
@@ -23,6 +25,21 @@ bool containsWord(std::string_view text, std::string_view word) noexcept {
         bool same = true;
         for (std::size_t j = 0; j < word.size() && same; ++j) same = lower(text[i + j]) == word[j];
         if (same) return true;
+    }
+    return false;
+}
+
+// The storage library's lines for a flash controller it could not open.
+constexpr std::string_view kControllerOpenFailures[] = {
+    "Could not get connection to service",
+    "IOServiceOpen failed for class ",
+    "Can't get ASP Connection!",
+};
+
+bool isControllerOpenFailure(const sim::LogLine& line) noexcept {
+    if (line.channel != "stderr") return false;
+    for (std::string_view text : kControllerOpenFailures) {
+        if (std::string_view(line.text).substr(0, text.size()) == text) return true;
     }
     return false;
 }
@@ -104,8 +121,14 @@ void LogSink::emit(Output& out, const std::string& text, bool raw, bool stamped)
 }
 
 void LogSink::write(const sim::LogLine& line) {
-    const LineRank r = rank(line);
-    if (r <= LineRank::warning) {
+    const bool folded = controllerExplained_ && isControllerOpenFailure(line);
+    // The host's explanation is the platform's line, not the library's: a
+    // command that repeats the library's faults as warnings leaves it out.
+    const bool explanation =
+        line.channel == "host" && line.text.find(host::kNoPermissionToReadHealthLog) != std::string::npos;
+    controllerExplained_ = controllerExplained_ || explanation;
+    const LineRank r = folded ? LineRank::info : rank(line);
+    if (r <= LineRank::warning && !explanation) {
         ++faults_;
         lastFault_ = line.text;
         while (!lastFault_.empty() && (lastFault_.back() == '\n' || lastFault_.front() == '\n')) {

@@ -16,6 +16,13 @@
 //
 // A log file (--log FILE) receives every line at every level, each line
 // starting with its UTC time.
+//
+// Once the host platform has said that the flash controller cannot be opened
+// because this user may not read the drive's health log (one error line that
+// says how to get it), the storage library's own lines that only say it could
+// not open or connect to the controller are folded into it: they rank as info
+// (shown with -v, always in the log file) and are not counted as faults; nor
+// is the host's line, so that no command repeats it as a warning.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +92,8 @@ private:
     std::uint64_t faults_ = 0;
     std::string lastFault_;
     std::vector<std::string> kept_;
-    int failedErrno_ = 0;  // the first failed write to the log file
+    int failedErrno_ = 0;               // the first failed write to the log file
+    bool controllerExplained_ = false;  // the host said why the controller cannot be opened
 };
 
 // For --help: what the log lines on standard error are.
