@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/host/edid.hpp"
 #include "platform/host/emmc_health.hpp"
@@ -19,6 +18,7 @@
 #include "platform/host/storage_driver.hpp"
 #include "platform/host/text_values.hpp"
 #include "platform/host/tree.hpp"
+#include "platform/new_folder.hpp"
 #include "platform/sim/drivers/thermal_driver.hpp"
 
 namespace host {
@@ -531,27 +531,23 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 }  // namespace host
 
 namespace host {
-namespace {
-
-bool writeFile(const std::string& path, std::string_view bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-}  // namespace
 
 bool captureHost(const std::string& root, const std::string& dir,
                  const std::function<void(const std::string&)>& errors) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        if (errors) errors(dir + ": cannot create the directory: " + ec.message());
+    const auto fail = [&](const std::string& line) {
+        if (errors) errors(line);
         return false;
+    };
+    // The folders above the capture are made the ordinary way; everything in
+    // it goes in through the safe writes, and a capture that fails takes out
+    // again what it wrote.
+    std::error_code ec;
+    if (const auto parent = std::filesystem::path(dir).parent_path(); !parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
     }
+    platform::files::NewFolder out;
+    if (std::string why; !out.open(dir, why)) return fail(why);
+
     sim::Device scratch;
     auto tree = std::make_shared<Tree>(root, errors);
     Builder builder(scratch, tree);
@@ -569,37 +565,37 @@ bool captureHost(const std::string& root, const std::string& dir,
     } else {
         (void)healthBuffer(*tree, drive);  // reads the eMMC files or the tree's log page
     }
-    const Tree out(dir, errors);
-    bool ok = true;
+    // Machine paths are absolute; inside the capture they are relative.
+    const auto inside = [](const std::string& machinePath) { return machinePath.substr(1); };
+    std::string problem;
     // Reading again adds to the list; walk a copy.
     const std::vector<Tree::Touched> touched = tree->touched();
     for (const Tree::Touched& t : touched) {
-        const std::string target = out.path(t.path);
+        bool written = true;
         switch (t.kind) {
-            case Tree::Touched::Kind::directory: std::filesystem::create_directories(target, ec); break;
+            case Tree::Touched::Kind::directory: written = out.makeFolder(inside(t.path), problem); break;
             case Tree::Touched::Kind::link: {
-                const auto link = tree->linkTarget(t.path);
-                if (!link) break;
-                std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-                std::filesystem::remove(target, ec);
-                std::filesystem::create_symlink(*link, target, ec);
+                if (const auto link = tree->linkTarget(t.path)) written = out.makeLink(inside(t.path), *link, problem);
                 break;
             }
             case Tree::Touched::Kind::file: {
                 // Every file the builder read passed a limit of at most this.
-                const auto bytes = tree->read(t.path, kLargestRead);
-                if (bytes && !writeFile(target, *bytes)) ok = false;
+                if (const auto bytes = tree->read(t.path, kLargestRead)) {
+                    written = out.writeFile(inside(t.path), *bytes, problem);
+                }
                 break;
             }
         }
+        if (!written) return fail(problem + "; nothing of the capture was kept");
     }
     if (nvmeLog) {
-        ok = writeFile(out.path(healthLogFileOf(drive.name)),
-                       std::string_view(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size())) &&
-             ok;
+        const std::string_view page(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size());
+        if (!out.writeFile(inside(healthLogFileOf(drive.name)), page, problem)) {
+            return fail(problem + "; nothing of the capture was kept");
+        }
     }
-    if (!ok && errors) errors(dir + ": some files could not be written");
-    return ok;
+    out.keep();
+    return true;
 }
 
 }  // namespace host

@@ -35,7 +35,10 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 // Copies what the host platform reads from the machine under `root` into the
 // tree `dir` (created when missing): the files, the directories it walks and
 // the links it follows, and the NVMe health log page when it can be read.
-// Error lines go to `errors`. False when `dir` cannot be written.
+// Everything is written beneath `dir` without following links, each file
+// through a temporary file and a rename (platform/new_folder.hpp). Error
+// lines go to `errors`. False, with one line naming the file, when something
+// cannot be written; nothing of the capture is then left in `dir`.
 bool captureHost(const std::string& root, const std::string& dir,
                  const std::function<void(const std::string&)>& errors);
 

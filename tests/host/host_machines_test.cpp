@@ -1,8 +1,10 @@
 // The tools on the host platform, reading fixture trees of a PC and an ARM
 // media player (--device host --root), a capture of one, broken files, and
 // the build machine itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -316,7 +318,7 @@ public:
             bool reachable = false;
             {
                 const host_test::ActAsNobody nobody;
-                reachable = nobody.active() && ::access(tool.c_str(), X_OK) == 0;
+                reachable = nobody.active() && ::faccessat(AT_FDCWD, tool.c_str(), X_OK, AT_EACCESS) == 0;
             }
             std::string copy = tool;
             if (!reachable) {
@@ -327,16 +329,16 @@ public:
             programs_.emplace_back(tool, copy);
         }
     }
-    // Why the case cannot be made here, or "" when it can: `file` must be one
-    // the unprivileged user may not open.
-    std::string skipReason(const std::string& file) const {
+    // Why the case cannot be made here, or "" when it can: `refused` says,
+    // run as the unprivileged user, whether what the case needs is refused.
+    template <typename Probe> std::string skipReason(const Probe& refused) const {
         if (!skipReason_.empty()) return skipReason_;
-        bool refused = false;
+        bool holds = false;
         {
             const host_test::ActAsNobody nobody;
-            refused = host_test::openIsRefused(file);
+            holds = refused();
         }
-        return refused ? "" : "this user reads files of any mode and cannot act as another user";
+        return holds ? "" : "this user reads and writes files of any mode and cannot act as another user";
     }
     const std::string& state() const noexcept { return state_.path(); }
 
@@ -371,7 +373,8 @@ TEST_F(HostMachine, HealthLogWithoutPermission) {
     host_test::makeUnreadable(log);
     host_test::openToOthers(dir.path());
     const UnprivilegedRuns unprivileged;
-    if (const std::string why = unprivileged.skipReason(log); !why.empty()) GTEST_SKIP() << why;
+    const std::string why = unprivileged.skipReason([&] { return host_test::openIsRefused(log); });
+    if (!why.empty()) GTEST_SKIP() << why;
 
     const tooltest::TempDir reference;
     reference.write("unopenable.json",
@@ -423,6 +426,50 @@ TEST_F(HostMachine, HealthLogWithoutPermission) {
     const tooltest::ToolRun verbose = unprivileged.run(DIAG_TOOL_NANDINFO, tree.root(), {"-v", "info"});
     EXPECT_NE(verbose.err.find(line), std::string::npos);
     EXPECT_NE(verbose.err.find("Could not get connection to service"), std::string::npos);
+}
+
+// A capture that cannot be written whole keeps nothing, and one line names the
+// file: a folder this user may not write to (run as "nobody"), and a file
+// larger than the file-size limit (the stand-in for a full disk).
+TEST_F(HostMachine, CaptureHostThatCannotBeWrittenKeepsNothing) {
+    host_test::writePc(tree);
+    std::string mounts;
+    while (mounts.size() < 4000) mounts += "tmpfs /run/user/" + std::to_string(mounts.size()) + " tmpfs rw 0 0\n";
+    tree.file("/proc/mounts", "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n" + mounts);
+    host_test::openToOthers(dir.path());
+    const tooltest::TempDir out;
+    host_test::openToOthers(out.path());
+
+    // Read-only for this user: nothing can be made in it.
+    const std::string readOnly = out.file("read-only");
+    std::filesystem::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    const UnprivilegedRuns unprivileged;
+    const std::string why =
+        unprivileged.skipReason([&] { return ::faccessat(AT_FDCWD, readOnly.c_str(), W_OK, AT_EACCESS) != 0; });
+    if (why.empty()) {
+        const tooltest::ToolRun r = unprivileged.run(DIAG_TOOL_NANDINFO, tree.root(), {"capture-host", readOnly});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const auto errors = tooltest::lines(r.err);
+        ASSERT_EQ(errors.size(), 1u) << r.err;
+        EXPECT_EQ(errors[0].rfind("host error: " + readOnly + "/", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("Permission denied; nothing of the capture was kept"), std::string::npos) << errors[0];
+        EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+    }
+
+    // Full: the long mount table is over the limit, the files before it are not.
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (::access(prlimit.c_str(), X_OK) != 0) GTEST_SKIP() << "no prlimit (util-linux) to limit the file size";
+    const tooltest::TempDir state;
+    const std::string full = out.file("full/capture");
+    const tooltest::ToolRun r = tooltest::runTool(prlimit, {"--fsize=2048", DIAG_TOOL_NANDINFO, "--state", state.path(),
+                                                            "--root", tree.root(), "capture-host", full});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(tooltest::lines(r.err),
+              std::vector<std::string>{"host error: " + full +
+                                       "/proc/mounts: cannot write: File too large; nothing of the capture was kept"});
+    EXPECT_FALSE(std::filesystem::exists(full));
+    if (!why.empty()) GTEST_SKIP() << "the read-only folder was not tried: " << why;
 }
 
 TEST(HostOptions, RootNeedsTheHostDevice) {

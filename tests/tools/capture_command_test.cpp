@@ -1,10 +1,13 @@
 // nandinfo capture: the controller's answers saved as files that the decoders
 // read as they are and a profile replays.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "pv/json.hpp"
 #include "tool_process.hpp"
@@ -110,6 +113,35 @@ TEST_F(CaptureCommand, RefusesToMixCapturesAndSaysWhenNothingAnswered) {
     EXPECT_EQ(bare.exitCode, 1);
     EXPECT_EQ(pv::fromJson(bare.out).value.get("warnings"),
               pv::Array({pv::String("capture: the controller answered nothing to capture")}));
+}
+
+// A capture that cannot be written whole keeps nothing: one warning names the
+// file that failed, the exit status is 1, and the folder is as it was (gone
+// when the capture made it). A file-size limit stands in for a full disk: the
+// controller's answers fit under it, the manifest written last does not.
+TEST_F(CaptureCommand, AFailedWriteKeepsNothing) {
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (::access(prlimit.c_str(), X_OK) != 0) GTEST_SKIP() << "no prlimit (util-linux) to limit the file size";
+    dir.write("small.json", R"({"registry": [{"id": "nand", "class": "ZorvaANS3NVMeController",
+        "driver": {"kind": "nand-controller", "tunnel": {"13": {"hex": "00112233445566778899aabbccddeeff"}}}}]})");
+    std::filesystem::create_directory(dir.file("existing"));
+    for (const std::string& capture : {dir.file("new"), dir.file("existing")}) {
+        const ToolRun r = runTool(prlimit, {"--fsize=300", DIAG_TOOL_NANDINFO, "capture", capture, "--device",
+                                            dir.file("small.json"), "--state", dir.file("state"), "-j"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        std::vector<std::string> captureLines;
+        for (const std::string& line : lines(r.err)) {
+            if (line.find("capture: ") != std::string::npos) captureLines.push_back(line);
+        }
+        EXPECT_EQ(captureLines, std::vector<std::string>{"nandinfo: warning: capture: " + capture +
+                                                         "/manifest.json: cannot write: File too large; nothing "
+                                                         "of the capture was kept"});
+        if (capture == dir.file("new")) {
+            EXPECT_FALSE(std::filesystem::exists(capture));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(capture));
+        }
+    }
 }
 
 }  // namespace

@@ -7,10 +7,7 @@
 // command, selector and size beside the controller's class and
 // characteristics. decode, snapshot and telemetry read the files as they are,
 // and a profile can answer with them (devices/README.md).
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <span>
@@ -24,6 +21,7 @@
 #include "nandinfo/health/legacy_info.hpp"
 #include "nandinfo/health/msp_gathering.hpp"
 #include "nandinfo/logs/structured_log.hpp"
+#include "platform/new_folder.hpp"
 #include "platform/platform.hpp"
 #include "pv/json.hpp"
 #include "tools/nandinfo/commands.hpp"
@@ -155,14 +153,6 @@ std::string fileName(const CapturedBuffer& b) {
     return b.what + "-command-" + std::to_string(b.command) + ".bin";
 }
 
-bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& problem) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) problem = path.string() + ": cannot be written: " + std::strerror(errno);
-    return static_cast<bool>(out);
-}
-
 // The snapshot buffer and its header, which no library call fetches, asked
 // over the controller the library opens.
 void fetchSnapshots() {
@@ -213,8 +203,12 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
             out.usageProblem = "capture: " + dir.string() + ": not empty; name a new or empty directory";
             return out;
         }
-    } else if (!std::filesystem::create_directory(dir, ec)) {
-        out.usageProblem = "capture: " + dir.string() + ": cannot be created: " + ec.message();
+    }
+    // Every file goes in through the safe writes, and a capture that fails
+    // takes out again what it wrote (and the folder, when it made it).
+    platform::files::NewFolder folder;
+    if (std::string why; !folder.open(dir.string(), why)) {
+        out.usageProblem = "capture: " + why;
         return out;
     }
 
@@ -250,7 +244,8 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
         if (same) continue;
         earlier.push_back(&b);
         if (earlier.size() > 1) name.insert(name.size() - 4, "-" + std::to_string(earlier.size()));
-        if (!writeFile(dir / name, b.bytes, problem)) break;
+        const std::string_view bytes(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size());
+        if (!folder.writeFile(name, bytes, problem)) break;
         files.append(pv::Dictionary({{"file", pv::String(name)},
                                      {"what", pv::String(b.what)},
                                      {"command", pv::U64(b.command)},
@@ -262,11 +257,10 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
     pv::Value manifest = pv::Dictionary({{"format_version", pv::I64(1)}, {"controller", controller}, {"files", files}});
     if (problem.empty()) {
         const std::string text = pv::toJson(manifest, {pv::JsonForm::json, 2}) + "\n";
-        (void)writeFile(dir / "manifest.json",
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), problem);
+        if (folder.writeFile("manifest.json", text, problem)) folder.keep();
     }
     if (!problem.empty()) {
-        session.warnings.add("capture: " + problem);
+        session.warnings.add("capture: " + problem + "; nothing of the capture was kept");
         out.success = false;
     }
     if (files.count() == 0) {
