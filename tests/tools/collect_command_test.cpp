@@ -7,7 +7,6 @@
 
 namespace {
 
-using tooltest::runTool;
 using tooltest::TempDir;
 using tooltest::ToolRun;
 
@@ -17,8 +16,8 @@ constexpr const char* kAnalyticsDay = "2026-12-20T12:00:00Z";
 constexpr const char* kAggregationDay = "2026-12-21T12:00:00Z";
 
 ToolRun nandinfo(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "typed", "-v"});
-    return runTool(DIAG_TOOL_NANDINFO, args);
+    args.insert(args.begin(), "-v");
+    return tooltest::runNandinfo(dir, "typed", std::move(args));
 }
 
 // The event names of analytics/events.jsonl, in order.

@@ -11,16 +11,12 @@
 
 namespace {
 
-using tooltest::runTool;
 using tooltest::TempDir;
 using tooltest::ToolRun;
 
 ToolRun nandinfo(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "json"});
-    return runTool(DIAG_TOOL_NANDINFO, args);
+    return tooltest::runNandinfo(dir, "json", std::move(args));
 }
-
-pv::Value resultOf(const ToolRun& run) { return pv::fromJson(run.out).value.get("result"); }
 
 std::vector<pv::Value> records(const TempDir& dir) {
     std::vector<pv::Value> out;

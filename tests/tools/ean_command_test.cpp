@@ -12,8 +12,8 @@ using tooltest::TempDir;
 using tooltest::ToolRun;
 
 ToolRun ean(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "typed", "ean"});
-    return runTool(DIAG_TOOL_NANDINFO, args);
+    args.insert(args.begin(), "ean");
+    return tooltest::runNandinfo(dir, "typed", std::move(args));
 }
 
 TEST(EanCommand, DefaultDeviceAnswersEveryImageTheLibraryReads) {

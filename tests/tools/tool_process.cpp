@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pv/json.hpp"
+
 extern char** environ;
 
 namespace tooltest {
@@ -131,5 +133,12 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
+
+ToolRun runNandinfo(const TempDir& dir, const std::string& format, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--state", dir.file("state"), "--format", format});
+    return runTool(DIAG_TOOL_NANDINFO, args);
+}
+
+pv::Value resultOf(const ToolRun& run) { return pv::fromJson(run.out).value.get("result"); }
 
 }  // namespace tooltest

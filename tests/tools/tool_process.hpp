@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "pv/value.hpp"
+
 namespace tooltest {
 
 struct ToolRun {
@@ -35,6 +37,13 @@ public:
 private:
     std::string path_;
 };
+
+// The nandinfo tool, its state in `dir`'s "state" folder and its output in
+// `format` ("json", "typed", ...), then `args`.
+ToolRun runNandinfo(const TempDir& dir, const std::string& format, std::vector<std::string> args);
+
+// The "result" member of a run's JSON output; none when the output is not JSON.
+pv::Value resultOf(const ToolRun& run);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);

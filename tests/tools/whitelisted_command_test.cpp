@@ -12,11 +12,9 @@ using tooltest::TempDir;
 using tooltest::ToolRun;
 
 ToolRun whitelisted(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--state", dir.file("state"), "--format", "typed", "whitelisted"});
-    return runTool(DIAG_TOOL_NANDINFO, args);
+    args.insert(args.begin(), "whitelisted");
+    return tooltest::runNandinfo(dir, "typed", std::move(args));
 }
-
-pv::Value resultOf(const ToolRun& run) { return pv::fromJson(run.out).value.get("result"); }
 
 TEST(WhitelistedCommand, DefaultDeviceAnswersEveryQuery) {
     const TempDir dir;

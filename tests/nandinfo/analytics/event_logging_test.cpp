@@ -17,6 +17,7 @@
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/sim_analytics.hpp"
 #include "pv/json.hpp"
+#include "support/sent_events.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
@@ -33,11 +34,6 @@ const std::string kMSP(kEventName_massStorage_NANDInfo_MSPCounters_1);
 const std::string kStats(kEventName_massStorage_NANDInfo_StorageStats_1);
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-struct SentEvent {
-    std::string name;
-    pv::Value payload;
-};
 
 class EventLogging : public controller_test::ControllerTest {
 protected:
@@ -69,19 +65,8 @@ protected:
     }
 
     // The events file, line by line, parsed back.
-    std::vector<SentEvent> sent() const {
-        std::vector<SentEvent> events;
-        for (const pv::Value& line : readJsonLines(device.stateDir() + "/analytics/events.jsonl")) {
-            events.push_back({line.get("event").str(), line.get("payload")});
-        }
-        return events;
-    }
-
-    static std::vector<std::string> names(const std::vector<SentEvent>& events) {
-        std::vector<std::string> out;
-        for (const SentEvent& e : events) out.push_back(e.name);
-        return out;
-    }
+    std::vector<SentEvent> sent() const { return sentEvents(device); }
+    static std::vector<std::string> names(const std::vector<SentEvent>& events) { return eventNames(events); }
 
     // The system-log lines of the event logging, in order.
     std::vector<std::string> eventLogLines() const {

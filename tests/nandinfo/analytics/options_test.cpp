@@ -20,6 +20,7 @@
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/sim_analytics.hpp"
 #include "pv/json.hpp"
+#include "support/sent_events.hpp"
 #include "support/sim_fixture.hpp"
 
 namespace {
@@ -139,11 +140,6 @@ TEST(LegacyViewPayload, ThreeViewsFillTheirOwnFields) {
 
 // ------------------------------------------------------------- on the default device
 
-struct SentEvent {
-    std::string name;
-    pv::Value payload;
-};
-
 class Collection : public ::testing::Test {
 protected:
     void SetUp() override { load({}); }
@@ -164,19 +160,8 @@ protected:
 
     void onDay(std::int64_t day) { device->setNow(static_cast<double>(day) * kDay + 12 * 3600); }
 
-    std::vector<SentEvent> sent() const {
-        std::vector<SentEvent> events;
-        for (const pv::Value& line : readJsonLines(device->stateDir() + "/analytics/events.jsonl")) {
-            events.push_back({line.get("event").str(), line.get("payload")});
-        }
-        return events;
-    }
-
-    static std::vector<std::string> names(const std::vector<SentEvent>& events) {
-        std::vector<std::string> out;
-        for (const SentEvent& e : events) out.push_back(e.name);
-        return out;
-    }
+    std::vector<SentEvent> sent() const { return sentEvents(*device); }
+    static std::vector<std::string> names(const std::vector<SentEvent>& events) { return eventNames(events); }
 
     // The entry point's own system-log lines, in order.
     std::vector<std::string> entryPointLines() const {
