@@ -127,7 +127,7 @@ TEST(Value, ScalarsAreInlineAndTheirIdentityIsTheirBits) {
     // Shared objects are the same only as the same object.
     EXPECT_FALSE(pv::String("a").sameObject(pv::String("a")));
     const pv::Value s = pv::String("a");
-    const pv::Value copy = s;
+    const pv::Value copy = s;  // NOLINT(performance-unnecessary-copy-initialization): a second handle
     EXPECT_TRUE(copy.sameObject(s));
     static_assert(sizeof(pv::Value) == 16);
 }
@@ -149,7 +149,7 @@ TEST(BlockCache, KeepsAFewLargeBlocksAndNoMore) {
     // number of blocks per thread.
     for (int round = 0; round < 20; ++round) {
         pv::Value d = pv::Dictionary();
-        d.reserve(static_cast<std::size_t>(5000 + round * 1000));
+        d.reserve(5000 + static_cast<std::size_t>(round) * 1000);
         for (int i = 0; i < 3000; ++i) d.set("key" + std::to_string(i), pv::U64(static_cast<std::uint64_t>(i)));
     }
     EXPECT_GE(pv::detail::keptBlockCount(), 1u);

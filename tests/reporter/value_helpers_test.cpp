@@ -72,7 +72,8 @@ TEST(IsValidSerialNumber, NeedsAStringOfMoreThanThreeUtf16Units) {
 TEST(RemoveNullFromDictionary, RemovesEveryNullEntryInPlace) {
     const pv::Value dictionary = pv::Dictionary(
         {{"a", pv::Null()}, {"b", pv::Null()}, {"c", pv::I32(1)}, {"d", pv::Null()}, {"e", pv::String("")}});
-    const pv::Value sameDictionary = dictionary;
+    // A second handle on the same dictionary sees the removal.
+    const pv::Value sameDictionary = dictionary;  // NOLINT(performance-unnecessary-copy-initialization)
     diag::removeNullFromDictionary(dictionary);
     EXPECT_EQ(sameDictionary.keys(), (std::vector<std::string>{"c", "e"}));
     EXPECT_EQ(sameDictionary.get("c"), pv::I32(1));

@@ -111,7 +111,7 @@ TEST(TextBarChart, EveryRunFitsEightyColumns) {
             pv::Value v = run.value;
             if (run.value.numberType() == pv::NumberType::u64 && run.value.asU64() < 1000000)
                 v = pv::U64(run.value.asU64() * (i + 1));
-            entries.emplace_back(run.prefix + std::to_string(i), v);
+            entries.push_back({run.prefix + std::to_string(i), v});
         }
         ASSERT_EQ(tools::histogramRunLength(entries, 0), run.bins);
         const std::string chart = tools::renderHistogramRun(entries, 0, run.bins, run.indent);
