@@ -16,6 +16,7 @@
 #include "nandinfo/health/cache_delete.hpp"
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/vm_freezer.hpp"
+#include "nandinfo/parsers/ftl_parser.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 #include "platform/platform.hpp"
 
@@ -52,20 +53,38 @@ pv::Value fetchFTLDictionary() {
     diag::Result<TunnelData> fetched = controller.tunnel(pair, request);
     if (!fetched) return {};
 
+    // The driver's size never exceeds the block it filled; anything past 4 GiB
+    // would not fit the parser's 32-bit count and is cut there.
+    const auto parseSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(fetched->size, UINT32_MAX));
+    if (row.parseFTL == &ASPFTLParseBufferToCxt) {
+        // The row's parser is the library's own: decode straight into the
+        // dictionary, which gives what the context would, without it.
+        std::uint32_t count = 0;
+        pv::Value dict;
+        try {
+            dict = ASPFTLParseBufferToDict(fetched->buffer.get(), parseSize, count);
+        } catch (const std::bad_alloc&) {
+            SetAPIErrorMessage("gatherASPFTLData: Could not allocate memory for pcxt.ftlData");
+            return {};
+        }
+        if (count == 0) {
+            SetAPIErrorMessage("gatherASPFTLData: parseFTL failed");
+            return {};
+        }
+        return dict;
+    }
     try {
         context = std::make_unique<GenericParserContext>();  // zero-filled
     } catch (const std::bad_alloc&) {
         SetAPIErrorMessage("gatherASPFTLData: Could not allocate memory for pcxt.ftlData");
         return {};
     }
-    // The driver's size never exceeds the block it filled; anything past 4 GiB
-    // would not fit the parser's 32-bit count and is cut there.
-    const auto parseSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(fetched->size, UINT32_MAX));
-    if (row.parseFTL == nullptr || row.parseFTL(context.get(), fetched->buffer.get(), parseSize) == 0) {
+    std::uint32_t count = 0;
+    if (row.parseFTL == nullptr || (count = row.parseFTL(context.get(), fetched->buffer.get(), parseSize)) == 0) {
         SetAPIErrorMessage("gatherASPFTLData: parseFTL failed");
         return {};
     }
-    return CreateDictFromCxt(context.get());
+    return CreateDictFromCxt(context.get(), {}, count);
 }
 
 // The FTL counters are read at the widths the controller keeps them in.

@@ -111,13 +111,14 @@ MSPGathering gatherASPMSPData() {
         // The parser takes a signed 32-bit length; a larger buffer cannot be
         // handed over whole, and a cut one would not decode as the driver meant.
         const std::uint64_t size = fetched->size;
-        const bool parsed = size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) &&
-                            row->parseMSP(cxt, fetched->buffer.get(), static_cast<std::int32_t>(size)) != 0;
-        if (!parsed) {
+        const std::uint32_t pairs = size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                                        ? row->parseMSP(cxt, fetched->buffer.get(), static_cast<std::int32_t>(size))
+                                        : 0;
+        if (pairs == 0) {
             SetAPIErrorMessage("gatherASPMSPData: parseMSP failed !");
             break;
         }
-        result.msps.set(std::to_string(index), CreateDictFromCxt(cxt));
+        result.msps.set(std::to_string(index), CreateDictFromCxt(cxt, {}, pairs));
         contexts->releaseOne(cxt);
     }
     return result;

@@ -14,4 +14,11 @@ namespace nandinfo {
 // nothing was decoded.
 std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buffer, std::uint32_t size);
 
+// The same decode straight into a dictionary, without a context: the keys,
+// their order, the values (unsigned 64-bit numbers), the returned count and
+// the recorded messages are those of ASPFTLParseBufferToCxt followed by
+// CreateDictFromCxt. Never none. `count` gets what ASPFTLParseBufferToCxt
+// would have returned.
+pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count);
+
 }  // namespace nandinfo

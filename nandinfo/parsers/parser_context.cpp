@@ -1,11 +1,11 @@
 #include "nandinfo/parsers/parser_context.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string_view>
 
 #include "nandinfo/parsers/context_list.hpp"
-#include "nandinfo/parsers/distinct_keys.hpp"
 
 namespace nandinfo {
 
@@ -40,20 +40,37 @@ void ReleaseGenericParserCxt(GenericParserContext* cxt) {
 }
 
 pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter) {
+    return CreateDictFromCxt(cxt, filter, 0);
+}
+
+pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter, std::size_t expectedPairs) {
     pv::Value dict = pv::Dictionary();
     if (cxt == nullptr) return dict;
-    detail::DistinctKeys keys;
+    // A count past what any buffer could hold is no hint to trust.
+    dict.reserve(std::min<std::size_t>(expectedPairs, std::size_t{1} << 24));
     const ContextNode* key = cxt->keyHead;
     const ContextNode* value = cxt->valueHead;
-    for (; key != nullptr && value != nullptr; key = key->next, value = value->next)
-        keys.add(std::string_view(key->text, strnlen(key->text, sizeof(key->text))), value->value);
+    if (!filter) {
+        // Built in place: a later pair with a known key replaces its value and
+        // keeps its place.
+        for (; key != nullptr && value != nullptr; key = key->next, value = value->next)
+            dict.set(std::string_view(key->text, strnlen(key->text, sizeof(key->text))), pv::U64(value->value));
+        return dict;
+    }
     // The filter answers by key alone, so asking it once per distinct key
-    // keeps exactly the pairs that asking per pair would keep.
-    dict.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string_view name = keys.key(i);
-        if (filter && !filter(name)) continue;
-        dict.set(name, pv::U64(keys.value(i)));
+    // keeps exactly the pairs that asking per pair would keep; the keys it
+    // refused are remembered here.
+    pv::Value refused = pv::Dictionary();
+    for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
+        const std::string_view name(key->text, strnlen(key->text, sizeof(key->text)));
+        if (!dict.contains(name)) {
+            if (refused.contains(name)) continue;
+            if (!filter(name)) {
+                refused.set(name, pv::Null());
+                continue;
+            }
+        }
+        dict.set(name, pv::U64(value->value));
     }
     return dict;
 }

@@ -55,5 +55,8 @@ using KeyFilter = std::function<bool(std::string_view key)>;
 // a later pair with the same key replaces an earlier one, and keys keep the
 // order of their first pair. The filter is asked once per distinct key.
 pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter = {});
+// The same, with room made beforehand for `expectedPairs` keys: the count the
+// parser returned, so that the dictionary is built without regrowing.
+pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter, std::size_t expectedPairs);
 
 }  // namespace nandinfo

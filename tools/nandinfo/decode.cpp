@@ -35,11 +35,12 @@ void reportFailure(std::string_view kind, const std::string& path, std::string_v
 }
 
 CommandResult decodeFTL(const InputFile& file, const std::string& path) {
-    ScopedGenericContext cxt;
-    const std::uint32_t count =
-        nandinfo::ASPFTLParseBufferToCxt(cxt.get(), file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()));
+    // Straight into the dictionary: a buffer that repeats its key set many
+    // times then costs little more memory than its own bytes.
+    std::uint32_t count = 0;
     CommandResult out;
-    out.result = nandinfo::CreateDictFromCxt(cxt.get());
+    out.result =
+        nandinfo::ASPFTLParseBufferToDict(file.bytes.data(), static_cast<std::uint32_t>(file.bytes.size()), count);
     out.success = count != 0;
     if (!out.success) reportFailure("ftl", path, "no counters decoded");
     return out;
@@ -50,7 +51,7 @@ CommandResult decodeMSP(const InputFile& file, const std::string& path) {
     const std::uint32_t count =
         nandinfo::ASPMSPParseBufferToCxt(cxt.get(), file.bytes.data(), static_cast<std::int32_t>(file.bytes.size()));
     CommandResult out;
-    out.result = nandinfo::CreateDictFromCxt(cxt.get());
+    out.result = nandinfo::CreateDictFromCxt(cxt.get(), {}, count);
     out.success = count != 0;
     if (!out.success) reportFailure("msp", path, "no counters decoded");
     return out;
