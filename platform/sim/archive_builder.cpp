@@ -1,7 +1,5 @@
 #include "platform/sim/archive_builder.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/sim/archive_library.hpp"
 #include "platform/sim/unique_fd.hpp"
 #include "pv/utf8.hpp"
 
@@ -21,10 +20,10 @@ namespace sim {
 namespace {
 
 struct ArchiveWriteFree {
-    void operator()(archive* a) const noexcept { archive_write_free(a); }
+    void operator()(archive* a) const noexcept { archiveLibrary().archive_write_free(a); }
 };
 struct EntryFree {
-    void operator()(archive_entry* e) const noexcept { archive_entry_free(e); }
+    void operator()(archive_entry* e) const noexcept { archiveLibrary().archive_entry_free(e); }
 };
 using ArchiveWriter = std::unique_ptr<archive, ArchiveWriteFree>;
 using ArchiveEntry = std::unique_ptr<archive_entry, EntryFree>;
@@ -176,22 +175,22 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
         error = cannot + " because it is not a regular file.";
         return false;
     }
-    ArchiveEntry entry(archive_entry_new());
+    ArchiveEntry entry(archiveLibrary().archive_entry_new());
     if (!entry) {
         error = cannot + ": out of memory.";
         return false;
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (archive_entry_update_pathname_utf8(entry.get(), name.c_str()) == 0) {
+    if (archiveLibrary().archive_entry_update_pathname_utf8(entry.get(), name.c_str()) == 0) {
         error = cannot + " because its name cannot be stored in the archive.";
         return false;
     }
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), st.st_mode & 0777);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-    archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    if (archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
-        error = cannot + ": " + (archive_error_string(writer) ? archive_error_string(writer) : "write error") + ".";
+    archiveLibrary().archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archiveLibrary().archive_entry_set_perm(entry.get(), st.st_mode & 0777);
+    archiveLibrary().archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    archiveLibrary().archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (archiveLibrary().archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
+        error = cannot + ": " + (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer) : "write error") + ".";
         return false;
     }
     // Exactly the size in the header goes in: a file that shrinks or grows
@@ -210,8 +209,8 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
             error = cannot + " because it changed while it was read.";
             return false;
         }
-        if (archive_write_data(writer, chunk.data(), static_cast<std::size_t>(n)) != n) {
-            error = cannot + ": " + (archive_error_string(writer) ? archive_error_string(writer) : "write error") + ".";
+        if (archiveLibrary().archive_write_data(writer, chunk.data(), static_cast<std::size_t>(n)) != n) {
+            error = cannot + ": " + (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer) : "write error") + ".";
             return false;
         }
         left -= static_cast<std::uint64_t>(n);
@@ -245,22 +244,26 @@ std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTempla
     PartialFile partial(path);
     const std::string cannot = "The archive " + inQuotes(fileNameOf(path)) + " couldn't be written";
     auto archiveError = [&](archive* a) {
-        const char* text = a ? archive_error_string(a) : nullptr;
+        const char* text = a ? archiveLibrary().archive_error_string(a) : nullptr;
         return cannot + ": " + (text ? text : "out of memory") + ".";
     };
 
+    if (const std::string& unavailable = archiveLibrary().error; !unavailable.empty()) {
+        error = cannot + " because " + unavailable + ".";
+        return std::nullopt;
+    }
     const ThreadUtf8CharacterSet characterSet;
-    ArchiveWriter writer(archive_write_new());
-    if (!writer || archive_write_add_filter_gzip(writer.get()) != ARCHIVE_OK ||
-        archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
-        archive_write_open_fd(writer.get(), fd.get()) != ARCHIVE_OK) {
+    ArchiveWriter writer(archiveLibrary().archive_write_new());
+    if (!writer || archiveLibrary().archive_write_add_filter_gzip(writer.get()) != ARCHIVE_OK ||
+        archiveLibrary().archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
+        archiveLibrary().archive_write_open_fd(writer.get(), fd.get()) != ARCHIVE_OK) {
         error = archiveError(writer.get());
         return std::nullopt;
     }
     for (const std::string& file : files_) {
         if (!writeMember(writer.get(), file, characterSet.active(), error)) return std::nullopt;
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) {
+    if (archiveLibrary().archive_write_close(writer.get()) != ARCHIVE_OK) {
         error = archiveError(writer.get());
         return std::nullopt;
     }
