@@ -1,6 +1,9 @@
 #include "synthetic/plausible_values.hpp"
 
+#include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
 #include "synthetic/msp_buffer_encoder.hpp"
@@ -56,6 +59,48 @@ bool soundsLikeTrouble(std::string_view name) noexcept {
                       "Drop",     "Timeout",    "Cancel",   "Revector",   "Retire",  "Choke", "Extreme",  "Unknown",
                       "Unmmaped", "unexpected", "flips",    "recoveries", "EOL"});
 }
+
+// What a counter's name says about its values, worked out once per key of a
+// table: the searches cost far more than drawing a value.
+enum class NameClass : std::uint8_t { Percent, Temperature, Trouble, OnOff, Duration, Traffic, Other };
+
+struct NameTraits {
+    bool trouble;         // soundsLikeTrouble
+    NameClass ftlSingle;  // the first of the classes a single FTL counter's name matches
+    bool passOrRead;      // an MSP counter of passes or reads
+};
+
+NameTraits traitsOf(std::string_view name) noexcept {
+    NameTraits t{};
+    t.trouble = soundsLikeTrouble(name);
+    if (has(name, {"Percent", "Precent"})) t.ftlSingle = NameClass::Percent;
+    else if (has(name, {"Temp", "Tmp", "odts"})) t.ftlSingle = NameClass::Temperature;
+    else if (t.trouble) t.ftlSingle = NameClass::Trouble;
+    else if (has(name, {"OnOff", "Enabled", "Mode", "Select"})) t.ftlSingle = NameClass::OnOff;
+    else if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"})) t.ftlSingle = NameClass::Duration;
+    else if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"})) t.ftlSingle = NameClass::Traffic;
+    else t.ftlSingle = NameClass::Other;
+    t.passOrRead = has(name, {"pass", "Pass", "read", "Read"});
+    return t;
+}
+
+// The traits of a key of `table`, from a table of them built on first use; a
+// key from anywhere else is looked at afresh.
+template <typename Key> NameTraits traitsOfKey(const Key& key, std::span<const Key> table) noexcept {
+    static const std::vector<NameTraits> traits = [table] {
+        std::vector<NameTraits> out;
+        out.reserve(table.size());
+        for (const Key& k : table) out.push_back(traitsOf(k.name));
+        return out;
+    }();
+    const std::less<const Key*> before;
+    if (!before(&key, table.data()) && before(&key, table.data() + table.size()))
+        return traits[static_cast<std::size_t>(&key - table.data())];
+    return traitsOf(key.name);
+}
+
+NameTraits traitsOfKey(const StatsBufferKey& key) noexcept { return traitsOfKey(key, statsBufferKeys()); }
+NameTraits traitsOfKey(const MSPStatsKey& key) noexcept { return traitsOfKey(key, mspStatsKeys()); }
 
 // Mostly 0, now and then 1 or 2.
 std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r >> 8, 1, 2); }
@@ -119,20 +164,21 @@ std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_
         case 666: return std::uint64_t{4} << within(r, 0, 2);  // nofDies
         default: break;
     }
-    const std::string_view name = key.name;
-    if (has(name, {"Percent", "Precent"})) return within(r, 1, 30);
-    if (has(name, {"Temp", "Tmp", "odts"})) return within(r, 25, 60);
-    if (soundsLikeTrouble(name)) return rare(r);
-    if (has(name, {"OnOff", "Enabled", "Mode", "Select"})) return within(r, 0, 1);
-    if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"})) return within(r, 100, 100000);
-    if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"}))
-        return d.hostWrites / within(r, 10, 1000);
+    switch (traitsOfKey(key).ftlSingle) {
+        case NameClass::Percent: return within(r, 1, 30);
+        case NameClass::Temperature: return within(r, 25, 60);
+        case NameClass::Trouble: return rare(r);
+        case NameClass::OnOff: return within(r, 0, 1);
+        case NameClass::Duration: return within(r, 100, 100000);
+        case NameClass::Traffic: return d.hostWrites / within(r, 10, 1000);
+        case NameClass::Other: break;
+    }
     return within(r, 0, 10000);
 }
 
 std::uint64_t ftlRun(const StatsBufferKey& key, std::uint32_t index, std::uint64_t r) {
     // The first bin is the fullest; later ones fall off.
-    const std::uint64_t base = soundsLikeTrouble(key.name) ? rare(r) : within(r, 1000, 100000);
+    const std::uint64_t base = traitsOfKey(key).trouble ? rare(r) : within(r, 1000, 100000);
     return base / (std::uint64_t{index} + 1);
 }
 
@@ -144,13 +190,13 @@ std::uint32_t mspValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_
         case 0x200A: return static_cast<std::uint32_t>(within(perKey, 1, 12));  // fw_updates
         default: break;
     }
-    const std::string_view name = key.name;
+    const NameTraits traits = traitsOfKey(key);
     if (key.count > 1) {
-        const std::uint64_t base = soundsLikeTrouble(name) ? rare(perKey) : within(perKey, 1000, 50000);
+        const std::uint64_t base = traits.trouble ? rare(perKey) : within(perKey, 1000, 50000);
         return static_cast<std::uint32_t>(base / (std::uint64_t{index} + 1));
     }
-    if (soundsLikeTrouble(name)) return static_cast<std::uint32_t>(rare(r));
-    if (has(name, {"pass", "Pass", "read", "Read"})) return static_cast<std::uint32_t>(within(r, 100, 100000));
+    if (traits.trouble) return static_cast<std::uint32_t>(rare(r));
+    if (traits.passOrRead) return static_cast<std::uint32_t>(within(r, 100, 100000));
     return static_cast<std::uint32_t>(within(r, 0, 1000));
 }
 
