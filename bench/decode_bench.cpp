@@ -23,7 +23,15 @@ std::size_t decodeFTL(const std::vector<std::uint8_t>& buffer) {
     tools::ScopedGenericContext cxt;
     const std::uint32_t count =
         nandinfo::ASPFTLParseBufferToCxt(cxt.get(), buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-    pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get());
+    pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, count);
+    benchmark::DoNotOptimize(dict);
+    return count;
+}
+
+// The health gathering's way: the buffer straight into the dictionary.
+std::size_t decodeFTLToDict(const std::vector<std::uint8_t>& buffer) {
+    std::uint32_t count = 0;
+    pv::Value dict = nandinfo::ASPFTLParseBufferToDict(buffer.data(), static_cast<std::uint32_t>(buffer.size()), count);
     benchmark::DoNotOptimize(dict);
     return count;
 }
@@ -32,7 +40,7 @@ std::size_t decodeMSP(const std::vector<std::uint8_t>& buffer) {
     tools::ScopedGenericContext cxt;
     const std::uint32_t count =
         nandinfo::ASPMSPParseBufferToCxt(cxt.get(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get());
+    pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, count);
     benchmark::DoNotOptimize(dict);
     return count;
 }
@@ -79,6 +87,10 @@ void ftl_decode(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
     runDecode<decodeFTL>(state, buffer, bench::ftlValueCount(buffer));
 }
+void ftl_dict_decode(benchmark::State& state) {
+    const auto buffer = bench::ftlBuffer(state.range(0));
+    runDecode<decodeFTLToDict>(state, buffer, bench::ftlValueCount(buffer));
+}
 void ftl_baseline(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
     runWalk<bench::walkFTLBuffer>(state, buffer, decodeFTL(buffer));
@@ -115,6 +127,7 @@ void scaled(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(ftl_decode)->Apply(scaled);
+BENCHMARK(ftl_dict_decode)->Apply(scaled);
 BENCHMARK(ftl_baseline)->Apply(scaled);
 BENCHMARK(msp_decode)->Apply(scaled);
 BENCHMARK(msp_baseline)->Apply(scaled);

@@ -1,7 +1,8 @@
 // What one host run costs: a `diagreport Storage` process on the default
 // device, from spawn to exit, beside a `nandinfo --version` process, which
 // starts the same kind of program and does nothing. Both are the binaries of
-// this build (the paths come from CMake).
+// this build (the paths come from CMake); and that one beside a C++ program
+// that does nothing at all.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -56,8 +57,11 @@ void diagreport_storage(benchmark::State& state) {
 
 void nandinfo_version(benchmark::State& state) { runEach(state, {DIAG_BENCH_NANDINFO, "--version"}); }
 
+void empty_program(benchmark::State& state) { runEach(state, {DIAG_BENCH_EMPTY}); }
+
 // The parent waits idle: only wall time says what a run costs.
 BENCHMARK(diagreport_storage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(nandinfo_version)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(empty_program)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
