@@ -73,13 +73,20 @@ struct NameTraits {
 NameTraits traitsOf(std::string_view name) noexcept {
     NameTraits t{};
     t.trouble = soundsLikeTrouble(name);
-    if (has(name, {"Percent", "Precent"})) t.ftlSingle = NameClass::Percent;
-    else if (has(name, {"Temp", "Tmp", "odts"})) t.ftlSingle = NameClass::Temperature;
-    else if (t.trouble) t.ftlSingle = NameClass::Trouble;
-    else if (has(name, {"OnOff", "Enabled", "Mode", "Select"})) t.ftlSingle = NameClass::OnOff;
-    else if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"})) t.ftlSingle = NameClass::Duration;
-    else if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"})) t.ftlSingle = NameClass::Traffic;
-    else t.ftlSingle = NameClass::Other;
+    if (has(name, {"Percent", "Precent"}))
+        t.ftlSingle = NameClass::Percent;
+    else if (has(name, {"Temp", "Tmp", "odts"}))
+        t.ftlSingle = NameClass::Temperature;
+    else if (t.trouble)
+        t.ftlSingle = NameClass::Trouble;
+    else if (has(name, {"OnOff", "Enabled", "Mode", "Select"}))
+        t.ftlSingle = NameClass::OnOff;
+    else if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"}))
+        t.ftlSingle = NameClass::Duration;
+    else if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"}))
+        t.ftlSingle = NameClass::Traffic;
+    else
+        t.ftlSingle = NameClass::Other;
     t.passOrRead = has(name, {"pass", "Pass", "read", "Read"});
     return t;
 }

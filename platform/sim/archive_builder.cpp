@@ -190,7 +190,10 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
     archiveLibrary().archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
     archiveLibrary().archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     if (archiveLibrary().archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
-        error = cannot + ": " + (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer) : "write error") + ".";
+        error = cannot + ": " +
+                (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
+                                                               : "write error") +
+                ".";
         return false;
     }
     // Exactly the size in the header goes in: a file that shrinks or grows
@@ -210,7 +213,10 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
             return false;
         }
         if (archiveLibrary().archive_write_data(writer, chunk.data(), static_cast<std::size_t>(n)) != n) {
-            error = cannot + ": " + (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer) : "write error") + ".";
+            error = cannot + ": " +
+                    (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
+                                                                   : "write error") +
+                    ".";
             return false;
         }
         left -= static_cast<std::uint64_t>(n);

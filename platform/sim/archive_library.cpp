@@ -17,9 +17,9 @@ ArchiveLibrary load() {
                     (why != nullptr ? std::string(": ") + why : std::string());
         return lib;
     }
-#define DIAG_ARCHIVE_RESOLVE(name)                                                                \
-    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                       \
-    if (lib.name == nullptr && lib.error.empty())                                                 \
+#define DIAG_ARCHIVE_RESOLVE(name)                                          \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+    if (lib.name == nullptr && lib.error.empty())                           \
         lib.error = std::string("the archive library ") + DIAG_ARCHIVE_LIBRARY + " has no " #name;
     DIAG_ARCHIVE_FUNCTIONS(DIAG_ARCHIVE_RESOLVE)
 #undef DIAG_ARCHIVE_RESOLVE

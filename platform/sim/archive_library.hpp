@@ -10,22 +10,22 @@
 
 namespace sim {
 
-#define DIAG_ARCHIVE_FUNCTIONS(X)                                                                              \
-    X(archive_write_new)                                                                                       \
-    X(archive_write_free)                                                                                      \
-    X(archive_write_add_filter_gzip)                                                                           \
-    X(archive_write_set_format_pax_restricted)                                                                 \
-    X(archive_write_open_fd)                                                                                   \
-    X(archive_write_header)                                                                                    \
-    X(archive_write_data)                                                                                      \
-    X(archive_write_close)                                                                                     \
-    X(archive_error_string)                                                                                    \
-    X(archive_entry_new)                                                                                       \
-    X(archive_entry_free)                                                                                      \
-    X(archive_entry_update_pathname_utf8)                                                                      \
-    X(archive_entry_set_filetype)                                                                              \
-    X(archive_entry_set_perm)                                                                                  \
-    X(archive_entry_set_size)                                                                                  \
+#define DIAG_ARCHIVE_FUNCTIONS(X)              \
+    X(archive_write_new)                       \
+    X(archive_write_free)                      \
+    X(archive_write_add_filter_gzip)           \
+    X(archive_write_set_format_pax_restricted) \
+    X(archive_write_open_fd)                   \
+    X(archive_write_header)                    \
+    X(archive_write_data)                      \
+    X(archive_write_close)                     \
+    X(archive_error_string)                    \
+    X(archive_entry_new)                       \
+    X(archive_entry_free)                      \
+    X(archive_entry_update_pathname_utf8)      \
+    X(archive_entry_set_filetype)              \
+    X(archive_entry_set_perm)                  \
+    X(archive_entry_set_size)                  \
     X(archive_entry_set_mtime)
 
 struct ArchiveLibrary {
