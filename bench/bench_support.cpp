@@ -25,23 +25,19 @@ pv::Value ftlBufferDescription(long records) {
 
 // The default profile's text with the statistics buffer of its controller
 // replaced by one of `records` key sets.
-bool scaledProfile(long records, std::string& text, std::string& error) {
-    if (!sim::embeddedFileReader()("profile.json", text, error)) return false;
-    pv::JsonReadResult parsed = pv::fromJson(text);
-    if (!parsed.ok()) {
-        error = parsed.error;
-        return false;
-    }
+diag::Result<std::string> scaledProfile(long records) {
+    const diag::Result<std::string> text = sim::embeddedFileReader()("profile.json");
+    if (!text) return text;
+    pv::JsonReadResult parsed = pv::fromJson(*text);
+    if (!parsed.ok()) return diag::Status::described(diag::Reason::BadInput, {}, parsed.error);
     const pv::Value registry = parsed.value.get("registry");
     for (std::size_t i = 0; i < registry.count(); ++i) {
         const pv::Value driver = registry.at(i).get("driver");
         if (driver.get("kind").str() != "nand-controller") continue;
         driver.get("tunnel").set(kStatisticsCommand, ftlBufferDescription(records));
-        text = pv::toJson(parsed.value, {.form = pv::JsonForm::typed});
-        return true;
+        return pv::toJson(parsed.value, {.form = pv::JsonForm::typed});
     }
-    error = "the default device has no flash controller";
-    return false;
+    return diag::Status::described(diag::Reason::NotFound, {}, "the default device has no flash controller");
 }
 
 }  // namespace
@@ -77,24 +73,20 @@ std::size_t mspValueCount(const std::vector<std::uint8_t>& buffer) {
 
 std::unique_ptr<sim::Device> installDefaultDevice(benchmark::State& state, long records) {
     synthetic::installSyntheticBufferGenerators();
-    sim::ProfileResult loaded;
-    if (records == 1) {
-        loaded = sim::loadDefaultProfile();
-    } else {
-        std::string text, error;
-        if (!scaledProfile(records, text, error)) {
-            state.SkipWithError(error.c_str());
-            return nullptr;
-        }
-        loaded = sim::loadProfileText(text, "scaled default device", sim::embeddedFileReader());
-    }
-    if (!loaded.ok()) {
-        state.SkipWithError(loaded.error.c_str());
+    sim::ProfileResult loaded = [records]() -> sim::ProfileResult {
+        if (records == 1) return sim::loadDefaultProfile();
+        const diag::Result<std::string> text = scaledProfile(records);
+        if (!text) return text.status();
+        return sim::loadProfileText(*text, "scaled default device", sim::embeddedFileReader());
+    }();
+    if (!loaded) {
+        state.SkipWithError(loaded.status().message().c_str());
         return nullptr;
     }
-    loaded.device->logs().record = false;  // a long run would keep every line
-    loaded.device->install();
-    return std::move(loaded.device);
+    std::unique_ptr<sim::Device> device = std::move(*loaded);
+    device->logs().record = false;  // a long run would keep every line
+    device->install();
+    return device;
 }
 
 void uninstallDevice() { platform::setCurrent(nullptr); }

@@ -42,7 +42,8 @@ void addEntries(fuzz::FuzzInput& input, sim::SimRegistry& registry) {
             descriptor.properties.set(key, fuzz::registryPropertyValue(kind, payload));
         }
         ids.push_back(descriptor.id);
-        registry.addEntry(std::move(descriptor));
+        // A repeated id or an unknown parent is refused; that is part of what is tried.
+        static_cast<void>(registry.addEntry(std::move(descriptor)));
     }
 }
 

@@ -26,21 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::FileReader reader;
     if (split != std::string_view::npos) {
         const std::string file(input.substr(split + 1));
-        reader = [file](const std::string&, std::string& bytes, std::string&) {
-            bytes = file;
-            return true;
-        };
+        reader = [file](const std::string&) -> diag::Result<std::string> { return file; };
     }
 
     const sim::ProfileResult result = sim::loadProfileText(text, "fuzz.json", reader);
     if (result.ok()) {
-        FUZZ_CHECK(result.error.empty());
-        FUZZ_CHECK(result.device->registry().live().total() == 0);
+        FUZZ_CHECK(*result != nullptr);
+        FUZZ_CHECK((*result)->registry().live().total() == 0);
     } else {
         // One line of printable text naming the source and the problem.
-        FUZZ_CHECK(result.error.starts_with("fuzz.json: ") && result.error.size() > std::strlen("fuzz.json: "));
-        for (const char c : result.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-        FUZZ_CHECK(result.error.find("\xC2\x9B") == std::string::npos);
+        const std::string error = result.status().message();
+        FUZZ_CHECK(error.starts_with("fuzz.json: ") && error.size() > std::strlen("fuzz.json: "));
+        for (const char c : error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        FUZZ_CHECK(error.find("\xC2\x9B") == std::string::npos);
     }
     return 0;
 }

@@ -254,11 +254,7 @@ void writeRegistrySearches(SeedWriter& seeds) {
 
 // ---- JSON and profiles ----
 
-std::string defaultProfileText() {
-    std::string text, error;
-    if (!sim::embeddedFileReader()("profile.json", text, error)) return {};
-    return text;
-}
+std::string defaultProfileText() { return sim::embeddedFileReader()("profile.json").valueOr({}); }
 
 void writeJson(SeedWriter& seeds, const std::string& profile) {
     const pv::Value everything = pv::Dictionary({

@@ -135,9 +135,8 @@ bool NewFolder::writeFile(std::string_view relative, std::string_view bytes, std
     std::string name;
     const UniqueFd parent = openParent(relative, name, true, error);
     if (!parent) return false;
-    std::string why;
-    if (!replaceFileAt(parent.get(), name, bytes, why)) {
-        error = path_ + "/" + std::string(relative) + ": " + why;
+    if (const diag::Status replaced = replaceFileAt(parent.get(), name, bytes); !replaced) {
+        error = path_ + "/" + std::string(relative) + ": " + replaced.message();
         return false;
     }
     made_.push_back({std::string(relative), false});

@@ -1,8 +1,9 @@
 // How the project's own code says that something failed: a Status names why
-// with a typed reason (and, where there is one, the platform's status code and
-// what was being done), and a Result<T> is either a T or the Status of why
-// there is none. Control flow looks at the reason; the message is made from
-// the reason only for people to read.
+// with a typed reason (and, where there is one, the platform's status code,
+// what was being done and the failer's own words for what is wrong), and a
+// Result<T> is either a T or the Status of why there is none. Control flow
+// looks at the reason; the message is made from the rest only for people to
+// read.
 //
 // The library's exported functions keep their own fixed results and texts;
 // they map a Status to them at their edge.
@@ -57,6 +58,14 @@ public:
         s.code_ = code;
         return s;
     }
+    // A failure whose `detail` says in the failer's own words what is wrong
+    // ("expected a string, found an integer", "No such file or directory");
+    // the message shows it in place of the reason's text.
+    static Status described(Reason reason, std::string what, std::string detail) {
+        Status s = failure(reason, std::move(what));
+        s.detail_ = std::move(detail);
+        return s;
+    }
 
     bool ok() const noexcept { return reason_ == Reason::None; }
     explicit operator bool() const noexcept { return ok(); }
@@ -65,12 +74,19 @@ public:
     platform::Status code() const noexcept { return code_; }
     // What was being done or looked for, as given by whoever failed.
     const std::string& what() const noexcept { return what_; }
+    // What is wrong in the failer's words; empty when the reason says it all.
+    const std::string& detail() const noexcept { return detail_; }
 
-    // "WHAT: REASON (status 0xCODE)", with the parts that are there.
+    // "WHAT: DETAIL (status 0xCODE)", the reason's text standing in for a
+    // missing detail, with the parts that are there.
     std::string message() const {
         std::string text = what_;
         if (!text.empty()) text += ": ";
-        text += reasonText(reason_);
+        if (detail_.empty()) {
+            text += reasonText(reason_);
+        } else {
+            text += detail_;
+        }
         if (code_ != platform::kSuccess) {
             char hex[32];
             std::snprintf(hex, sizeof hex, " (status 0x%x)", static_cast<std::uint32_t>(code_));
@@ -83,6 +99,7 @@ private:
     Reason reason_ = Reason::None;
     platform::Status code_ = platform::kSuccess;
     std::string what_;
+    std::string detail_;
 };
 
 // A T, or the failed Status of why there is none.

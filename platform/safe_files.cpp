@@ -19,12 +19,32 @@ namespace {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-std::string tooLarge(std::uint64_t maxSize) { return "file is larger than " + std::to_string(maxSize) + " bytes"; }
+diag::Reason reasonOf(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR: return diag::Reason::NotFound;
+        case ENOMEM: return diag::Reason::NoMemory;
+        default: return diag::Reason::Failed;
+    }
+}
+
+// A failure described by one phrase, for the caller to put behind the name.
+diag::Status failed(diag::Reason reason, std::string phrase) {
+    return diag::Status::described(reason, {}, std::move(phrase));
+}
+// The same for a failed system call: the system's words for `err`, after `doing`.
+diag::Status failedCall(int err, std::string_view doing = {}) {
+    return failed(reasonOf(err), std::string(doing) + errnoText(err));
+}
+
+diag::Status tooLarge(std::uint64_t maxSize) {
+    return failed(diag::Reason::BadInput, "file is larger than " + std::to_string(maxSize) + " bytes");
+}
 
 // The phrase for a file that is there but is not a regular file.
-std::string notRegular(mode_t mode) {
-    if (S_ISDIR(mode)) return errnoText(EISDIR);
-    return "is " + describeFileType(mode) + ", not a regular file";
+diag::Status notRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return failed(diag::Reason::BadInput, errnoText(EISDIR));
+    return failed(diag::Reason::BadInput, "is " + describeFileType(mode) + ", not a regular file");
 }
 
 bool writeAll(int fd, std::string_view bytes, int& err) {
@@ -50,20 +70,11 @@ bool lookAt(int folder, const std::string& name, struct stat& st) {
 }
 
 // Reads an open descriptor whole, after the type and size checks.
-bool readOpen(int fd, std::string& bytes, std::string& error, std::uint64_t maxSize) {
+diag::Result<std::string> readOpen(int fd, std::uint64_t maxSize) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = errnoText(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = notRegular(st.st_mode);
-        return false;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
-        error = tooLarge(maxSize);
-        return false;
-    }
+    if (::fstat(fd, &st) != 0) return failedCall(errno);
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) return tooLarge(maxSize);
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
@@ -71,29 +82,25 @@ bool readOpen(int fd, std::string& bytes, std::string& error, std::uint64_t maxS
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errnoText(errno);
-            return false;
+            return failedCall(errno);
         }
         if (n == 0) break;
         // The file may grow while it is read; the cap holds regardless.
-        if (static_cast<std::uint64_t>(n) > maxSize - out.size()) {
-            error = tooLarge(maxSize);
-            return false;
-        }
+        if (static_cast<std::uint64_t>(n) > maxSize - out.size()) return tooLarge(maxSize);
         out.append(chunk, static_cast<std::size_t>(n));
     }
-    bytes = std::move(out);
-    return true;
+    return out;
 }
 
 // Why an open of `name` failed, naming the file's type where that is the reason.
-std::string openFailure(int folder, const std::string& name, int err) {
+diag::Status openFailure(int folder, const std::string& name, int err) {
     struct stat st {};
     if (lookAt(folder, name, st)) {
-        if (S_ISLNK(st.st_mode)) return "is a symbolic link; links are not followed here";
+        if (S_ISLNK(st.st_mode))
+            return failed(diag::Reason::BadInput, "is a symbolic link; links are not followed here");
         if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
     }
-    return errnoText(err);
+    return failedCall(err);
 }
 
 // Splits a path into its folder (as given; "." when none) and last name.
@@ -109,26 +116,18 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 // A name that may be replaced: missing, or a regular file.
-bool replaceableName(int folder, const std::string& name, std::string& error) {
-    if (name.empty() || name == "." || name == "..") {
-        error = "is not a file name";
-        return false;
-    }
+diag::Status replaceableName(int folder, const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return failed(diag::Reason::BadInput, "is not a file name");
     struct stat st {};
     if (!lookAt(folder, name, st)) {
-        if (errno == ENOENT) return true;
-        error = errnoText(errno);
-        return false;
+        if (errno == ENOENT) return {};
+        return failedCall(errno);
     }
     if (S_ISLNK(st.st_mode)) {
-        error = "is a symbolic link; name the file it points to instead";
-        return false;
+        return failed(diag::Reason::BadInput, "is a symbolic link; name the file it points to instead");
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = notRegular(st.st_mode);
-        return false;
-    }
-    return true;
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    return {};
 }
 
 }  // namespace
@@ -144,41 +143,29 @@ std::string describeFileType(mode_t mode) {
     return "a special file";
 }
 
-bool readRegularFile(const std::string& path, std::string& bytes, std::string& error, std::uint64_t maxSize,
-                     bool noFollow) {
+diag::Result<std::string> readRegularFile(const std::string& path, std::uint64_t maxSize, bool noFollow) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0)));
-    if (!fd) {
-        error = noFollow ? openFailure(AT_FDCWD, path, errno) : errnoText(errno);
-        return false;
-    }
-    return readOpen(fd.get(), bytes, error, maxSize);
+    if (!fd) return noFollow ? openFailure(AT_FDCWD, path, errno) : failedCall(errno);
+    return readOpen(fd.get(), maxSize);
 }
 
-bool readRegularFileAt(int folder, const std::string& name, std::string& bytes, std::string& error,
-                       std::uint64_t maxSize) {
+diag::Result<std::string> readRegularFileAt(int folder, const std::string& name, std::uint64_t maxSize) {
     UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd) {
-        error = openFailure(folder, name, errno);
-        return false;
-    }
-    return readOpen(fd.get(), bytes, error, maxSize);
+    if (!fd) return openFailure(folder, name, errno);
+    return readOpen(fd.get(), maxSize);
 }
 
-UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, bool create, std::string& error) {
+diag::Result<UniqueFd> openFolderBeneath(const std::string& base, std::string_view relative, bool create) {
     if (create) {
         // Only the state directory itself is made the ordinary way, links and all.
         struct stat st {};
         if (::stat(base.c_str(), &st) != 0 && errno == ENOENT && ::mkdir(base.c_str(), 0755) != 0 && errno != EEXIST) {
-            error = "cannot create " + base + ": " + errnoText(errno);
-            return UniqueFd();
+            return failedCall(errno, "cannot create " + base + ": ");
         }
     }
     UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
-        error = "cannot open " + base + ": " + errnoText(errno);
-        return UniqueFd();
-    }
+    if (!folder) return failedCall(errno, "cannot open " + base + ": ");
     std::string shown = base;
     std::size_t start = 0;
     while (start < relative.size()) {
@@ -188,15 +175,11 @@ UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, b
         start = end + 1;
         if (step.empty() || step == ".") continue;
         shown += "/" + step;
-        if (step == "..") {
-            error = shown + ": not a folder inside " + base;
-            return UniqueFd();
-        }
+        if (step == "..") return failed(diag::Reason::BadInput, shown + ": not a folder inside " + base);
         int next = ::openat(folder.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && create) {
             if (::mkdirat(folder.get(), step.c_str(), 0755) != 0 && errno != EEXIST) {
-                error = "cannot create " + shown + ": " + errnoText(errno);
-                return UniqueFd();
+                return failedCall(errno, "cannot create " + shown + ": ");
             }
             next = ::openat(folder.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
@@ -204,14 +187,13 @@ UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, b
             const int err = errno;
             struct stat st {};
             if (lookAt(folder.get(), step, st) && !S_ISDIR(st.st_mode)) {
-                error = shown + ": " +
-                        (S_ISLNK(st.st_mode) ? std::string("is a symbolic link; links inside the state directory "
-                                                           "are not followed")
-                                             : "is " + describeFileType(st.st_mode) + ", not a directory");
-            } else {
-                error = "cannot open " + shown + ": " + errnoText(err);
+                return failed(diag::Reason::BadInput,
+                              shown + ": " +
+                                  (S_ISLNK(st.st_mode) ? std::string("is a symbolic link; links inside the state "
+                                                                     "directory are not followed")
+                                                       : "is " + describeFileType(st.st_mode) + ", not a directory"));
             }
-            return UniqueFd();
+            return failedCall(err, "cannot open " + shown + ": ");
         }
         folder = UniqueFd(next);
     }
@@ -263,8 +245,8 @@ std::size_t removeStaleTemporaries(int folder, const std::function<bool(std::str
     return removed;
 }
 
-bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, std::string& error, mode_t mode) {
-    if (!replaceableName(folder, name, error)) return false;
+diag::Status replaceFileAt(int folder, const std::string& name, std::string_view bytes, mode_t mode) {
+    if (diag::Status replaceable = replaceableName(folder, name); !replaceable) return replaceable;
     removeStaleTemporaries(folder, [&name](std::string_view entry) { return isReplacementTemporary(entry, name); });
 
     // A hidden name in the same folder: rename() is only atomic within one
@@ -276,123 +258,85 @@ bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, 
         fd = UniqueFd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd && errno != EEXIST) break;
     }
-    if (!fd) {
-        error = "cannot create a temporary file beside it: " + errnoText(errno);
-        return false;
-    }
-    auto failWith = [&](const std::string& what, int err) {
+    if (!fd) return failedCall(errno, "cannot create a temporary file beside it: ");
+    auto failWith = [&](std::string_view doing, int err) {
         fd.reset();
         ::unlinkat(folder, temp.c_str(), 0);
-        error = what + errnoText(err);
-        return false;
+        return failedCall(err, doing);
     };
     int err = 0;
     if (!writeAll(fd.get(), bytes, err)) return failWith("cannot write: ", err);
     if (::fsync(fd.get()) != 0) return failWith("cannot flush: ", errno);
     if (!fd.close()) return failWith("cannot close: ", errno);
     // Looked at again: something may have been put at the name meanwhile.
-    if (!replaceableName(folder, name, error)) {
+    if (diag::Status replaceable = replaceableName(folder, name); !replaceable) {
         ::unlinkat(folder, temp.c_str(), 0);
-        return false;
+        return replaceable;
     }
     if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) return failWith("cannot rename: ", errno);
     // Without flushing the folder the rename itself may be lost in a crash.
-    if (::fsync(folder) != 0 && errno != EINVAL) {
-        error = "cannot flush its folder: " + errnoText(errno);
-        return false;
-    }
-    return true;
+    if (::fsync(folder) != 0 && errno != EINVAL) return failedCall(errno, "cannot flush its folder: ");
+    return {};
 }
 
 namespace {
 
 // The folder that holds `path`, opened for the *at() calls, with the path
 // split into that folder and the name inside it.
-UniqueFd openFolderOf(const std::string& path, std::string& folderPath, std::string& name, std::string& error) {
+diag::Result<UniqueFd> openFolderOf(const std::string& path, std::string& folderPath, std::string& name) {
     splitPath(path, folderPath, name);
     UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) error = "cannot open its folder " + folderPath + ": " + errnoText(errno);
+    if (!folder) return failedCall(errno, "cannot open its folder " + folderPath + ": ");
     return folder;
 }
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::string_view bytes, std::string& error, mode_t mode) {
+diag::Status replaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
     std::string folderPath, name;
-    const UniqueFd folder = openFolderOf(path, folderPath, name, error);
-    if (!folder) return false;
-    return replaceFileAt(folder.get(), name, bytes, error, mode);
+    const diag::Result<UniqueFd> folder = openFolderOf(path, folderPath, name);
+    if (!folder) return folder.status();
+    return replaceFileAt(folder->get(), name, bytes, mode);
 }
 
-bool checkReplaceable(const std::string& path, std::string& error) {
+diag::Status checkReplaceable(const std::string& path) {
     std::string folderPath, name;
-    const UniqueFd folder = openFolderOf(path, folderPath, name, error);
-    if (!folder) return false;
-    if (!replaceableName(folder.get(), name, error)) return false;
-    if (::faccessat(folder.get(), ".", W_OK, AT_EACCESS) != 0) {
-        error = "cannot write in its folder " + folderPath + ": " + errnoText(errno);
-        return false;
+    const diag::Result<UniqueFd> folder = openFolderOf(path, folderPath, name);
+    if (!folder) return folder.status();
+    if (diag::Status replaceable = replaceableName(folder->get(), name); !replaceable) return replaceable;
+    if (::faccessat(folder->get(), ".", W_OK, AT_EACCESS) != 0) {
+        return failedCall(errno, "cannot write in its folder " + folderPath + ": ");
     }
-    return true;
+    return {};
 }
 
-UniqueFd lockFileAt(int folder, const std::string& name, std::string& error) {
+diag::Result<UniqueFd> lockFileAt(int folder, const std::string& name) {
     UniqueFd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (!fd) {
-        error = openFailure(folder, name, errno);
-        return UniqueFd();
-    }
+    if (!fd) return openFailure(folder, name, errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = errnoText(errno);
-        return UniqueFd();
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = notRegular(st.st_mode);
-        return UniqueFd();
-    }
+    if (::fstat(fd.get(), &st) != 0) return failedCall(errno);
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
     while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            error = "cannot lock: " + errnoText(errno);
-            return UniqueFd();
-        }
+        if (errno != EINTR) return failedCall(errno, "cannot lock: ");
     }
     return fd;
 }
 
-bool appendLineAt(int folder, const std::string& name, std::string_view line, std::string& error) {
+diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
     struct stat st {};
     // Looked at before opening, so that opening a device has no effect on it.
-    if (lookAt(folder, name, st) && !S_ISREG(st.st_mode)) {
-        error = openFailure(folder, name, 0);
-        return false;
-    }
+    if (lookAt(folder, name, st) && !S_ISREG(st.st_mode)) return openFailure(folder, name, 0);
     UniqueFd fd(
         ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (!fd) {
-        error = openFailure(folder, name, errno);
-        return false;
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        error = errnoText(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = notRegular(st.st_mode);
-        return false;
-    }
+    if (!fd) return openFailure(folder, name, errno);
+    if (::fstat(fd.get(), &st) != 0) return failedCall(errno);
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
     // Appenders take turns, so the cut after a failed write only ever
     // removes this writer's own bytes.
     while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            error = "cannot lock: " + errnoText(errno);
-            return false;
-        }
+        if (errno != EINTR) return failedCall(errno, "cannot lock: ");
     }
-    if (::fstat(fd.get(), &st) != 0) {
-        error = errnoText(errno);
-        return false;
-    }
+    if (::fstat(fd.get(), &st) != 0) return failedCall(errno);
     const off_t start = st.st_size;
     std::string whole;
     if (start > 0) {
@@ -411,14 +355,10 @@ bool appendLineAt(int folder, const std::string& name, std::string_view line, st
     if (!flushed) {
         // Nothing of this line stays behind, whatever part of it got out.
         if (::ftruncate(fd.get(), start) == 0) ::fsync(fd.get());
-        error = errnoText(err);
-        return false;
+        return failedCall(err);
     }
-    if (!fd.close()) {
-        error = errnoText(errno);
-        return false;
-    }
-    return true;
+    if (!fd.close()) return failedCall(errno);
+    return {};
 }
 
 JsonLines parseJsonLines(std::string_view text) {

@@ -27,8 +27,11 @@
 //   litter       Temporary files of a killed writer are removed by the next
 //                writer in the same folder, once they are a minute old.
 //
-// Errors are one short phrase ("is a named pipe, not a regular file", "No
-// space left on device"), for the caller to put behind the file's name.
+// A failure is a status whose message is one short phrase ("is a named pipe,
+// not a regular file", "No space left on device"), for the caller to put
+// behind the file's name; its reason is NotFound for a missing file or
+// folder, BadInput for one that is not what it should be (a link, a device,
+// too large) and Failed for the rest.
 #pragma once
 
 #include <sys/types.h>
@@ -39,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "platform/unique_fd.hpp"
 #include "pv/value.hpp"
 
@@ -47,38 +51,35 @@ namespace platform::files {
 // "a named pipe", "a character device", "a directory", ... for a file mode.
 std::string describeFileType(mode_t mode);
 
-// Reads a whole regular file of at most `maxSize` bytes into `bytes`. With
-// `noFollow`, a symbolic link at `path` is refused as well.
-bool readRegularFile(const std::string& path, std::string& bytes, std::string& error, std::uint64_t maxSize,
-                     bool noFollow = false);
+// Reads a whole regular file of at most `maxSize` bytes. With `noFollow`, a
+// symbolic link at `path` is refused as well.
+diag::Result<std::string> readRegularFile(const std::string& path, std::uint64_t maxSize, bool noFollow = false);
 // The same for `name` inside the open folder `folder`, never following a link.
-bool readRegularFileAt(int folder, const std::string& name, std::string& bytes, std::string& error,
-                       std::uint64_t maxSize);
+diag::Result<std::string> readRegularFileAt(int folder, const std::string& name, std::uint64_t maxSize);
 
 // Opens `relative` ("analytics", "crashreporter/submissions") inside the
 // folder `base`: `base` itself may be a symbolic link, no step below it may.
-// With `create`, missing folders are made (mode 0755). An invalid descriptor,
-// with `error` set, when that fails.
-UniqueFd openFolderBeneath(const std::string& base, std::string_view relative, bool create, std::string& error);
+// With `create`, missing folders are made (mode 0755).
+diag::Result<UniqueFd> openFolderBeneath(const std::string& base, std::string_view relative, bool create);
 
 // Replaces `name` in the open folder `folder` with `bytes` as described above;
 // a new file gets `mode` (less the umask). Stale temporaries of this name are
 // removed first.
-bool replaceFileAt(int folder, const std::string& name, std::string_view bytes, std::string& error, mode_t mode = 0666);
+diag::Status replaceFileAt(int folder, const std::string& name, std::string_view bytes, mode_t mode = 0666);
 // The same for a path; its folder is found as given (links and all).
-bool replaceFile(const std::string& path, std::string_view bytes, std::string& error, mode_t mode = 0666);
+diag::Status replaceFile(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 // Checks, without writing, that `path` could be replaced: its folder exists
 // and the name is missing or a regular file.
-bool checkReplaceable(const std::string& path, std::string& error);
+diag::Status checkReplaceable(const std::string& path);
 
 // Appends `line` (which ends in '\n') to `name` in the open folder `folder`,
 // creating the file (mode 0644) when missing. All or nothing, as above.
-bool appendLineAt(int folder, const std::string& name, std::string_view line, std::string& error);
+diag::Status appendLineAt(int folder, const std::string& name, std::string_view line);
 
 // Holds an exclusive lock on `name` (created when missing) in `folder` for as
-// long as the returned descriptor is open; waits for other holders. Invalid,
-// with `error` set, when the lock file cannot be opened or locked.
-UniqueFd lockFileAt(int folder, const std::string& name, std::string& error);
+// long as the returned descriptor is open; waits for other holders. Fails
+// when the lock file cannot be opened or locked.
+diag::Result<UniqueFd> lockFileAt(int folder, const std::string& name);
 
 // True for the temporary names replaceFileAt uses for `target`:
 // "." + target + "." + six letters or digits.

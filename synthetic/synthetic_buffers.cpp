@@ -25,20 +25,23 @@ constexpr std::uint64_t kDefaultSeed = 1;
 // records) keeps a run of the tools near a few hundred megabytes.
 constexpr std::uint64_t kMaxGeneratedBytes = 16ull << 20;
 
+std::string asBytes(const std::vector<std::uint8_t>& buffer) { return std::string(buffer.begin(), buffer.end()); }
+
 // A non-negative integer member, taken in 64 bits.
-bool readCount(const pv::Value& v, const std::string& path, std::uint64_t& out, std::string& error) {
-    if (!sim::checkInteger(v, path, error)) return false;
+diag::Status readCount(const pv::Value& v, const std::string& path, std::uint64_t& out) {
+    diag::Status check;
+    if (!(check = sim::checkInteger(v, path))) return check;
     if (pv::isSignedType(v.numberType()) && v.asI64() < 0) {
-        return sim::failAt(error, path, "expected a non-negative integer, found " + std::to_string(v.asI64()));
+        return sim::failAt(path, "expected a non-negative integer, found " + std::to_string(v.asI64()));
     }
     out = v.asU64();
-    return true;
+    return {};
 }
 
-bool readOptionalCount(const pv::Value& description, const std::string& path, std::string_view member,
-                       std::uint64_t& out, std::string& error) {
-    if (!description.contains(member)) return true;
-    return readCount(description.get(member), sim::pointerTo(path, member), out, error);
+diag::Status readOptionalCount(const pv::Value& description, const std::string& path, std::string_view member,
+                               std::uint64_t& out) {
+    if (!description.contains(member)) return {};
+    return readCount(description.get(member), sim::pointerTo(path, member), out);
 }
 
 // Bytes of one set of every FTL key: a header word per key and a word per element.
@@ -51,8 +54,9 @@ std::uint64_t ftlKeySetBytes(const std::vector<bool>& omitted) {
     return words * 8;
 }
 
-bool readOmitted(const pv::Value& v, const std::string& path, std::vector<bool>& omitted, std::string& error) {
-    if (!sim::checkArray(v, path, error)) return false;
+diag::Status readOmitted(const pv::Value& v, const std::string& path, std::vector<bool>& omitted) {
+    diag::Status check;
+    if (!(check = sim::checkArray(v, path))) return check;
     const auto keys = nandinfo::statsBufferKeys();
     std::unordered_map<std::string_view, std::size_t> byName;
     byName.reserve(keys.size());
@@ -60,12 +64,12 @@ bool readOmitted(const pv::Value& v, const std::string& path, std::vector<bool>&
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value name = v.at(i);
         const std::string at = sim::pointerTo(path, i);
-        if (!sim::checkString(name, at, error)) return false;
+        if (!(check = sim::checkString(name, at))) return check;
         const auto found = byName.find(name.str());
-        if (found == byName.end()) return sim::failAt(error, at, "unknown FTL key \"" + name.str() + "\"");
+        if (found == byName.end()) return sim::failAt(at, "unknown FTL key \"" + name.str() + "\"");
         omitted[found->second] = true;
     }
-    return true;
+    return {};
 }
 
 // Edits (insert, delete, replace) that turn `a` into `b`, ignoring ASCII case.
@@ -106,11 +110,12 @@ template <typename Keys> std::string nearestKeyHint(std::string_view name, const
 // A number sets every element of the key; an array sets them one by one and
 // must hold exactly the key's element count. Values are checked against the
 // width the buffer stores (`maxValue`).
-template <typename Keys> bool readSetCounters(const pv::Value& v, const std::string& path, const Keys& keys,
-                                              std::string_view what, std::uint64_t maxValue,
-                                              std::unordered_map<std::string_view, std::vector<std::uint64_t>>& set,
-                                              std::string& error) {
-    if (!v.isDictionary()) return sim::failAt(error, path, "expected an object of counter names and values");
+template <typename Keys>
+diag::Status readSetCounters(const pv::Value& v, const std::string& path, const Keys& keys, std::string_view what,
+                             std::uint64_t maxValue,
+                             std::unordered_map<std::string_view, std::vector<std::uint64_t>>& set) {
+    if (!v.isDictionary()) return sim::failAt(path, "expected an object of counter names and values");
+    diag::Status check;
     std::unordered_map<std::string_view, std::size_t> byName;
     for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name, i);
     for (const auto& [name, value] : v.entries()) {
@@ -118,65 +123,64 @@ template <typename Keys> bool readSetCounters(const pv::Value& v, const std::str
         const auto found = byName.find(name);
         if (found == byName.end()) {
             return sim::failAt(
-                error, at, "unknown " + std::string(what) + " counter \"" + name + "\"" + nearestKeyHint(name, keys));
+                at, "unknown " + std::string(what) + " counter \"" + name + "\"" + nearestKeyHint(name, keys));
         }
         const std::uint32_t count = keys[found->second].count;
         std::vector<std::uint64_t> elements;
-        const auto readOne = [&](const pv::Value& element, const std::string& elementAt) {
+        const auto readOne = [&](const pv::Value& element, const std::string& elementAt) -> diag::Status {
             std::uint64_t n = 0;
-            if (!readCount(element, elementAt, n, error)) return false;
+            if (diag::Status read = readCount(element, elementAt, n); !read) return read;
             if (n > maxValue) {
-                return sim::failAt(error, elementAt, "at most " + std::to_string(maxValue) + " (the counter's width)");
+                return sim::failAt(elementAt, "at most " + std::to_string(maxValue) + " (the counter's width)");
             }
             elements.push_back(n);
-            return true;
+            return {};
         };
         if (value.isArray()) {
             if (value.count() != count) {
                 return sim::failAt(
-                    error, at,
-                    "expected " + std::to_string(count) + " element(s), found " + std::to_string(value.count()));
+                    at, "expected " + std::to_string(count) + " element(s), found " + std::to_string(value.count()));
             }
             for (std::size_t e = 0; e < value.count(); ++e) {
-                if (!readOne(value.at(e), sim::pointerTo(at, e))) return false;
+                if (!(check = readOne(value.at(e), sim::pointerTo(at, e)))) return check;
             }
         } else {
-            if (!readOne(value, at)) return false;
+            if (!(check = readOne(value, at))) return check;
             elements.assign(count, elements.front());
         }
         set[keys[found->second].name] = std::move(elements);
     }
-    return true;
+    return {};
 }
 
-bool generateFTL(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(description, path, {"generate", "seed", "records", "omit", "set"}, error)) return false;
+diag::Result<std::string> generateFTL(const pv::Value& description, const std::string& path) {
+    diag::Status check;
+    if (!(check = sim::checkObject(description, path, {"generate", "seed", "records", "omit", "set"}))) return check;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 1;
-    if (!readOptionalCount(description, path, "seed", seed, error) ||
-        !readOptionalCount(description, path, "records", records, error)) {
-        return false;
+    if (!(check = readOptionalCount(description, path, "seed", seed)) ||
+        !(check = readOptionalCount(description, path, "records", records))) {
+        return check;
     }
     const auto keys = nandinfo::statsBufferKeys();
     std::vector<bool> omitted(keys.size(), false);
     if (description.contains("omit") &&
-        !readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted, error)) {
-        return false;
+        !(check = readOmitted(description.get("omit"), sim::pointerTo(path, "omit"), omitted))) {
+        return check;
     }
     std::unordered_map<std::string_view, std::vector<std::uint64_t>> given;
     if (description.contains("set") &&
-        !readSetCounters(description.get("set"), sim::pointerTo(path, "set"), keys, "FTL",
-                         std::numeric_limits<std::uint64_t>::max(), given, error)) {
-        return false;
+        !(check = readSetCounters(description.get("set"), sim::pointerTo(path, "set"), keys, "FTL",
+                                  std::numeric_limits<std::uint64_t>::max(), given))) {
+        return check;
     }
     const std::string recordsAt = sim::pointerTo(path, "records");
-    if (records == 0) return sim::failAt(error, recordsAt, "expected at least 1");
+    if (records == 0) return sim::failAt(recordsAt, "expected at least 1");
     const std::uint64_t setBytes = ftlKeySetBytes(omitted);
     // The end marker's two words come on top of the sets.
     if (setBytes != 0 && records > (kMaxGeneratedBytes - 16) / setBytes) {
-        return sim::failAt(error, recordsAt,
-                           "at most " + std::to_string((kMaxGeneratedBytes - 16) / setBytes) +
-                               " (a generated buffer stays within 16 MiB)");
+        return sim::failAt(recordsAt, "at most " + std::to_string((kMaxGeneratedBytes - 16) / setBytes) +
+                                          " (a generated buffer stays within 16 MiB)");
     }
 
     // The values of one set, worked out once and written `records` times.
@@ -201,29 +205,29 @@ bool generateFTL(const pv::Value& description, const std::string& path, std::str
     out.reserve(static_cast<std::size_t>(set.size() * records + end.size()));
     for (std::uint64_t r = 0; r < records; ++r) out.append(set.begin(), set.end());
     out.append(end.begin(), end.end());
-    bytes = std::move(out);
-    return true;
+    return out;
 }
 
-bool generateMSP(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
-    if (!sim::checkObject(description, path, {"generate", "msp", "seed", "set"}, error) ||
-        !sim::checkRequired(description, path, "msp", error)) {
-        return false;
+diag::Result<std::string> generateMSP(const pv::Value& description, const std::string& path) {
+    diag::Status check;
+    if (!(check = sim::checkObject(description, path, {"generate", "msp", "seed", "set"})) ||
+        !(check = sim::checkRequired(description, path, "msp"))) {
+        return check;
     }
     std::uint64_t msp = 0;
     std::uint64_t seed = kDefaultSeed;
-    if (!readCount(description.get("msp"), sim::pointerTo(path, "msp"), msp, error) ||
-        !readOptionalCount(description, path, "seed", seed, error)) {
-        return false;
+    if (!(check = readCount(description.get("msp"), sim::pointerTo(path, "msp"), msp)) ||
+        !(check = readOptionalCount(description, path, "seed", seed))) {
+        return check;
     }
     if (msp > std::numeric_limits<std::uint32_t>::max()) {
-        return sim::failAt(error, sim::pointerTo(path, "msp"), "an MSP number fits in 32 bits");
+        return sim::failAt(sim::pointerTo(path, "msp"), "an MSP number fits in 32 bits");
     }
     std::unordered_map<std::string_view, std::vector<std::uint64_t>> set;
     if (description.contains("set") &&
-        !readSetCounters(description.get("set"), sim::pointerTo(path, "set"), nandinfo::mspStatsKeys(), "MSP",
-                         std::numeric_limits<std::uint32_t>::max(), set, error)) {
-        return false;
+        !(check = readSetCounters(description.get("set"), sim::pointerTo(path, "set"), nandinfo::mspStatsKeys(), "MSP",
+                                  std::numeric_limits<std::uint32_t>::max(), set))) {
+        return check;
     }
     // Each MSP of one device reads differently, and the same MSP always the same.
     const std::uint64_t mspSeed = seed ^ (msp << 32 | msp);
@@ -235,55 +239,50 @@ bool generateMSP(const pv::Value& description, const std::string& path, std::str
         return nandinfo::plausibleMSPValue(key, index, mspSeed);
     });
     nandinfo::appendMSPEndMarker(buffer);
-    bytes.assign(buffer.begin(), buffer.end());
-    return true;
+    return asBytes(buffer);
 }
 
-bool assignBytes(const std::vector<std::uint8_t>& buffer, std::string& bytes) {
-    bytes.assign(buffer.begin(), buffer.end());
-    return true;
-}
-
-bool generateBandStats(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+diag::Result<std::string> generateBandStats(const pv::Value& description, const std::string& path) {
+    diag::Status check;
     std::uint64_t seed = kDefaultSeed;
-    if (!sim::checkObject(description, path, {"generate", "seed"}, error) ||
-        !readOptionalCount(description, path, "seed", seed, error)) {
-        return false;
+    if (!(check = sim::checkObject(description, path, {"generate", "seed"})) ||
+        !(check = readOptionalCount(description, path, "seed", seed))) {
+        return check;
     }
-    return assignBytes(nandinfo::plausibleValidityList(seed), bytes);
+    return asBytes(nandinfo::plausibleValidityList(seed));
 }
 
 // A few buses is all a controller has; the cap keeps a typo from asking for
 // gigabytes.
 constexpr std::uint64_t kMaxTelemetryBuses = 64;
 
-bool generateTelemetry(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+diag::Result<std::string> generateTelemetry(const pv::Value& description, const std::string& path) {
+    diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t buses = 2;
     std::uint64_t list = 0;
-    if (!sim::checkObject(description, path, {"generate", "buses", "list", "seed"}, error) ||
-        !readOptionalCount(description, path, "seed", seed, error) ||
-        !readOptionalCount(description, path, "buses", buses, error) ||
-        !readOptionalCount(description, path, "list", list, error)) {
-        return false;
+    if (!(check = sim::checkObject(description, path, {"generate", "buses", "list", "seed"})) ||
+        !(check = readOptionalCount(description, path, "seed", seed)) ||
+        !(check = readOptionalCount(description, path, "buses", buses)) ||
+        !(check = readOptionalCount(description, path, "list", list))) {
+        return check;
     }
     if (buses > kMaxTelemetryBuses) {
-        return sim::failAt(error, sim::pointerTo(path, "buses"),
-                           "at most " + std::to_string(kMaxTelemetryBuses) + " buses");
+        return sim::failAt(sim::pointerTo(path, "buses"), "at most " + std::to_string(kMaxTelemetryBuses) + " buses");
     }
-    if (list > 0xFF) return sim::failAt(error, sim::pointerTo(path, "list"), "a list index fits in 8 bits");
-    return assignBytes(
-        nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses), static_cast<std::uint32_t>(list)),
-        bytes);
+    if (list > 0xFF) return sim::failAt(sim::pointerTo(path, "list"), "a list index fits in 8 bits");
+    return asBytes(
+        nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses), static_cast<std::uint32_t>(list)));
 }
 
-bool generateDefects(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+diag::Result<std::string> generateDefects(const pv::Value& description, const std::string& path) {
+    diag::Status check;
     std::uint64_t seed = kDefaultSeed;
-    if (!sim::checkObject(description, path, {"generate", "seed"}, error) ||
-        !readOptionalCount(description, path, "seed", seed, error)) {
-        return false;
+    if (!(check = sim::checkObject(description, path, {"generate", "seed"})) ||
+        !(check = readOptionalCount(description, path, "seed", seed))) {
+        return check;
     }
-    return assignBytes(nandinfo::plausibleDefectsList(seed), bytes);
+    return asBytes(nandinfo::plausibleDefectsList(seed));
 }
 
 // A ring of a day of one-a-minute intervals at most; it keeps a typo from
@@ -291,43 +290,43 @@ bool generateDefects(const pv::Value& description, const std::string& path, std:
 constexpr std::uint64_t kMaxSnapshotRecords = 1440;
 constexpr std::uint64_t kDefaultSnapshotRecords = 16;
 
-bool readSnapshotRecords(const pv::Value& description, const std::string& path, std::uint64_t& records,
-                         std::string& error) {
+diag::Status readSnapshotRecords(const pv::Value& description, const std::string& path, std::uint64_t& records) {
+    diag::Status check;
     records = kDefaultSnapshotRecords;
-    if (!readOptionalCount(description, path, "records", records, error)) return false;
+    if (!(check = readOptionalCount(description, path, "records", records))) return check;
     if (records > kMaxSnapshotRecords) {
-        return sim::failAt(error, sim::pointerTo(path, "records"),
+        return sim::failAt(sim::pointerTo(path, "records"),
                            "at most " + std::to_string(kMaxSnapshotRecords) + " records");
     }
-    return true;
+    return {};
 }
 
-bool generateSnapshot(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
+diag::Result<std::string> generateSnapshot(const pv::Value& description, const std::string& path) {
+    diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 0;
-    if (!sim::checkObject(description, path, {"generate", "records", "seed"}, error) ||
-        !readOptionalCount(description, path, "seed", seed, error) ||
-        !readSnapshotRecords(description, path, records, error)) {
-        return false;
+    if (!(check = sim::checkObject(description, path, {"generate", "records", "seed"})) ||
+        !(check = readOptionalCount(description, path, "seed", seed)) ||
+        !(check = readSnapshotRecords(description, path, records))) {
+        return check;
     }
-    return assignBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed), bytes);
+    return asBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed));
 }
 
-bool generateSnapshotHeader(const pv::Value& description, const std::string& path, std::string& bytes,
-                            std::string& error) {
+diag::Result<std::string> generateSnapshotHeader(const pv::Value& description, const std::string& path) {
+    diag::Status check;
     std::uint64_t records = 0;
     std::uint64_t version = nandinfo::kSnapshotTitledVersion;
-    if (!sim::checkObject(description, path, {"generate", "records", "version"}, error) ||
-        !readSnapshotRecords(description, path, records, error) ||
-        !readOptionalCount(description, path, "version", version, error)) {
-        return false;
+    if (!(check = sim::checkObject(description, path, {"generate", "records", "version"})) ||
+        !(check = readSnapshotRecords(description, path, records)) ||
+        !(check = readOptionalCount(description, path, "version", version))) {
+        return check;
     }
     if (version > std::numeric_limits<std::uint32_t>::max()) {
-        return sim::failAt(error, sim::pointerTo(path, "version"), "a version fits in 32 bits");
+        return sim::failAt(sim::pointerTo(path, "version"), "a version fits in 32 bits");
     }
-    return assignBytes(
-        nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records), static_cast<std::uint32_t>(version)),
-        bytes);
+    return asBytes(
+        nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records), static_cast<std::uint32_t>(version)));
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ private:
     void answer(std::string_view key, const std::optional<std::string>& text) {
         if (text && !text->empty()) device_.setAnswer(key, pv::String(*text));
     }
-    void addEntry(sim::EntryDescriptor entry) { device_.registry().addEntry(std::move(entry)); }
+    // The ids are the builder's own, each parent added before its children, so
+    // the registry has no reason to refuse one.
+    void addEntry(sim::EntryDescriptor entry) { static_cast<void>(device_.registry().addEntry(std::move(entry))); }
 
     void system();
     void storage();
@@ -514,7 +516,6 @@ void Builder::board() {
 std::string healthLogFileOf(const std::string& controller) { return "/dev/" + controller + ".health-log"; }
 
 sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOptions& options) {
-    sim::ProfileResult result;
     auto device = std::make_unique<sim::Device>(options);
     // Error lines go to the device's log, which the tools print. The log
     // lives with the device's services, as long as the storage driver that
@@ -524,8 +525,7 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
         logs->add(sim::LogLine{"host", -1, "error", line});
     });
     Builder(*device, tree).run();
-    result.device = std::move(device);
-    return result;
+    return device;
 }
 
 }  // namespace host

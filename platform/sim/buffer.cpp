@@ -18,7 +18,7 @@ int hexDigit(char c) noexcept {
 
 bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool decodeHex(const std::string& text, const std::string& path, std::string& bytes, std::string& error) {
+diag::Result<std::string> decodeHex(const std::string& text, const std::string& path) {
     std::string out;
     out.reserve(text.size() / 2);
     int high = -1;
@@ -27,7 +27,7 @@ bool decodeHex(const std::string& text, const std::string& path, std::string& by
         if (isBlank(c)) continue;
         const int digit = hexDigit(c);
         if (digit < 0) {
-            return failAt(error, path, "bad hex digit at offset " + std::to_string(i));
+            return failAt(path, "bad hex digit at offset " + std::to_string(i));
         }
         if (high < 0) {
             high = digit;
@@ -36,27 +36,31 @@ bool decodeHex(const std::string& text, const std::string& path, std::string& by
             high = -1;
         }
     }
-    if (high >= 0) return failAt(error, path, "odd number of hex digits");
-    bytes = std::move(out);
-    return true;
+    if (high >= 0) return failAt(path, "odd number of hex digits");
+    return out;
 }
 
-bool readFileBuffer(const pv::Value& description, const std::string& path, const FileReader& readFile,
-                    std::string& bytes, std::string& error) {
+diag::Result<std::string> readFileBuffer(const pv::Value& description, const std::string& path,
+                                         const FileReader& readFile) {
     const std::string at = pointerTo(path, "file");
     const pv::Value file = description.get("file");
-    if (!checkString(file, at, error)) return false;
+    if (diag::Status check = checkString(file, at); !check) return check;
     const std::string& name = file.str();
     if (!isContainedRelativePath(name)) {
-        return failAt(error, at,
-                      "refusing \"" + name +
-                          "\": a buffer file must be a relative path inside the "
-                          "profile's folder");
+        return failAt(at, "refusing \"" + name +
+                              "\": a buffer file must be a relative path inside the "
+                              "profile's folder");
     }
-    std::string why;
-    if (!readFile) return failAt(error, at, "cannot read \"" + name + "\": No such file or directory");
-    if (!readFile(name, bytes, why)) return failAt(error, at, "cannot read \"" + name + "\": " + why);
-    return true;
+    if (!readFile) {
+        return diag::Status::described(diag::Reason::NotFound, at,
+                                       "cannot read \"" + name + "\": No such file or directory");
+    }
+    diag::Result<std::string> bytes = readFile(name);
+    if (!bytes) {
+        const diag::Status why = bytes.status();
+        return diag::Status::described(why.reason(), at, "cannot read \"" + name + "\": " + why.message());
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -72,10 +76,10 @@ bool isContainedRelativePath(std::string_view path) noexcept {
     return true;
 }
 
-bool readBufferDescription(const pv::Value& description, const std::string& path, const FileReader& readFile,
-                           std::string& bytes, std::string& error) {
+diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
+                                                const FileReader& readFile) {
     if (!description.isDictionary()) {
-        return failAt(error, path,
+        return failAt(path,
                       "expected a buffer ({\"file\": PATH}, {\"hex\": DIGITS} or "
                       "{\"generate\": NAME, ...}), found " +
                           std::string(describeKind(description)));
@@ -83,23 +87,26 @@ bool readBufferDescription(const pv::Value& description, const std::string& path
     const int forms =
         int(description.contains("file")) + int(description.contains("hex")) + int(description.contains("generate"));
     if (forms != 1) {
-        return failAt(error, path, "expected exactly one of \"file\", \"hex\" or \"generate\"");
+        return failAt(path, "expected exactly one of \"file\", \"hex\" or \"generate\"");
     }
+    diag::Status check;
     if (description.contains("file")) {
-        return checkObject(description, path, {"file"}, error) &&
-               readFileBuffer(description, path, readFile, bytes, error);
+        if (!(check = checkObject(description, path, {"file"}))) return check;
+        return readFileBuffer(description, path, readFile);
     }
     if (description.contains("hex")) {
         const std::string at = pointerTo(path, "hex");
-        return checkObject(description, path, {"hex"}, error) && checkString(description.get("hex"), at, error) &&
-               decodeHex(description.get("hex").str(), at, bytes, error);
+        if (!(check = checkObject(description, path, {"hex"})) || !(check = checkString(description.get("hex"), at))) {
+            return check;
+        }
+        return decodeHex(description.get("hex").str(), at);
     }
     const std::string at = pointerTo(path, "generate");
     const pv::Value name = description.get("generate");
-    if (!checkString(name, at, error)) return false;
+    if (!(check = checkString(name, at))) return check;
     const BufferGenerator* generator = findBufferGenerator(name.str());
-    if (generator == nullptr) return failAt(error, at, "unknown buffer generator \"" + name.str() + "\"");
-    return generator->generate(description, path, bytes, error);
+    if (generator == nullptr) return failAt(at, "unknown buffer generator \"" + name.str() + "\"");
+    return generator->generate(description, path);
 }
 
 }  // namespace sim

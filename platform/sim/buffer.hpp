@@ -12,10 +12,10 @@
 
 namespace sim {
 
-// Reads the BUFFER `description` found at JSON Pointer `path`. False with `error` set
-// to one line, "POINTER: what is wrong", when it cannot.
-bool readBufferDescription(const pv::Value& description, const std::string& path, const FileReader& readFile,
-                           std::string& bytes, std::string& error);
+// Reads the BUFFER `description` found at JSON Pointer `path`: its bytes, or
+// a status whose message is one line, "POINTER: what is wrong".
+diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
+                                                const FileReader& readFile);
 
 // True for a relative path that stays inside the profile's folder: not
 // absolute, no ".." component, no NUL.

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
 
 // Makes the bytes of one buffer from its whole description (the generator checks its
-// own members; "generate" is already known to name it). False with `error` set
-// to "POINTER: what is wrong".
-using BufferGenerate = bool (*)(const pv::Value& description, const std::string& path, std::string& bytes,
-                                std::string& error);
+// own members; "generate" is already known to name it), or fails with a status
+// whose message is "POINTER: what is wrong".
+using BufferGenerate = diag::Result<std::string> (*)(const pv::Value& description, const std::string& path);
 
 struct BufferGenerator {
     std::string_view name;

@@ -9,78 +9,86 @@
 namespace sim {
 namespace {
 
-bool checkCount(const pv::Value& v, const std::string& path, std::string& error) {
-    if (!checkInteger(v, path, error)) return false;
-    if (pv::isSignedType(v.numberType()) && v.asI64() < 0) return failAt(error, path, "cannot be negative");
-    return true;
+diag::Status checkCount(const pv::Value& v, const std::string& path) {
+    diag::Status check;
+    if (!(check = checkInteger(v, path))) return check;
+    if (pv::isSignedType(v.numberType()) && v.asI64() < 0) return failAt(path, "cannot be negative");
+    return {};
 }
 
-bool checkSize(const pv::Value& v, const std::string& path, std::string& error) {
-    if (!checkNumber(v, path, error)) return false;
-    if (!std::isfinite(v.asF64()) || v.asF64() < 0) return failAt(error, path, "expected a finite size of 0 or more");
-    return true;
+diag::Status checkSize(const pv::Value& v, const std::string& path) {
+    diag::Status check;
+    if (!(check = checkNumber(v, path))) return check;
+    if (!std::isfinite(v.asF64()) || v.asF64() < 0) return failAt(path, "expected a finite size of 0 or more");
+    return {};
 }
 
-bool checkOptionalCounts(const pv::Value& v, const std::string& path, std::initializer_list<std::string_view> keys,
-                         std::string& error) {
+diag::Status checkOptionalCounts(const pv::Value& v, const std::string& path,
+                                 std::initializer_list<std::string_view> keys) {
+    diag::Status check;
     for (std::string_view key : keys) {
-        if (v.contains(key) && !checkCount(v.get(key), pointerTo(path, key), error)) return false;
+        if (v.contains(key) && !(check = checkCount(v.get(key), pointerTo(path, key)))) return check;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool loadDisplayMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"width", "height", "refreshRate"}, error)) return false;
+diag::Status loadDisplayMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"width", "height", "refreshRate"}))) return check;
     if (v.contains("width") != v.contains("height")) {
-        return failAt(error, path, "\"width\" and \"height\" make the current mode: give both or neither");
+        return failAt(path, "\"width\" and \"height\" make the current mode: give both or neither");
     }
-    if (!checkOptionalCounts(v, path, {"width", "height"}, error)) return false;
+    if (!(check = checkOptionalCounts(v, path, {"width", "height"}))) return check;
     if (v.contains("refreshRate")) {
         const pv::Value period = v.get("refreshRate");
         const std::string at = pointerTo(path, "refreshRate");
-        if (!checkNumber(period, at, error)) return false;
+        if (!(check = checkNumber(period, at))) return check;
         if (!std::isfinite(period.asF64()) || period.asF64() < 0) {
-            return failAt(error, at, "expected the frame period in seconds (1/60 is 0.016666666666666666), 0 or more");
+            return failAt(at, "expected the frame period in seconds (1/60 is 0.016666666666666666), 0 or more");
         }
     }
     context.device.setMember("display", v);
-    return true;
+    return {};
 }
 
-bool loadAudioSessionMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"}, error) ||
-        !checkOptionalCounts(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"}, error)) {
-        return false;
+diag::Status loadAudioSessionMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"})) ||
+        !(check = checkOptionalCounts(v, path, {"maximumInputNumberOfChannels", "maximumOutputNumberOfChannels"}))) {
+        return check;
     }
     context.device.setMember("audioSession", v);
-    return true;
+    return {};
 }
 
-bool loadPlaybackMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"audioOutputFormat"}, error) || !checkRequired(v, path, "audioOutputFormat", error) ||
-        !checkInteger(v.get("audioOutputFormat"), pointerTo(path, "audioOutputFormat"), error)) {
-        return false;
+diag::Status loadPlaybackMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"audioOutputFormat"})) ||
+        !(check = checkRequired(v, path, "audioOutputFormat")) ||
+        !(check = checkInteger(v.get("audioOutputFormat"), pointerTo(path, "audioOutputFormat")))) {
+        return check;
     }
     context.device.setMember("playback", v);
-    return true;
+    return {};
 }
 
-bool loadFramebufferMember(const pv::Value& v, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkObject(v, path, {"canvasSize"}, error)) return false;
+diag::Status loadFramebufferMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"canvasSize"}))) return check;
     if (v.contains("canvasSize")) {
         const pv::Value size = v.get("canvasSize");
         const std::string at = pointerTo(path, "canvasSize");
-        if (!checkObject(size, at, {"width", "height"}, error)) return false;
+        if (!(check = checkObject(size, at, {"width", "height"}))) return check;
         for (std::string_view key : {"width", "height"}) {
-            if (!checkRequired(size, at, key, error) || !checkSize(size.get(key), pointerTo(at, key), error)) {
-                return false;
+            if (!(check = checkRequired(size, at, key)) || !(check = checkSize(size.get(key), pointerTo(at, key)))) {
+                return check;
             }
         }
     }
     context.device.setMember("framebuffer", v);
-    return true;
+    return {};
 }
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "platform/types.hpp"
 #include "pv/value.hpp"
 
@@ -36,8 +37,9 @@ public:
 };
 
 // Reads a file that a profile names, relative to the profile (or from the
-// embedded default device). Returns false with `error` set when it cannot.
-using FileReader = std::function<bool(const std::string& relativePath, std::string& bytes, std::string& error)>;
+// embedded default device): its bytes, or why they cannot be had (the
+// detail says it as a file read does, "No such file or directory").
+using FileReader = std::function<diag::Result<std::string>(const std::string& relativePath)>;
 
 // What a driver-kind factory gets: the profile's "driver" member (typed JSON
 // already read into a value), the JSON Pointer of that member for error
@@ -48,9 +50,10 @@ struct DriverDescriptor {
     FileReader readFile;
 };
 
-// Builds a driver from its profile member, or returns null with `error` set to
-// one line naming the problem and its JSON Pointer ("/registry/0/driver/tunnel/13: ...").
-using DriverFactory = std::function<std::shared_ptr<Driver>(const DriverDescriptor& descriptor, std::string& error)>;
+// Builds a driver from its profile member, or fails with a status whose
+// message is one line naming the problem at its JSON Pointer
+// ("/registry/0/driver/tunnel/13: ...").
+using DriverFactory = std::function<diag::Result<std::shared_ptr<Driver>>(const DriverDescriptor& descriptor)>;
 
 struct DriverKind {
     std::string_view name;

@@ -1,11 +1,13 @@
 // Small file helpers of the simulated device: whole-file reads with a size cap
-// and the crash-safe replacement of a file.
+// and whole writes to a descriptor.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/result.hpp"
 
 namespace sim {
 
@@ -15,20 +17,10 @@ namespace sim {
 // stays within a few hundred megabytes.
 inline constexpr std::uint64_t kMaxReadFileSize = 16ull * 1024 * 1024;
 
-// Reads a whole regular file of at most `maxSize` bytes. False with `error`
-// set to what went wrong ("No such file or directory", "file is larger than
-// 268435456 bytes", ...).
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error,
-                   std::uint64_t maxSize = kMaxReadFileSize);
-
-// Replaces `directory/fileName` with `bytes` so that a crash at any moment
-// leaves either the old file or the new one, never half of one: the bytes go
-// to a temporary file in the same folder, which is flushed to disk, renamed
-// over the old file, and then the folder itself is flushed. The folder is
-// created when missing. On failure the temporary file is removed and the old
-// file stays as it was.
-bool writeFileAtomically(const std::filesystem::path& directory, std::string_view fileName, std::string_view bytes,
-                         std::string& error);
+// Reads a whole regular file of at most `maxSize` bytes, or says why it
+// cannot: the detail is what went wrong ("No such file or directory", "file
+// is larger than 268435456 bytes", ...).
+diag::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uint64_t maxSize = kMaxReadFileSize);
 
 // Writes all of `bytes` to `fd`, retrying short writes and interruptions.
 bool writeAll(int fd, std::string_view bytes);

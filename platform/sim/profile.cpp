@@ -69,10 +69,9 @@ std::string shortened(std::string_view what) {
     return out;
 }
 
-ProfileResult failure(std::string_view source, std::string_view what) {
-    ProfileResult result;
-    result.error = oneLine(std::string(source) + ": " + shortened(what));
-    return result;
+// The message is "SOURCE: WHAT", one line and cut to size.
+diag::Status failure(std::string_view source, const diag::Status& why) {
+    return diag::Status::described(why.reason(), oneLine(source), oneLine(shortened(why.message())));
 }
 
 constexpr std::string_view kDefaultSource = "devices/default/profile.json";
@@ -82,41 +81,47 @@ constexpr std::string_view kDefaultSource = "devices/default/profile.json";
 ProfileResult loadProfileText(std::string_view text, std::string_view sourceName, FileReader readFile,
                               const DeviceOptions& options) {
     const pv::JsonReadResult parsed = pv::fromJson(text);
-    if (!parsed.ok()) return failure(sourceName, parsed.error);
+    if (!parsed.ok()) {
+        return failure(sourceName, diag::Status::described(diag::Reason::BadInput, {}, parsed.error));
+    }
     const pv::Value& root = parsed.value;
-    std::string error;
-    if (!checkDictionary(root, "", error)) return failure(sourceName, error);
+    if (diag::Status check = checkDictionary(root, ""); !check) return failure(sourceName, check);
 
     auto device = std::make_unique<Device>(options);
     const FileReader reader =
-        readFile ? std::move(readFile) : FileReader([](const std::string&, std::string&, std::string& why) {
-            why = "No such file or directory";
-            return false;
+        readFile ? std::move(readFile) : FileReader([](const std::string&) -> diag::Result<std::string> {
+            return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory");
         });
     ProfileContext context{*device, reader};
     for (const auto& [name, value] : root.entries()) {
         const std::string path = pointerTo("", name);
         const ProfileMember* member = findProfileMember(name);
-        if (member == nullptr) return failure(sourceName, path + ": unknown member \"" + name + "\"");
-        if (!member->load(value, path, context, error)) return failure(sourceName, error);
+        if (member == nullptr) return failure(sourceName, failAt(path, "unknown member \"" + name + "\""));
+        if (diag::Status loaded = member->load(value, path, context); !loaded) return failure(sourceName, loaded);
     }
-    ProfileResult result;
-    result.device = std::move(device);
-    return result;
+    return device;
 }
 
+namespace {
+
+diag::Status unreadable(std::string_view source, const diag::Status& why) {
+    return failure(source, diag::Status::described(why.reason(), {}, "cannot read the profile: " + why.message()));
+}
+
+}  // namespace
+
 ProfileResult loadProfileFile(const std::string& path, const DeviceOptions& options) {
-    std::string text, why;
-    if (!readWholeFile(path, text, why)) return failure(path, "cannot read the profile: " + why);
+    const diag::Result<std::string> text = readWholeFile(path);
+    if (!text) return unreadable(path, text.status());
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    return loadProfileText(text, path, directoryFileReader(folder), options);
+    return loadProfileText(*text, path, directoryFileReader(folder), options);
 }
 
 ProfileResult loadDefaultProfile(const DeviceOptions& options) {
     const FileReader reader = embeddedFileReader();
-    std::string text, why;
-    if (!reader("profile.json", text, why)) return failure(kDefaultSource, "cannot read the profile: " + why);
-    return loadProfileText(text, kDefaultSource, reader, options);
+    const diag::Result<std::string> text = reader("profile.json");
+    if (!text) return unreadable(kDefaultSource, text.status());
+    return loadProfileText(*text, kDefaultSource, reader, options);
 }
 
 }  // namespace sim

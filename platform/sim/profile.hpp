@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "platform/sim/device.hpp"
 
 namespace sim {
 
-struct ProfileResult {
-    std::unique_ptr<Device> device;  // null on error
-    // One line naming the problem and where: "PROFILE: /registry/0/class: expected a string".
-    std::string error;
-    bool ok() const noexcept { return device != nullptr; }
-};
+// The device, or why there is none: a status whose message is one line naming
+// the problem and where, "PROFILE: /registry/0/class: expected a string". Its
+// reason is BadInput for a profile that is not what it should be, and the
+// file read's own reason (NotFound, ...) for a profile that cannot be read.
+using ProfileResult = diag::Result<std::unique_ptr<Device>>;
 
 // From a file; buffer files are read relative to the profile's folder.
 ProfileResult loadProfileFile(const std::string& path, const DeviceOptions& options = {});

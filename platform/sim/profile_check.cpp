@@ -17,9 +17,8 @@ std::string pointerTo(std::string_view base, std::size_t index) {
     return std::string(base) + "/" + std::to_string(index);
 }
 
-bool failAt(std::string& error, std::string_view path, std::string_view what) {
-    error = std::string(path.empty() ? "/" : path) + ": " + std::string(what);
-    return false;
+diag::Status failAt(std::string_view path, std::string what) {
+    return diag::Status::described(diag::Reason::BadInput, std::string(path.empty() ? "/" : path), std::move(what));
 }
 
 bool isInteger(const pv::Value& v) noexcept { return v.isNumber() && !pv::isFloatType(v.numberType()); }
@@ -41,74 +40,76 @@ std::string_view describeKind(const pv::Value& v) noexcept {
 
 namespace {
 
-bool expected(std::string& error, std::string_view path, std::string_view what, const pv::Value& v) {
-    return failAt(error, path, "expected " + std::string(what) + ", found " + std::string(describeKind(v)));
+diag::Status expected(std::string_view path, std::string_view what, const pv::Value& v) {
+    return failAt(path, "expected " + std::string(what) + ", found " + std::string(describeKind(v)));
 }
 
 }  // namespace
 
-bool checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed,
-                 std::string& error) {
-    if (!v.isDictionary()) return expected(error, path, "an object", v);
+diag::Status checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed) {
+    if (!v.isDictionary()) return expected(path, "an object", v);
     for (const auto& [key, value] : v.entries()) {
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-            return failAt(error, pointerTo(path, key), "unknown member \"" + key + "\"");
+            return failAt(pointerTo(path, key), "unknown member \"" + key + "\"");
         }
     }
-    return true;
+    return {};
 }
 
-bool checkRequired(const pv::Value& object, std::string_view path, std::string_view member, std::string& error) {
-    if (object.contains(member)) return true;
-    return failAt(error, path, "missing member \"" + std::string(member) + "\"");
+diag::Status checkRequired(const pv::Value& object, std::string_view path, std::string_view member) {
+    if (object.contains(member)) return {};
+    return failAt(path, "missing member \"" + std::string(member) + "\"");
 }
 
-bool checkString(const pv::Value& v, std::string_view path, std::string& error) {
-    return v.isString() || expected(error, path, "a string", v);
+diag::Status checkString(const pv::Value& v, std::string_view path) {
+    if (v.isString()) return {};
+    return expected(path, "a string", v);
 }
 
-bool checkBool(const pv::Value& v, std::string_view path, std::string& error) {
-    return v.isBool() || expected(error, path, "a boolean", v);
+diag::Status checkBool(const pv::Value& v, std::string_view path) {
+    if (v.isBool()) return {};
+    return expected(path, "a boolean", v);
 }
 
-bool checkInteger(const pv::Value& v, std::string_view path, std::string& error) {
-    return isInteger(v) || expected(error, path, "an integer", v);
+diag::Status checkInteger(const pv::Value& v, std::string_view path) {
+    if (isInteger(v)) return {};
+    return expected(path, "an integer", v);
 }
 
-bool checkNumber(const pv::Value& v, std::string_view path, std::string& error) {
-    return v.isNumber() || expected(error, path, "a number", v);
+diag::Status checkNumber(const pv::Value& v, std::string_view path) {
+    if (v.isNumber()) return {};
+    return expected(path, "a number", v);
 }
 
-bool checkArray(const pv::Value& v, std::string_view path, std::string& error) {
-    return v.isArray() || expected(error, path, "an array", v);
+diag::Status checkArray(const pv::Value& v, std::string_view path) {
+    if (v.isArray()) return {};
+    return expected(path, "an array", v);
 }
 
-bool checkDictionary(const pv::Value& v, std::string_view path, std::string& error) {
-    return v.isDictionary() || expected(error, path, "an object", v);
+diag::Status checkDictionary(const pv::Value& v, std::string_view path) {
+    if (v.isDictionary()) return {};
+    return expected(path, "an object", v);
 }
 
-bool checkDate(const pv::Value& v, std::string_view path, double& seconds, std::string& error) {
-    if (v.isDate()) {
-        seconds = v.dateSeconds();
-        return true;
-    }
+diag::Result<double> checkDate(const pv::Value& v, std::string_view path) {
+    if (v.isDate()) return v.dateSeconds();
     if (v.isString()) {
-        if (pv::parseIsoDate(v.str(), seconds)) return true;
-        return failAt(error, path, "\"" + v.str() + "\" is not an ISO-8601 date (2026-12-20T12:00:00Z)");
+        double seconds = 0;
+        if (pv::parseIsoDate(v.str(), seconds)) return seconds;
+        return failAt(path, "\"" + v.str() + "\" is not an ISO-8601 date (2026-12-20T12:00:00Z)");
     }
-    return expected(error, path, "ISO-8601 date text", v);
+    return expected(path, "ISO-8601 date text", v);
 }
 
-bool checkStatus(const pv::Value& v, std::string_view path, std::int32_t& status, std::string& error) {
+diag::Result<std::int32_t> checkStatus(const pv::Value& v, std::string_view path) {
     if (isInteger(v)) {
         const bool fits = pv::isSignedType(v.numberType())
                               ? v.asI64() >= INT32_MIN && v.asI64() <= static_cast<std::int64_t>(UINT32_MAX)
                               : v.asU64() <= UINT32_MAX;
-        if (!fits) return failAt(error, path, "status does not fit in 32 bits");
-        status = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.asI64()));
-        return true;
+        if (!fits) return failAt(path, "status does not fit in 32 bits");
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v.asI64()));
     }
-    if (!v.isString()) return expected(error, path, "a status (an integer or \"0x...\" text)", v);
+    if (!v.isString()) return expected(path, "a status (an integer or \"0x...\" text)", v);
     const std::string& text = v.str();
     std::uint64_t value = 0;
     bool ok = text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -124,9 +125,8 @@ bool checkStatus(const pv::Value& v, std::string_view path, std::int32_t& status
         ok = digit >= 0;
         value = value * 16 + static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
     }
-    if (!ok) return failAt(error, path, "\"" + text + "\" is not a 32-bit status in hexadecimal (\"0xe00002c2\")");
-    status = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return true;
+    if (!ok) return failAt(path, "\"" + text + "\" is not a 32-bit status in hexadecimal (\"0xe00002c2\")");
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // Shape checks shared by the profile loader and the driver kinds. Every check
-// that fails sets `error` to one line, "POINTER: what is wrong", and returns
-// false; the loader puts the profile's name in front.
+// that fails returns a BadInput status at the JSON Pointer of what is wrong
+// (its message is one line, "POINTER: what is wrong"); the loader puts the
+// profile's name in front.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
@@ -16,27 +18,27 @@ namespace sim {
 std::string pointerTo(std::string_view base, std::string_view member);
 std::string pointerTo(std::string_view base, std::size_t index);
 
-bool failAt(std::string& error, std::string_view path, std::string_view what);
+// A BadInput status at `path` ("/" for the document itself) saying `what`.
+diag::Status failAt(std::string_view path, std::string what);
 
 bool isInteger(const pv::Value& v) noexcept;
 // "a string", "an object", "an integer", ... for messages.
 std::string_view describeKind(const pv::Value& v) noexcept;
 
 // An object whose every member is one of `allowed`.
-bool checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed,
-                 std::string& error);
+diag::Status checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed);
 // A member that must be there (error at `path`, naming it).
-bool checkRequired(const pv::Value& object, std::string_view path, std::string_view member, std::string& error);
+diag::Status checkRequired(const pv::Value& object, std::string_view path, std::string_view member);
 
-bool checkString(const pv::Value& v, std::string_view path, std::string& error);
-bool checkBool(const pv::Value& v, std::string_view path, std::string& error);
-bool checkInteger(const pv::Value& v, std::string_view path, std::string& error);
-bool checkNumber(const pv::Value& v, std::string_view path, std::string& error);
-bool checkArray(const pv::Value& v, std::string_view path, std::string& error);
-bool checkDictionary(const pv::Value& v, std::string_view path, std::string& error);
+diag::Status checkString(const pv::Value& v, std::string_view path);
+diag::Status checkBool(const pv::Value& v, std::string_view path);
+diag::Status checkInteger(const pv::Value& v, std::string_view path);
+diag::Status checkNumber(const pv::Value& v, std::string_view path);
+diag::Status checkArray(const pv::Value& v, std::string_view path);
+diag::Status checkDictionary(const pv::Value& v, std::string_view path);
 // ISO-8601 UTC text or a typed date; the seconds since 1970 come back.
-bool checkDate(const pv::Value& v, std::string_view path, double& seconds, std::string& error);
+diag::Result<double> checkDate(const pv::Value& v, std::string_view path);
 // A status: an integer or "0x..." text, taken as the 32-bit code it spells.
-bool checkStatus(const pv::Value& v, std::string_view path, std::int32_t& status, std::string& error);
+diag::Result<std::int32_t> checkStatus(const pv::Value& v, std::string_view path);
 
 }  // namespace sim

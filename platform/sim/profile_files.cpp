@@ -21,35 +21,28 @@ bool isWithin(const std::filesystem::path& inner, const std::filesystem::path& o
 }  // namespace
 
 FileReader directoryFileReader(std::string directory) {
-    return [directory = std::move(directory)](const std::string& relativePath, std::string& bytes, std::string& error) {
+    return [directory = std::move(directory)](const std::string& relativePath) -> diag::Result<std::string> {
         namespace fs = std::filesystem;
-        if (!isContainedRelativePath(relativePath)) {
-            error = "not a path inside the profile's folder";
-            return false;
-        }
+        const auto outside = [] {
+            return diag::Status::described(diag::Reason::BadInput, {}, "not a path inside the profile's folder");
+        };
+        if (!isContainedRelativePath(relativePath)) return outside();
         const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
         const fs::path file = base / relativePath;
         std::error_code ec;
         const fs::path realBase = fs::weakly_canonical(base, ec);
         const fs::path realFile = ec ? fs::path() : fs::weakly_canonical(file, ec);
-        if (!ec && !isWithin(realFile, realBase)) {
-            error = "not a path inside the profile's folder";
-            return false;
-        }
-        return readWholeFile(file, bytes, error);
+        if (!ec && !isWithin(realFile, realBase)) return outside();
+        return readWholeFile(file);
     };
 }
 
 FileReader embeddedFileReader() {
-    return [](const std::string& relativePath, std::string& bytes, std::string& error) {
+    return [](const std::string& relativePath) -> diag::Result<std::string> {
         for (const EmbeddedFile* f = kDefaultDeviceFiles; f->name != nullptr; ++f) {
-            if (relativePath == f->name) {
-                bytes.assign(reinterpret_cast<const char*>(f->data), f->size);
-                return true;
-            }
+            if (relativePath == f->name) return std::string(reinterpret_cast<const char*>(f->data), f->size);
         }
-        error = "No such file or directory";
-        return false;
+        return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory");
     };
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "platform/sim/device.hpp"
 #include "platform/sim/driver.hpp"
 
@@ -16,9 +17,8 @@ struct ProfileContext {
     const FileReader& readFile;
 };
 
-// False with `error` set to "POINTER: what is wrong".
-using MemberLoader = bool (*)(const pv::Value& value, const std::string& path, ProfileContext& context,
-                              std::string& error);
+// Fails with a status whose message is "POINTER: what is wrong".
+using MemberLoader = diag::Status (*)(const pv::Value& value, const std::string& path, ProfileContext& context);
 
 struct ProfileMember {
     std::string_view name;
@@ -29,34 +29,27 @@ std::span<const ProfileMember> profileMembers();
 const ProfileMember* findProfileMember(std::string_view name);
 
 // "registry": entries with their drivers (profile_registry.cpp).
-bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
+diag::Status loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context);
 
 // "display", "audioSession", "playback", "framebuffer" (display_profile.cpp).
-bool loadDisplayMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
-bool loadAudioSessionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                            std::string& error);
-bool loadPlaybackMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
-bool loadFramebufferMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                           std::string& error);
+diag::Status loadDisplayMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadAudioSessionMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadPlaybackMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadFramebufferMember(const pv::Value& value, const std::string& path, ProfileContext& context);
 
 // "wifi": the Wi-Fi manager library (wifi_profile.cpp).
-bool loadWiFiMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
+diag::Status loadWiFiMember(const pv::Value& value, const std::string& path, ProfileContext& context);
 
 // "accessibility", "persistentIds", "deviceInfo", "installedVersion",
 // "bundle", "userLog", "fileAttributes", "systemInformation"
 // (system_profile.cpp).
-bool loadAccessibilityMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                             std::string& error);
-bool loadPersistentIdsMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                             std::string& error);
-bool loadDeviceInfoMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
-bool loadInstalledVersionMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                                std::string& error);
-bool loadBundleMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
-bool loadUserLogMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error);
-bool loadFileAttributesMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                              std::string& error);
-bool loadSystemInformationMember(const pv::Value& value, const std::string& path, ProfileContext& context,
-                                 std::string& error);
+diag::Status loadAccessibilityMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadPersistentIdsMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadDeviceInfoMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadInstalledVersionMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadBundleMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadUserLogMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadFileAttributesMember(const pv::Value& value, const std::string& path, ProfileContext& context);
+diag::Status loadSystemInformationMember(const pv::Value& value, const std::string& path, ProfileContext& context);
 
 }  // namespace sim

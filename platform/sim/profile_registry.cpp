@@ -9,104 +9,111 @@ namespace sim {
 
 namespace {
 
-bool readPlanes(const pv::Value& v, const std::string& path, std::vector<std::string>& planes, std::string& error) {
-    if (!checkArray(v, path, error)) return false;
-    if (v.count() == 0) return failAt(error, path, "expected one or more of \"IOService\", \"IODeviceTree\"");
-    planes.clear();
+diag::Result<std::vector<std::string>> readPlanes(const pv::Value& v, const std::string& path) {
+    diag::Status check;
+    if (!(check = checkArray(v, path))) return check;
+    if (v.count() == 0) return failAt(path, "expected one or more of \"IOService\", \"IODeviceTree\"");
+    std::vector<std::string> planes;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value plane = v.at(i);
         const std::string at = pointerTo(path, i);
-        if (!checkString(plane, at, error)) return false;
+        if (!(check = checkString(plane, at))) return check;
         if (plane.str() != platform::kServicePlane && plane.str() != platform::kDeviceTreePlane) {
-            return failAt(error, at,
-                          "unknown plane \"" + plane.str() + "\" (expected \"IOService\" or \"IODeviceTree\")");
+            return failAt(at, "unknown plane \"" + plane.str() + "\" (expected \"IOService\" or \"IODeviceTree\")");
         }
         for (const std::string& seen : planes) {
-            if (seen == plane.str()) return failAt(error, at, "plane \"" + plane.str() + "\" given twice");
+            if (seen == plane.str()) return failAt(at, "plane \"" + plane.str() + "\" given twice");
         }
         planes.push_back(plane.str());
     }
-    return true;
+    return planes;
 }
 
-bool makeDriver(const pv::Value& v, const std::string& path, ProfileContext& context, std::shared_ptr<Driver>& driver,
-                std::string& error) {
-    if (!checkDictionary(v, path, error) || !checkRequired(v, path, "kind", error)) return false;
+diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkDictionary(v, path)) || !(check = checkRequired(v, path, "kind"))) return check;
     const pv::Value kind = v.get("kind");
     const std::string kindPath = pointerTo(path, "kind");
-    if (!checkString(kind, kindPath, error)) return false;
+    if (!(check = checkString(kind, kindPath))) return check;
     const DriverKind* found = findDriverKind(kind.str());
-    if (found == nullptr || !found->make) return failAt(error, kindPath, "unknown driver kind \"" + kind.str() + "\"");
-    std::string why;
-    driver = found->make(DriverDescriptor{v, path, context.readFile}, why);
-    if (driver == nullptr) {
+    if (found == nullptr || !found->make) return failAt(kindPath, "unknown driver kind \"" + kind.str() + "\"");
+    diag::Result<std::shared_ptr<Driver>> driver = found->make(DriverDescriptor{v, path, context.readFile});
+    if (!driver) {
         // The factory names the place itself; make sure the line still says where.
-        if (why.empty()) return failAt(error, path, "the \"" + kind.str() + "\" driver could not be built");
-        if (why.front() != '/') return failAt(error, path, why);
-        error = std::move(why);
-        return false;
+        const diag::Status& why = driver.status();
+        if (why.what().empty()) {
+            if (why.detail().empty()) return failAt(path, "the \"" + kind.str() + "\" driver could not be built");
+            return diag::Status::described(why.reason(), path, why.detail());
+        }
+        return driver;
     }
-    return true;
+    if (*driver == nullptr) return failAt(path, "the \"" + kind.str() + "\" driver could not be built");
+    return driver;
 }
 
-bool loadEntry(const pv::Value& v, const std::string& path, ProfileContext& context, std::set<std::string>& ids,
-               std::string& error) {
-    if (!checkObject(v, path, {"id", "class", "name", "planes", "parent", "properties", "driver"}, error) ||
-        !checkRequired(v, path, "id", error)) {
-        return false;
+diag::Status loadEntry(const pv::Value& v, const std::string& path, ProfileContext& context,
+                       std::set<std::string>& ids) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"id", "class", "name", "planes", "parent", "properties", "driver"})) ||
+        !(check = checkRequired(v, path, "id"))) {
+        return check;
     }
     EntryDescriptor descriptor;
     const pv::Value id = v.get("id");
     const std::string idPath = pointerTo(path, "id");
-    if (!checkString(id, idPath, error)) return false;
-    if (id.str().empty()) return failAt(error, idPath, "empty id");
-    if (ids.count(id.str()) != 0) return failAt(error, idPath, "duplicate id \"" + id.str() + "\"");
+    if (!(check = checkString(id, idPath))) return check;
+    if (id.str().empty()) return failAt(idPath, "empty id");
+    if (ids.count(id.str()) != 0) return failAt(idPath, "duplicate id \"" + id.str() + "\"");
     descriptor.id = id.str();
 
     if (v.contains("class")) {
-        if (!checkString(v.get("class"), pointerTo(path, "class"), error)) return false;
+        if (!(check = checkString(v.get("class"), pointerTo(path, "class")))) return check;
         descriptor.className = v.get("class").str();
     }
     if (v.contains("name")) {
-        if (!checkString(v.get("name"), pointerTo(path, "name"), error)) return false;
+        if (!(check = checkString(v.get("name"), pointerTo(path, "name")))) return check;
         descriptor.name = v.get("name").str();
     }
-    if (v.contains("planes") && !readPlanes(v.get("planes"), pointerTo(path, "planes"), descriptor.planes, error)) {
-        return false;
+    if (v.contains("planes")) {
+        diag::Result<std::vector<std::string>> planes = readPlanes(v.get("planes"), pointerTo(path, "planes"));
+        if (!planes) return planes.status();
+        descriptor.planes = std::move(*planes);
     }
     if (v.contains("parent")) {
         const pv::Value parent = v.get("parent");
         const std::string at = pointerTo(path, "parent");
-        if (!checkString(parent, at, error)) return false;
+        if (!(check = checkString(parent, at))) return check;
         if (ids.count(parent.str()) == 0) {
-            return failAt(error, at,
-                          "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
+            return failAt(at, "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
         }
         descriptor.parent = parent.str();
     }
     if (v.contains("properties")) {
-        if (!checkDictionary(v.get("properties"), pointerTo(path, "properties"), error)) return false;
+        if (!(check = checkDictionary(v.get("properties"), pointerTo(path, "properties")))) return check;
         descriptor.properties = v.get("properties");
     }
-    if (v.contains("driver") &&
-        !makeDriver(v.get("driver"), pointerTo(path, "driver"), context, descriptor.driver, error)) {
-        return false;
+    if (v.contains("driver")) {
+        diag::Result<std::shared_ptr<Driver>> driver = makeDriver(v.get("driver"), pointerTo(path, "driver"), context);
+        if (!driver) return driver.status();
+        descriptor.driver = std::move(*driver);
     }
-    std::string why;
-    if (!context.device.registry().addEntry(std::move(descriptor), &why)) return failAt(error, path, why);
+    if (diag::Status added = context.device.registry().addEntry(std::move(descriptor)); !added) {
+        return failAt(path, added.message());
+    }
     ids.insert(id.str());
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context, std::string& error) {
-    if (!checkArray(value, path, error)) return false;
+diag::Status loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context) {
+    diag::Status check;
+    if (!(check = checkArray(value, path))) return check;
     std::set<std::string> ids;
     for (std::size_t i = 0; i < value.count(); ++i) {
-        if (!loadEntry(value.at(i), pointerTo(path, i), context, ids, error)) return false;
+        if (!(check = loadEntry(value.at(i), pointerTo(path, i), context, ids))) return check;
     }
-    return true;
+    return {};
 }
 
 }  // namespace sim

@@ -267,11 +267,8 @@ SimRegistry::SimRegistry(FaultInjector& faults) : impl_(std::make_unique<Impl>(f
 
 SimRegistry::~SimRegistry() = default;
 
-bool SimRegistry::addEntry(EntryDescriptor descriptor, std::string* error) {
-    auto fail = [&](std::string why) {
-        if (error != nullptr) *error = std::move(why);
-        return false;
-    };
+diag::Status SimRegistry::addEntry(EntryDescriptor descriptor) {
+    auto fail = [](std::string why) { return diag::Status::described(diag::Reason::BadInput, {}, std::move(why)); };
     if (descriptor.properties && !descriptor.properties.isDictionary()) return fail("properties are not a dictionary");
     std::lock_guard lock(impl_->mutex);
     if (!descriptor.id.empty() && impl_->byId.count(descriptor.id) != 0)
@@ -295,7 +292,7 @@ bool SimRegistry::addEntry(EntryDescriptor descriptor, std::string* error) {
     if (parent != kNoParent) impl_->entries[parent].children.push_back(index);
     impl_->entries.push_back(std::move(e));
     impl_->markChanged();
-    return true;
+    return {};
 }
 
 bool SimRegistry::setProperty(std::string_view id, std::string_view key, pv::Value value) {

@@ -104,15 +104,10 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
     line += '\n';
     // Whole lines only, flushed at once, so that a crash keeps every event
     // already taken and never leaves half of one to spoil the next.
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "analytics", true, error);
-    if (!folder) {
-        failures_.add(eventsPath_.string(), error);
-        return;
-    }
-    if (!platform::files::appendLineAt(folder.get(), "events.jsonl", line, error)) {
-        failures_.add(eventsPath_.string(), error);
-    }
+    const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
+    const diag::Status appended =
+        folder ? platform::files::appendLineAt(folder->get(), "events.jsonl", line) : folder.status();
+    if (!appended) failures_.add(eventsPath_.string(), appended.message());
 }
 
 }  // namespace sim

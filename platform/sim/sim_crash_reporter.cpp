@@ -153,10 +153,11 @@ bool SimCrashReporter::writeStructuredData(std::uint32_t recordType, const pv::V
     std::lock_guard lock(mutex_);
     // Whole lines only, flushed at once, so that a crash keeps every record
     // already taken and never leaves half of one to spoil the next.
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "crashreporter", true, error);
-    if (!folder || !platform::files::appendLineAt(folder.get(), "structured.jsonl", line, error)) {
-        failures_.add(structuredLogPath().string(), error);
+    const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "crashreporter", true);
+    const diag::Status appended =
+        folder ? platform::files::appendLineAt(folder->get(), "structured.jsonl", line) : folder.status();
+    if (!appended) {
+        failures_.add(structuredLogPath().string(), appended.message());
         return false;
     }
     return true;
@@ -174,12 +175,12 @@ bool SimCrashReporter::writeLogForSubmission(std::string_view logType, std::stri
 
     std::lock_guard lock(mutex_);
     const std::string shown = submissionsDirectory().string();
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "crashreporter/submissions", true, error);
-    if (!folder) {
-        failures_.add(shown, error);
+    diag::Result<UniqueFd> opened = platform::files::openFolderBeneath(stateDir_, "crashreporter/submissions", true);
+    if (!opened) {
+        failures_.add(shown, opened.status().message());
         return false;
     }
+    const UniqueFd folder = std::move(*opened);
     platform::files::removeStaleTemporaries(folder.get(), isSubmissionTemporary);
 
     // The whole log goes to a hidden temporary file first and is then linked

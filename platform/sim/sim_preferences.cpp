@@ -45,25 +45,27 @@ SimPreferences::Stored SimPreferences::readStored(std::string_view domain) const
     const std::string shown = (directory() / name).string();
     struct stat st {};
     if (::lstat(directory().c_str(), &st) != 0 && errno == ENOENT) return stored;
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", false, error);
-    if (!folder) {
-        stored.blocked = error;
+    diag::Result<UniqueFd> opened = platform::files::openFolderBeneath(stateDir_, "preferences", false);
+    if (!opened) {
+        stored.blocked = opened.status();
         return stored;
     }
+    const UniqueFd folder = std::move(*opened);
     if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return stored;
     if (!S_ISREG(st.st_mode)) {
         // A link or a special file where the domain's file belongs is neither
         // read nor replaced.
-        stored.blocked = shown + ": is " + platform::files::describeFileType(st.st_mode) + ", not a regular file";
+        stored.blocked =
+            diag::Status::described(diag::Reason::BadInput, shown,
+                                    "is " + platform::files::describeFileType(st.st_mode) + ", not a regular file");
         return stored;
     }
-    std::string text;
-    if (!platform::files::readRegularFileAt(folder.get(), name, text, error, kMaxReadFileSize)) {
+    const diag::Result<std::string> text = platform::files::readRegularFileAt(folder.get(), name, kMaxReadFileSize);
+    if (!text) {
         stored.corrupt = true;
         return stored;
     }
-    pv::JsonReadResult parsed = pv::fromJson(text);
+    pv::JsonReadResult parsed = pv::fromJson(*text);
     if (!parsed.ok() || !parsed.value.isDictionary()) {
         stored.corrupt = true;
         return stored;
@@ -75,16 +77,16 @@ SimPreferences::Stored SimPreferences::readStored(std::string_view domain) const
 bool SimPreferences::writeStored(std::string_view domain, const Stored& stored) const {
     const std::string name = fileNameOf(domain);
     const std::string shown = (directory() / name).string();
-    if (!stored.blocked.empty()) {
-        failures_.add(shown, stored.blocked);
+    if (!stored.blocked) {
+        failures_.add(shown, stored.blocked.message());
         return false;
     }
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", true, error);
-    if (!folder) {
-        failures_.add(shown, error);
+    diag::Result<UniqueFd> opened = platform::files::openFolderBeneath(stateDir_, "preferences", true);
+    if (!opened) {
+        failures_.add(shown, opened.status().message());
         return false;
     }
+    const UniqueFd folder = std::move(*opened);
     if (stored.corrupt) {
         // Keep what could not be read for whoever wants to look at it.
         if (::renameat(folder.get(), name.c_str(), folder.get(), (name + ".corrupt").c_str()) != 0) {
@@ -96,8 +98,8 @@ bool SimPreferences::writeStored(std::string_view domain, const Stored& stored) 
     std::string text;
     if (!pv::appendJson(text, stored.values, {pv::JsonForm::typed, 2})) return false;
     text += '\n';
-    if (!platform::files::replaceFileAt(folder.get(), name, text, error, 0600)) {
-        failures_.add(shown, error);
+    if (diag::Status replaced = platform::files::replaceFileAt(folder.get(), name, text, 0600); !replaced) {
+        failures_.add(shown, replaced.message());
         return false;
     }
     return true;
@@ -117,14 +119,13 @@ private:
 
 std::unique_ptr<platform::Preferences::DomainLock> SimPreferences::lockDomain(std::string_view domain) {
     if (!usable(domain)) return nullptr;
-    std::string error;
-    const UniqueFd folder = platform::files::openFolderBeneath(stateDir_, "preferences", true, error);
+    const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "preferences", true);
     if (!folder) return nullptr;
     // Not the domain's file itself: that is replaced, and a lock on a
     // replaced file holds nobody off.
-    UniqueFd held = platform::files::lockFileAt(folder.get(), "." + std::string(domain) + ".lock", error);
+    diag::Result<UniqueFd> held = platform::files::lockFileAt(folder->get(), "." + std::string(domain) + ".lock");
     if (!held) return nullptr;
-    return std::make_unique<HeldDomainLock>(std::move(held));
+    return std::make_unique<HeldDomainLock>(std::move(*held));
 }
 
 pv::Value SimPreferences::copyValue(std::string_view key, std::string_view domain) {

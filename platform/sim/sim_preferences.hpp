@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/preferences.hpp"
+#include "platform/result.hpp"
 #include "platform/sim/device.hpp"
 #include "platform/sim/write_failures.hpp"
 
@@ -50,7 +51,7 @@ private:
     struct Stored {
         pv::Value values;      // a dictionary, empty when nothing is stored
         bool corrupt = false;  // the file exists but is not an object
-        std::string blocked;   // why the file may be neither read nor replaced
+        diag::Status blocked;  // why the file may be neither read nor replaced
     };
     bool usable(std::string_view domain) const;
     std::filesystem::path directory() const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/registry.hpp"
+#include "platform/result.hpp"
 #include "platform/sim/driver.hpp"
 #include "platform/sim/fault_injector.hpp"
 #include "pv/value.hpp"
@@ -39,9 +40,9 @@ public:
     explicit SimRegistry(FaultInjector& faults);
     ~SimRegistry() override;
 
-    // Adds an entry; false with `error` set when the id repeats or the parent
-    // is unknown (parents must be added first).
-    bool addEntry(EntryDescriptor descriptor, std::string* error = nullptr);
+    // Adds an entry; fails (BadInput) when the id repeats or the parent is
+    // unknown (parents must be added first).
+    diag::Status addEntry(EntryDescriptor descriptor);
     // Sets (none removes) a property of the entry with that id.
     bool setProperty(std::string_view id, std::string_view key, pv::Value value);
     // Marks the registry as changed: every live iterator reports not valid

@@ -67,8 +67,8 @@ protected:
         descriptor.className = className;
         descriptor.name = name;
         descriptor.properties = std::move(properties);
-        std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = device.registry().addEntry(std::move(descriptor));
+        ASSERT_TRUE(added) << added.message();
     }
 
     void addSink(const std::string& id, pv::Value properties) { addEntry(id, "IOAVService", "", properties); }

@@ -26,8 +26,8 @@ protected:
         descriptor.id = "thermal";
         descriptor.className = "ZorvaPMPThermal";
         descriptor.driver = driver;
-        std::string error;
-        EXPECT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = device.registry().addEntry(std::move(descriptor));
+        EXPECT_TRUE(added) << added.message();
         return driver;
     }
 

@@ -43,8 +43,8 @@ protected:
         descriptor.className = className;
         descriptor.properties = std::move(properties);
         descriptor.driver = std::move(driver);
-        std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = device.registry().addEntry(std::move(descriptor));
+        ASSERT_TRUE(added) << added.message();
     }
 
     // A flash controller whose statistics command answers these counters.

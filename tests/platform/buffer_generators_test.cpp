@@ -8,24 +8,17 @@
 
 namespace {
 
-bool writeOld(const pv::Value&, const std::string&, std::string& bytes, std::string&) {
-    bytes = "old";
-    return true;
-}
+diag::Result<std::string> writeOld(const pv::Value&, const std::string&) { return std::string("old"); }
 
-bool writeNew(const pv::Value& description, const std::string& path, std::string& bytes, std::string& error) {
-    if (description.contains("bad")) {
-        error = path + "/bad: refused";
-        return false;
-    }
-    bytes = "new";
-    return true;
+diag::Result<std::string> writeNew(const pv::Value& description, const std::string& path) {
+    if (description.contains("bad")) return diag::Status::described(diag::Reason::BadInput, path + "/bad", "refused");
+    return std::string("new");
 }
 
 std::string generated(std::string_view json, std::string& error) {
-    std::string bytes;
-    if (!sim::readBufferDescription(pv::fromJson(json).value, "/b", nullptr, bytes, error)) return "(failed)";
-    return bytes;
+    const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, "/b", nullptr);
+    error = bytes ? std::string() : bytes.status().message();
+    return bytes.valueOr("(failed)");
 }
 
 TEST(BufferGenerators, ARegisteredGeneratorIsFoundAndALaterOneOfItsNameReplacesIt) {

@@ -10,15 +10,9 @@
 
 namespace {
 
-bool writeOld(const pv::Value&, const std::string&, std::string& bytes, std::string&) {
-    bytes = "old";
-    return true;
-}
+diag::Result<std::string> writeOld(const pv::Value&, const std::string&) { return std::string("old"); }
 
-bool writeNew(const pv::Value&, const std::string&, std::string& bytes, std::string&) {
-    bytes = "new";
-    return true;
-}
+diag::Result<std::string> writeNew(const pv::Value&, const std::string&) { return std::string("new"); }
 
 TEST(BufferGenerators, RegisteringAndFindingFromManyThreads) {
     std::vector<std::thread> threads;

@@ -60,8 +60,8 @@ protected:
 
     void add(sim::EntryDescriptor descriptor) {
         if (descriptor.id.empty()) descriptor.id = "e" + std::to_string(nextId_++);
-        std::string error;
-        ASSERT_TRUE(sim->addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = sim->addEntry(std::move(descriptor));
+        ASSERT_TRUE(added) << added.message();
     }
     // A service of the "IOService" plane with a class, a node name and properties.
     void addService(std::string className, std::string name, pv::Value properties) {

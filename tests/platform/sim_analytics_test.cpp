@@ -149,17 +149,17 @@ TEST_F(SimAnalytics, EventLinesReadBackAsTypedJSONWithEveryTypeKept) {
 TEST(SimAnalyticsProfile, BuilderTimingIsOneOfThreeWords) {
     const sim::ProfileResult bad =
         sim::loadProfileText(R"({"analytics": {"available": true, "builderTiming": "soon"}})", "p.json", nullptr);
-    EXPECT_EQ(bad.error, R"(p.json: /analytics/builderTiming: expected "now", "later" or "never")");
+    EXPECT_EQ(loadError(bad), R"(p.json: /analytics/builderTiming: expected "now", "later" or "never")");
     const sim::ProfileResult notText =
         sim::loadProfileText(R"({"analytics": {"available": true, "builderTiming": 1}})", "p.json", nullptr);
-    EXPECT_EQ(notText.error, "p.json: /analytics/builderTiming: expected a string, found an integer");
+    EXPECT_EQ(loadError(notText), "p.json: /analytics/builderTiming: expected a string, found an integer");
 
     const sim::ProfileResult good = sim::loadProfileText(
         R"({"analytics": {"available": true, "declined": ["e.x"], "builderTiming": "later"}})", "p.json", nullptr);
-    ASSERT_TRUE(good.ok()) << good.error;
-    ASSERT_TRUE(good.device->analytics().sendEventLazily("e.y", [] { return pv::Dictionary(); }));
-    EXPECT_EQ(good.device->analytics().pending(), 1u);
-    EXPECT_FALSE(good.device->analytics().sendEventLazily("e.x", [] { return pv::Dictionary(); }));
+    ASSERT_TRUE(good.ok()) << loadError(good);
+    ASSERT_TRUE((*good)->analytics().sendEventLazily("e.y", [] { return pv::Dictionary(); }));
+    EXPECT_EQ((*good)->analytics().pending(), 1u);
+    EXPECT_FALSE((*good)->analytics().sendEventLazily("e.x", [] { return pv::Dictionary(); }));
 }
 
 }  // namespace

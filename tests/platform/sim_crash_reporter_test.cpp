@@ -29,10 +29,9 @@ pv::Value crashReporterMember() {
 }
 
 std::string readFile(const fs::path& path) {
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(sim::readWholeFile(path, text, error)) << path << ": " << error;
-    return text;
+    const diag::Result<std::string> text = sim::readWholeFile(path);
+    EXPECT_TRUE(text) << path << ": " << text.status().message();
+    return text.valueOr({});
 }
 
 // Every line of the structured-data log, each parsed back from its JSON.

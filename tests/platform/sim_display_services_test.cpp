@@ -41,7 +41,7 @@ TEST(SimDisplayProfile, BadMembersNameTheProblemAndWhere) {
     for (const auto& c : cases) {
         const sim::ProfileResult result = sim::loadProfileText(c.text, "p.json", nullptr);
         EXPECT_FALSE(result.ok()) << c.text;
-        EXPECT_EQ(result.error, c.error) << c.text;
+        EXPECT_EQ(loadError(result), c.error) << c.text;
     }
 }
 

@@ -35,7 +35,7 @@ inline std::string driverProfile(std::string_view id, std::string_view className
 
 // The error loading that profile as "p.json" gives ("" when it loads).
 inline std::string driverProfileError(std::string_view id, std::string_view className, std::string_view driver) {
-    return sim::loadProfileText(driverProfile(id, className, driver), "p.json", nullptr).error;
+    return loadError(sim::loadProfileText(driverProfile(id, className, driver), "p.json", nullptr));
 }
 
 class DriverProfileTest : public ::testing::Test {

@@ -85,7 +85,7 @@ TEST(SimDynamicLibraryProfile, BadMembersNameTheProblemAndWhere) {
     for (const Case& c : cases) {
         const sim::ProfileResult result =
             sim::loadProfileText(std::string(R"({"wifi": )") + c.wifi + "}", "p.json", nullptr);
-        EXPECT_EQ(result.error, std::string("p.json: ") + c.error) << c.wifi;
+        EXPECT_EQ(loadError(result), std::string("p.json: ") + c.error) << c.wifi;
     }
 }
 

@@ -106,7 +106,7 @@ TEST(SimHIDEventSystemProfile, BadMembersNameTheProblemAndWhere) {
     for (const Case& c : cases) {
         const sim::ProfileResult result =
             sim::loadProfileText(std::string(R"({"hid": )") + c.hid + "}", "p.json", nullptr);
-        EXPECT_EQ(result.error, std::string("p.json: ") + c.error) << c.hid;
+        EXPECT_EQ(loadError(result), std::string("p.json: ") + c.error) << c.hid;
     }
 }
 

@@ -28,7 +28,7 @@ TEST(SimProfileErrorLine, ControlCharactersFromTheProfileAreEscaped) {
     for (const Case& c : cases) {
         const sim::ProfileResult result = sim::loadProfileText(c.profile, "p.json", nullptr);
         EXPECT_FALSE(result.ok()) << c.profile;
-        EXPECT_EQ(result.error, c.error) << c.profile;
+        EXPECT_EQ(result.status().message(), c.error) << c.profile;
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 std::string loadError(std::string_view text) {
     sim::ProfileResult result = sim::loadProfileText(text, "p.json", nullptr);
     EXPECT_FALSE(result.ok()) << "profile was accepted: " << text;
-    return result.error;
+    return ::loadError(result);
 }
 
 struct BadProfile {
@@ -134,8 +134,8 @@ TEST(SimProfile, MembersBecomeTheDevicesServices) {
 
 TEST(SimProfile, DefaultDeviceLoadsAndAnswersEveryDeviceAnswerKey) {
     sim::ProfileResult result = sim::loadDefaultProfile();
-    ASSERT_TRUE(result.ok()) << result.error;
-    sim::Device& device = *result.device;
+    ASSERT_TRUE(result.ok()) << result.status().message();
+    sim::Device& device = **result;
     auto answers = device.platform()->answers;
     for (const char* key : {"ProductVersion", "BuildVersion", "ModelNumber", "RegulatoryModelNumber", "UniqueDeviceID",
                             "SerialNumber", "ProductType", "CPUArchitecture", "UserAssignedDeviceName", "DeviceColor",
@@ -173,11 +173,15 @@ TEST(SimProfile, DefaultDeviceLoadsAndAnswersEveryDeviceAnswerKey) {
 TEST(SimProfile, ProfileFileErrorsNameTheFile) {
     sim::PrivateDirectory dir = sim::PrivateDirectory::create("profile-test");
     const std::string missing = dir.path() + "/missing.json";
-    EXPECT_EQ(sim::loadProfileFile(missing).error, missing + ": cannot read the profile: No such file or directory");
+    const sim::ProfileResult unread = sim::loadProfileFile(missing);
+    EXPECT_EQ(unread.reason(), diag::Reason::NotFound);
+    EXPECT_EQ(::loadError(unread), missing + ": cannot read the profile: No such file or directory");
 
     const std::string bad = dir.path() + "/bad.json";
     std::ofstream(bad) << R"({"registry": [{"id": 1}]})";
-    EXPECT_EQ(sim::loadProfileFile(bad).error, bad + ": /registry/0/id: expected a string, found an integer");
+    const sim::ProfileResult refused = sim::loadProfileFile(bad);
+    EXPECT_EQ(refused.reason(), diag::Reason::BadInput);
+    EXPECT_EQ(::loadError(refused), bad + ": /registry/0/id: expected a string, found an integer");
 }
 
 struct BufferCase {
@@ -217,14 +221,13 @@ TEST(SimBufferDescription, ReadsFilesAndHexAndRefusesTheRest) {
     for (const BufferCase& c : cases) {
         const pv::JsonReadResult description = pv::fromJson(c.description);
         ASSERT_TRUE(description.ok()) << description.error;
-        std::string bytes = "untouched", error;
-        const bool ok = sim::readBufferDescription(description.value, at, reader, bytes, error);
+        const diag::Result<std::string> bytes = sim::readBufferDescription(description.value, at, reader);
         if (c.error == nullptr) {
-            EXPECT_TRUE(ok) << c.description << ": " << error;
-            EXPECT_EQ(bytes, c.bytes) << c.description;
+            ASSERT_TRUE(bytes) << c.description << ": " << bytes.status().message();
+            EXPECT_EQ(*bytes, c.bytes) << c.description;
         } else {
-            EXPECT_FALSE(ok) << c.description;
-            EXPECT_EQ(error, at + c.error) << c.description;
+            EXPECT_FALSE(bytes) << c.description;
+            EXPECT_EQ(bytes.status().message(), at + c.error) << c.description;
         }
     }
 }
@@ -234,10 +237,9 @@ TEST(SimBufferDescription, LinksCannotLeadOutOfTheProfilesFolder) {
     sim::PrivateDirectory dir = sim::PrivateDirectory::create("buffer-test");
     std::ofstream(outside.path() + "/secret.bin") << "secret";
     std::filesystem::create_symlink(outside.path() + "/secret.bin", dir.path() + "/ftl.bin");
-    std::string bytes, error;
-    EXPECT_FALSE(sim::directoryFileReader(dir.path())("ftl.bin", bytes, error));
-    EXPECT_EQ(error, "not a path inside the profile's folder");
-    EXPECT_TRUE(bytes.empty());
+    const diag::Result<std::string> bytes = sim::directoryFileReader(dir.path())("ftl.bin");
+    EXPECT_FALSE(bytes);
+    EXPECT_EQ(bytes.status().message(), "not a path inside the profile's folder");
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ protected:
         descriptor.planes = std::move(planes);
         descriptor.properties = std::move(properties);
         descriptor.driver = std::move(driver);
-        std::string error;
-        ASSERT_TRUE(reg.addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = reg.addEntry(std::move(descriptor));
+        ASSERT_TRUE(added) << added.message();
     }
 
     // Node names of every entry an iterator yields, each released at once.

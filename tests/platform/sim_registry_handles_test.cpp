@@ -86,10 +86,9 @@ TEST_F(RegistryTest, AddEntryRefusesRepeatedIdsUnknownParentsAndOddProperties) {
         descriptor.id = c.id;
         descriptor.parent = c.parent;
         descriptor.properties = c.properties;
-        std::string error;
-        EXPECT_FALSE(reg.addEntry(descriptor, &error)) << c.error;
-        EXPECT_EQ(error, c.error);
-        EXPECT_FALSE(reg.addEntry(descriptor));  // no error text wanted: still refused, no crash
+        const diag::Status added = reg.addEntry(descriptor);
+        EXPECT_EQ(added.reason(), diag::Reason::BadInput) << c.error;
+        EXPECT_EQ(added.message(), c.error);
     }
     EXPECT_EQ(planeNames("IOService", true), (Names{"bridge"}));
 }

@@ -124,11 +124,11 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
                                         ? sim::loadDefaultProfile()
                                         : sim::loadProfileText(entry.profile, entry.name + " device", {});
         if (!loaded.ok()) {
-            report.set("problems", pv::String("the device does not load: " + loaded.error));
+            report.set("problems", pv::String("the device does not load: " + loaded.status().message()));
             writeAll(fd, pv::toJson(report, {pv::JsonForm::typed}));
             std::exit(0);
         }
-        sim::Device& device = *loaded.device;
+        sim::Device& device = **loaded;
         if (entry.prepare) entry.prepare(device);
         device.install();
         sim::FaultInjector& faults = device.faults();

@@ -59,16 +59,23 @@ std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std:
                                                const sim::DeviceOptions& options) {
     sim::FileReader reader = directory.empty() ? sim::FileReader() : sim::directoryFileReader(directory);
     sim::ProfileResult result = sim::loadProfileText(json, "test profile", std::move(reader), options);
-    if (!result.ok()) ADD_FAILURE() << result.error;
-    return std::move(result.device);
+    if (!result.ok()) {
+        ADD_FAILURE() << result.status().message();
+        return nullptr;
+    }
+    return std::move(*result);
+}
+
+std::string loadError(const sim::ProfileResult& result) {
+    return result.ok() ? std::string() : result.status().message();
 }
 
 std::vector<pv::Value> readJsonLines(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
-    std::string text;
-    std::string error;
-    EXPECT_TRUE(sim::readWholeFile(path, text, error)) << path << ": " << error;
+    const diag::Result<std::string> read = sim::readWholeFile(path);
+    EXPECT_TRUE(read) << path << ": " << read.status().message();
+    const std::string text = read.valueOr({});
     std::vector<pv::Value> lines;
     std::size_t start = 0;
     while (start < text.size()) {

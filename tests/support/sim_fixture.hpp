@@ -29,6 +29,9 @@ std::string describeLogs(const sim::LogRecorder& logs);
 std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std::string& directory = {},
                                                const sim::DeviceOptions& options = {});
 
+// The one-line error of a profile that did not load; "" for one that did.
+std::string loadError(const sim::ProfileResult& result);
+
 // Every line of a JSON-lines file the device wrote, each parsed back; empty
 // when there is no such file. Fails the test on a line that is not JSON or
 // lacks its line end.

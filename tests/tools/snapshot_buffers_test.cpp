@@ -26,8 +26,8 @@ using tooltest::Fetched;
 
 TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    sim::Device& device = *loaded.device;
+    ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+    sim::Device& device = **loaded;
     device.install();
     {
         nandinfo::ASPConnection connection{};
@@ -60,7 +60,13 @@ TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
 TEST(SyntheticBuffers, SnapshotMembers) {
     synthetic::installSyntheticBufferGenerators();
     const auto generate = [](const char* json, std::string& bytes, std::string& error) {
-        return sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error);
+        const diag::Result<std::string> made = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
+        if (!made) {
+            error = made.status().message();
+            return false;
+        }
+        bytes = *made;
+        return true;
     };
     std::string bytes, error;
     ASSERT_TRUE(generate(R"({"generate": "snapshot", "records": 3, "seed": 2})", bytes, error)) << error;

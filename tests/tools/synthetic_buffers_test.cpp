@@ -34,10 +34,9 @@ std::size_t everyMSPValue() {
 
 std::string generate(std::string_view json) {
     synthetic::installSyntheticBufferGenerators();
-    std::string bytes, error;
-    EXPECT_TRUE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error))
-        << json << ": " << error;
-    return bytes;
+    const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
+    EXPECT_TRUE(bytes) << json << ": " << bytes.status().message();
+    return bytes.valueOr({});
 }
 
 struct Decoded {
@@ -122,10 +121,9 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
         {R"({"generate": "msp", "msp": 4294967296})", "/msp: an MSP number fits in 32 bits"},
     };
     for (const auto& [json, expected] : cases) {
-        std::string bytes = "untouched", error;
-        EXPECT_FALSE(sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr, bytes, error)) << json;
-        EXPECT_EQ(error, std::string(kAt) + expected) << json;
-        EXPECT_EQ(bytes, "untouched") << json;
+        const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
+        EXPECT_FALSE(bytes) << json;
+        EXPECT_EQ(bytes.status().message(), std::string(kAt) + expected) << json;
     }
 }
 
@@ -134,8 +132,8 @@ using tooltest::Fetched;
 
 TEST(DefaultDevice, ControllerAnswersTheStatisticsAndThreeMSPs) {
     sim::ProfileResult loaded = sim::loadDefaultProfile();
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    sim::Device& device = *loaded.device;
+    ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+    sim::Device& device = **loaded;
     device.install();
     {
         nandinfo::ASPConnection connection{};

@@ -233,19 +233,20 @@ int ToolRunner::execute(const Run& run) {
     deviceOptions.processName = std::string(tool_.name);
     // Profiles, the default device's among them, may name synthetic buffers.
     synthetic::installSyntheticBufferGenerators();
-    sim::ProfileResult loaded;
-    if (options_.device == kHostDevice) {
-        loaded = host::loadHostDevice(host::HostOptions{hostRoot(options_)}, deviceOptions);
-    } else if (options_.device.empty()) {
-        loaded = sim::loadDefaultProfile(deviceOptions);
-    } else {
-        loaded = sim::loadProfileFile(options_.device, deviceOptions);
-    }
-    if (!loaded.ok()) {
-        fail(oneLine(loaded.error.empty() ? options_.device + ": cannot load the device" : loaded.error));
+    sim::ProfileResult loaded = [&] {
+        if (options_.device == kHostDevice) {
+            return host::loadHostDevice(host::HostOptions{hostRoot(options_)}, deviceOptions);
+        }
+        if (options_.device.empty()) return sim::loadDefaultProfile(deviceOptions);
+        return sim::loadProfileFile(options_.device, deviceOptions);
+    }();
+    if (!loaded || *loaded == nullptr) {
+        const diag::Status why = loaded.status();
+        const bool said = !why.what().empty() || !why.detail().empty();
+        fail(oneLine(said ? why.message() : options_.device + ": cannot load the device"));
         return kExitUsage;
     }
-    sim::Device& device = *loaded.device;
+    sim::Device& device = **loaded;
     // The tools print lines as they come; keeping them as well would only
     // grow with the run.
     device.logs().record = false;

@@ -33,9 +33,9 @@ std::string answerText(std::string_view key) {
 class PageFile {
 public:
     explicit PageFile(std::string path) : path_(std::move(path)) {
-        std::string why;
-        if (!toStandardOutput() && !platform::files::checkReplaceable(path_, why)) {
-            problem_ = path_ + ": cannot be written: " + why;
+        if (toStandardOutput()) return;
+        if (diag::Status replaceable = platform::files::checkReplaceable(path_); !replaceable) {
+            problem_ = path_ + ": cannot be written: " + replaceable.message();
         }
     }
 
@@ -45,8 +45,9 @@ public:
 
     void commit(const std::string& content) {
         if (!problem_.empty() || toStandardOutput()) return;
-        std::string why;
-        if (!platform::files::replaceFile(path_, content, why)) problem_ = path_ + ": cannot be written: " + why;
+        if (diag::Status replaced = platform::files::replaceFile(path_, content); !replaced) {
+            problem_ = path_ + ": cannot be written: " + replaced.message();
+        }
     }
 
 private:

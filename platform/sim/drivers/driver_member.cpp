@@ -4,32 +4,28 @@
 
 namespace sim {
 
-bool readU64(const pv::Value& v, std::string_view path, std::uint64_t& out, std::string& error) {
-    if (!checkInteger(v, path, error)) return false;
-    if (pv::isSignedType(v.numberType()) && v.asI64() < 0)
-        return failAt(error, path, "expected a non-negative integer");
-    out = v.asU64();
-    return true;
+diag::Result<std::uint64_t> readU64(const pv::Value& v, std::string_view path) {
+    if (diag::Status check = checkInteger(v, path); !check) return check;
+    if (pv::isSignedType(v.numberType()) && v.asI64() < 0) return failAt(path, "expected a non-negative integer");
+    return v.asU64();
 }
 
-bool readU32(const pv::Value& v, std::string_view path, std::uint32_t& out, std::string& error) {
-    std::uint64_t wide = 0;
-    if (!readU64(v, path, wide, error)) return false;
-    if (wide > UINT32_MAX) return failAt(error, path, "does not fit in 32 bits");
-    out = static_cast<std::uint32_t>(wide);
-    return true;
+diag::Result<std::uint32_t> readU32(const pv::Value& v, std::string_view path) {
+    const diag::Result<std::uint64_t> wide = readU64(v, path);
+    if (!wide) return wide.status();
+    if (*wide > UINT32_MAX) return failAt(path, "does not fit in 32 bits");
+    return static_cast<std::uint32_t>(*wide);
 }
 
-bool readOptionalU32(const pv::Value& object, std::string_view path, std::string_view member,
-                     std::optional<std::uint32_t>& out, std::string& error) {
-    if (!object.contains(member)) return true;
-    std::uint32_t value = 0;
-    if (!readU32(object.get(member), pointerTo(path, member), value, error)) return false;
-    out = value;
-    return true;
+diag::Result<std::optional<std::uint32_t>> readOptionalU32(const pv::Value& object, std::string_view path,
+                                                           std::string_view member) {
+    if (!object.contains(member)) return std::optional<std::uint32_t>();
+    const diag::Result<std::uint32_t> value = readU32(object.get(member), pointerTo(path, member));
+    if (!value) return value.status();
+    return std::optional<std::uint32_t>(*value);
 }
 
-bool readDecimalCode(std::string_view text, std::string_view path, std::uint32_t& out, std::string& error) {
+diag::Result<std::uint32_t> readDecimalCode(std::string_view text, std::string_view path) {
     std::uint64_t value = 0;
     bool ok = !text.empty() && text.size() <= 10;
     for (char c : text) {
@@ -37,25 +33,25 @@ bool readDecimalCode(std::string_view text, std::string_view path, std::uint32_t
         if (ok) value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (!ok || value > UINT32_MAX) {
-        return failAt(error, path, "\"" + std::string(text) + "\" is not a command code (decimal digits, as \"13\")");
+        return failAt(path, "\"" + std::string(text) + "\" is not a command code (decimal digits, as \"13\")");
     }
-    out = static_cast<std::uint32_t>(value);
-    return true;
+    return static_cast<std::uint32_t>(value);
 }
 
-bool readFourCharCode(std::string_view text, std::string_view path, std::uint32_t& out, std::string& error) {
+diag::Result<std::uint32_t> readFourCharCode(std::string_view text, std::string_view path) {
     if (text.size() != 4) {
-        return failAt(error, path, "\"" + std::string(text) + "\" is not a four-character code (as \"dBIC\")");
+        return failAt(path, "\"" + std::string(text) + "\" is not a four-character code (as \"dBIC\")");
     }
-    out = 0;
-    for (char c : text) out = out << 8 | static_cast<unsigned char>(c);
-    return true;
+    std::uint32_t code = 0;
+    for (char c : text) code = code << 8 | static_cast<unsigned char>(c);
+    return code;
 }
 
-bool readFaultStatus(const pv::Value& v, std::string_view path, std::int32_t& out, std::string& error) {
-    if (!checkStatus(v, path, out, error)) return false;
-    if (out == 0) return failAt(error, path, "a fault's status must not be 0 (0 is success)");
-    return true;
+diag::Result<std::int32_t> readFaultStatus(const pv::Value& v, std::string_view path) {
+    const diag::Result<std::int32_t> status = checkStatus(v, path);
+    if (!status) return status;
+    if (*status == 0) return failAt(path, "a fault's status must not be 0 (0 is success)");
+    return status;
 }
 
 }  // namespace sim

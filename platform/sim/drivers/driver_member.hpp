@@ -1,5 +1,5 @@
 // Number and code checks that the driver kinds' profile readers share. Each
-// sets `error` to "POINTER: what is wrong" and returns false when it fails.
+// fails with a BadInput status whose message is "POINTER: what is wrong".
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
 
 // An integer from 0 to 2^32 - 1.
-bool readU32(const pv::Value& v, std::string_view path, std::uint32_t& out, std::string& error);
-// The object's `member` as readU32 reads it, when the object has one.
-bool readOptionalU32(const pv::Value& object, std::string_view path, std::string_view member,
-                     std::optional<std::uint32_t>& out, std::string& error);
+diag::Result<std::uint32_t> readU32(const pv::Value& v, std::string_view path);
+// The object's `member` as readU32 reads it; nothing when the object has none.
+diag::Result<std::optional<std::uint32_t>> readOptionalU32(const pv::Value& object, std::string_view path,
+                                                           std::string_view member);
 // A non-negative integer.
-bool readU64(const pv::Value& v, std::string_view path, std::uint64_t& out, std::string& error);
+diag::Result<std::uint64_t> readU64(const pv::Value& v, std::string_view path);
 // Decimal digits naming a 32-bit code (an object member's name, "13").
-bool readDecimalCode(std::string_view text, std::string_view path, std::uint32_t& out, std::string& error);
+diag::Result<std::uint32_t> readDecimalCode(std::string_view text, std::string_view path);
 // Four characters, the first in the most significant byte ("dBIC").
-bool readFourCharCode(std::string_view text, std::string_view path, std::uint32_t& out, std::string& error);
+diag::Result<std::uint32_t> readFourCharCode(std::string_view text, std::string_view path);
 // A fault's status: "0x..." text or an integer, never 0 (0 is success).
-bool readFaultStatus(const pv::Value& v, std::string_view path, std::int32_t& out, std::string& error);
+diag::Result<std::int32_t> readFaultStatus(const pv::Value& v, std::string_view path);
 
 }  // namespace sim

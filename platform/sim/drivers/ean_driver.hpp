@@ -64,6 +64,6 @@ private:
 
 // The "ean" kind: {"kind", "imageSizes": {CODE: N}, "updateCounts": {CODE: N},
 // "faults": [{"selector": S, "code": CODE, "status": STATUS}]}.
-std::shared_ptr<Driver> makeEanDriver(const DriverDescriptor& descriptor, std::string& error);
+diag::Result<std::shared_ptr<Driver>> makeEanDriver(const DriverDescriptor& descriptor);
 
 }  // namespace sim

@@ -6,61 +6,69 @@
 namespace sim {
 namespace {
 
-bool readCounters(const pv::Value& v, const std::string& path, std::map<std::uint32_t, std::uint64_t>& out,
-                  std::string& error) {
-    if (!checkDictionary(v, path, error)) return false;
+diag::Status readCounters(const pv::Value& v, const std::string& path, std::map<std::uint32_t, std::uint64_t>& out) {
+    if (diag::Status check = checkDictionary(v, path); !check) return check;
     for (const auto& [key, value] : v.entries()) {
         const std::string at = pointerTo(path, key);
-        std::uint32_t code = 0;
-        std::uint64_t number = 0;
-        if (!readFourCharCode(key, at, code, error) || !readU64(value, at, number, error)) return false;
-        out[code] = number;
+        const diag::Result<std::uint32_t> code = readFourCharCode(key, at);
+        if (!code) return code.status();
+        const diag::Result<std::uint64_t> number = readU64(value, at);
+        if (!number) return number.status();
+        out[*code] = *number;
     }
-    return true;
+    return {};
 }
 
-bool readFaults(const pv::Value& v, const std::string& path, std::vector<EanFault>& faults, std::string& error) {
-    if (!checkArray(v, path, error)) return false;
+diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector<EanFault>& faults) {
+    diag::Status check;
+    if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value f = v.at(i);
         const std::string at = pointerTo(path, i);
         EanFault fault;
-        if (!checkObject(f, at, {"selector", "code", "status"}, error) || !checkRequired(f, at, "status", error) ||
-            !readFaultStatus(f.get("status"), pointerTo(at, "status"), fault.status, error)) {
-            return false;
+        if (!(check = checkObject(f, at, {"selector", "code", "status"})) ||
+            !(check = checkRequired(f, at, "status"))) {
+            return check;
         }
-        if (!readOptionalU32(f, at, "selector", fault.selector, error)) return false;
+        const diag::Result<std::int32_t> status = readFaultStatus(f.get("status"), pointerTo(at, "status"));
+        if (!status) return status.status();
+        fault.status = *status;
+        const diag::Result<std::optional<std::uint32_t>> selector = readOptionalU32(f, at, "selector");
+        if (!selector) return selector.status();
+        fault.selector = *selector;
         if (f.contains("code")) {
             const pv::Value code = f.get("code");
             const std::string codeAt = pointerTo(at, "code");
-            std::uint32_t value = 0;
-            if (!checkString(code, codeAt, error) || !readFourCharCode(code.str(), codeAt, value, error)) return false;
-            fault.code = value;
+            if (!(check = checkString(code, codeAt))) return check;
+            const diag::Result<std::uint32_t> value = readFourCharCode(code.str(), codeAt);
+            if (!value) return value.status();
+            fault.code = *value;
         }
         faults.push_back(fault);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::shared_ptr<Driver> makeEanDriver(const DriverDescriptor& descriptor, std::string& error) {
+diag::Result<std::shared_ptr<Driver>> makeEanDriver(const DriverDescriptor& descriptor) {
     const pv::Value& v = descriptor.member;
     const std::string& path = descriptor.path;
-    if (!checkObject(v, path, {"kind", "imageSizes", "updateCounts", "faults"}, error)) return nullptr;
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"kind", "imageSizes", "updateCounts", "faults"}))) return check;
     EanConfig config;
     if (v.contains("imageSizes") &&
-        !readCounters(v.get("imageSizes"), pointerTo(path, "imageSizes"), config.imageSizes, error)) {
-        return nullptr;
+        !(check = readCounters(v.get("imageSizes"), pointerTo(path, "imageSizes"), config.imageSizes))) {
+        return check;
     }
     if (v.contains("updateCounts") &&
-        !readCounters(v.get("updateCounts"), pointerTo(path, "updateCounts"), config.updateCounts, error)) {
-        return nullptr;
+        !(check = readCounters(v.get("updateCounts"), pointerTo(path, "updateCounts"), config.updateCounts))) {
+        return check;
     }
-    if (v.contains("faults") && !readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults, error)) {
-        return nullptr;
+    if (v.contains("faults") && !(check = readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults))) {
+        return check;
     }
-    return std::make_shared<EanDriver>(std::move(config));
+    return std::shared_ptr<Driver>(std::make_shared<EanDriver>(std::move(config)));
 }
 
 }  // namespace sim

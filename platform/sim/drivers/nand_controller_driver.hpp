@@ -99,6 +99,6 @@ private:
 // The "nand-controller" kind: {"kind", "tunnel": {CODE: BUFFER or [BUFFER, ...]},
 // "contentDeletion": WORD, "selectors": {"tunnel": [...], "contentDeletion": S},
 // "faults": [...]}.
-std::shared_ptr<Driver> makeNandControllerDriver(const DriverDescriptor& descriptor, std::string& error);
+diag::Result<std::shared_ptr<Driver>> makeNandControllerDriver(const DriverDescriptor& descriptor);
 
 }  // namespace sim

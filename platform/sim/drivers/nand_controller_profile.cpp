@@ -9,118 +9,125 @@
 namespace sim {
 namespace {
 
-bool readTunnel(const pv::Value& v, const std::string& path, const FileReader& readFile,
-                std::map<std::uint32_t, TunnelAnswer>& tunnel, std::string& error) {
-    if (!checkDictionary(v, path, error)) return false;
+diag::Status readTunnel(const pv::Value& v, const std::string& path, const FileReader& readFile,
+                        std::map<std::uint32_t, TunnelAnswer>& tunnel) {
+    if (diag::Status check = checkDictionary(v, path); !check) return check;
     for (const auto& [key, answer] : v.entries()) {
         const std::string at = pointerTo(path, key);
-        std::uint32_t code = 0;
-        if (!readDecimalCode(key, at, code, error)) return false;
-        if (tunnel.count(code) != 0) return failAt(error, at, "command " + std::to_string(code) + " given twice");
+        const diag::Result<std::uint32_t> code = readDecimalCode(key, at);
+        if (!code) return code.status();
+        if (tunnel.count(*code) != 0) return failAt(at, "command " + std::to_string(*code) + " given twice");
         TunnelAnswer entry;
         if (answer.isArray()) {
             entry.list = true;
             for (std::size_t i = 0; i < answer.count(); ++i) {
-                std::string bytes;
-                if (!readBufferDescription(answer.at(i), pointerTo(at, i), readFile, bytes, error)) return false;
-                entry.buffers.push_back(std::move(bytes));
+                diag::Result<std::string> bytes = readBufferDescription(answer.at(i), pointerTo(at, i), readFile);
+                if (!bytes) return bytes.status();
+                entry.buffers.push_back(std::move(*bytes));
             }
         } else {
-            std::string bytes;
-            if (!readBufferDescription(answer, at, readFile, bytes, error)) return false;
-            entry.buffers.push_back(std::move(bytes));
+            diag::Result<std::string> bytes = readBufferDescription(answer, at, readFile);
+            if (!bytes) return bytes.status();
+            entry.buffers.push_back(std::move(*bytes));
         }
-        tunnel.emplace(code, std::move(entry));
+        tunnel.emplace(*code, std::move(entry));
     }
-    return true;
+    return {};
 }
 
-bool readSelectors(const pv::Value& v, const std::string& path, NandControllerConfig& config, std::string& error) {
-    if (!checkObject(v, path, {"tunnel", "contentDeletion"}, error)) return false;
+diag::Status readSelectors(const pv::Value& v, const std::string& path, NandControllerConfig& config) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"tunnel", "contentDeletion"}))) return check;
     if (v.contains("tunnel")) {
         const pv::Value list = v.get("tunnel");
         const std::string at = pointerTo(path, "tunnel");
-        if (!checkArray(list, at, error)) return false;
-        if (list.count() == 0) return failAt(error, at, "expected one or more selectors");
+        if (!(check = checkArray(list, at))) return check;
+        if (list.count() == 0) return failAt(at, "expected one or more selectors");
         config.tunnelSelectors.clear();
         for (std::size_t i = 0; i < list.count(); ++i) {
-            std::uint32_t selector = 0;
-            if (!readU32(list.at(i), pointerTo(at, i), selector, error)) return false;
-            config.tunnelSelectors.push_back(selector);
+            const diag::Result<std::uint32_t> selector = readU32(list.at(i), pointerTo(at, i));
+            if (!selector) return selector.status();
+            config.tunnelSelectors.push_back(*selector);
         }
     }
-    if (v.contains("contentDeletion") &&
-        !readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"), config.contentDeletionSelector, error)) {
-        return false;
+    if (v.contains("contentDeletion")) {
+        const diag::Result<std::uint32_t> selector =
+            readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"));
+        if (!selector) return selector.status();
+        config.contentDeletionSelector = *selector;
     }
     const auto& tunnel = config.tunnelSelectors;
     if (std::find(tunnel.begin(), tunnel.end(), config.contentDeletionSelector) != tunnel.end()) {
-        return failAt(error, path,
-                      "selector " + std::to_string(config.contentDeletionSelector) +
-                          " cannot be both a tunnel and the content-deletion selector");
+        return failAt(path, "selector " + std::to_string(config.contentDeletionSelector) +
+                                " cannot be both a tunnel and the content-deletion selector");
     }
-    return true;
+    return {};
 }
 
-bool readFault(const pv::Value& v, const std::string& path, NandControllerFault& fault, std::string& error) {
-    if (!checkObject(v, path, {"selector", "command", "phase", "index", "status"}, error) ||
-        !checkRequired(v, path, "status", error) ||
-        !readFaultStatus(v.get("status"), pointerTo(path, "status"), fault.status, error)) {
-        return false;
+diag::Status readFault(const pv::Value& v, const std::string& path, NandControllerFault& fault) {
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"selector", "command", "phase", "index", "status"})) ||
+        !(check = checkRequired(v, path, "status"))) {
+        return check;
     }
-    if (!readOptionalU32(v, path, "selector", fault.selector, error) ||
-        !readOptionalU32(v, path, "command", fault.command, error) ||
-        !readOptionalU32(v, path, "index", fault.index, error)) {
-        return false;
+    const diag::Result<std::int32_t> status = readFaultStatus(v.get("status"), pointerTo(path, "status"));
+    if (!status) return status.status();
+    fault.status = *status;
+    for (auto [member, field] : {std::pair{"selector", &fault.selector}, std::pair{"command", &fault.command},
+                                 std::pair{"index", &fault.index}}) {
+        const diag::Result<std::optional<std::uint32_t>> value = readOptionalU32(v, path, member);
+        if (!value) return value.status();
+        *field = *value;
     }
     if (v.contains("phase")) {
         const pv::Value phase = v.get("phase");
         const std::string at = pointerTo(path, "phase");
-        if (!checkString(phase, at, error)) return false;
+        if (!(check = checkString(phase, at))) return check;
         if (phase.str() == "size")
             fault.phase = TunnelPhase::Size;
         else if (phase.str() == "data")
             fault.phase = TunnelPhase::Data;
         else
-            return failAt(error, at, "unknown phase \"" + phase.str() + "\" (expected \"size\" or \"data\")");
+            return failAt(at, "unknown phase \"" + phase.str() + "\" (expected \"size\" or \"data\")");
     }
-    return true;
+    return {};
 }
 
-bool readFaults(const pv::Value& v, const std::string& path, std::vector<NandControllerFault>& faults,
-                std::string& error) {
-    if (!checkArray(v, path, error)) return false;
+diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector<NandControllerFault>& faults) {
+    diag::Status check;
+    if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         NandControllerFault fault;
-        if (!readFault(v.at(i), pointerTo(path, i), fault, error)) return false;
+        if (!(check = readFault(v.at(i), pointerTo(path, i), fault))) return check;
         faults.push_back(fault);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::shared_ptr<Driver> makeNandControllerDriver(const DriverDescriptor& descriptor, std::string& error) {
+diag::Result<std::shared_ptr<Driver>> makeNandControllerDriver(const DriverDescriptor& descriptor) {
     const pv::Value& v = descriptor.member;
     const std::string& path = descriptor.path;
-    if (!checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}, error)) return nullptr;
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}))) return check;
     NandControllerConfig config;
     if (v.contains("tunnel") &&
-        !readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile, config.tunnel, error)) {
-        return nullptr;
+        !(check = readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile, config.tunnel))) {
+        return check;
     }
     if (v.contains("contentDeletion")) {
-        std::uint32_t word = 0;
-        if (!readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"), word, error)) return nullptr;
-        config.contentDeletion = word;
+        const diag::Result<std::uint32_t> word = readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"));
+        if (!word) return word.status();
+        config.contentDeletion = *word;
     }
-    if (v.contains("selectors") && !readSelectors(v.get("selectors"), pointerTo(path, "selectors"), config, error)) {
-        return nullptr;
+    if (v.contains("selectors") && !(check = readSelectors(v.get("selectors"), pointerTo(path, "selectors"), config))) {
+        return check;
     }
-    if (v.contains("faults") && !readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults, error)) {
-        return nullptr;
+    if (v.contains("faults") && !(check = readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults))) {
+        return check;
     }
-    return std::make_shared<NandControllerDriver>(std::move(config));
+    return std::shared_ptr<Driver>(std::make_shared<NandControllerDriver>(std::move(config)));
 }
 
 }  // namespace sim

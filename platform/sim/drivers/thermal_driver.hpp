@@ -52,6 +52,6 @@ private:
 };
 
 // The "thermal" kind: {"kind", "fanSpeed": N, "faults": [{"selector": S, "status": STATUS}]}.
-std::shared_ptr<Driver> makeThermalDriver(const DriverDescriptor& descriptor, std::string& error);
+diag::Result<std::shared_ptr<Driver>> makeThermalDriver(const DriverDescriptor& descriptor);
 
 }  // namespace sim

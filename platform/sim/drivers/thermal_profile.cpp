@@ -6,39 +6,42 @@
 namespace sim {
 namespace {
 
-bool readFaults(const pv::Value& v, const std::string& path, std::vector<ThermalFault>& faults, std::string& error) {
-    if (!checkArray(v, path, error)) return false;
+diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector<ThermalFault>& faults) {
+    diag::Status check;
+    if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value f = v.at(i);
         const std::string at = pointerTo(path, i);
-        ThermalFault fault;
-        if (!checkObject(f, at, {"selector", "status"}, error) || !checkRequired(f, at, "selector", error) ||
-            !checkRequired(f, at, "status", error) ||
-            !readU32(f.get("selector"), pointerTo(at, "selector"), fault.selector, error) ||
-            !readFaultStatus(f.get("status"), pointerTo(at, "status"), fault.status, error)) {
-            return false;
+        if (!(check = checkObject(f, at, {"selector", "status"})) || !(check = checkRequired(f, at, "selector")) ||
+            !(check = checkRequired(f, at, "status"))) {
+            return check;
         }
-        faults.push_back(fault);
+        const diag::Result<std::uint32_t> selector = readU32(f.get("selector"), pointerTo(at, "selector"));
+        if (!selector) return selector.status();
+        const diag::Result<std::int32_t> status = readFaultStatus(f.get("status"), pointerTo(at, "status"));
+        if (!status) return status.status();
+        faults.push_back(ThermalFault{*selector, *status});
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::shared_ptr<Driver> makeThermalDriver(const DriverDescriptor& descriptor, std::string& error) {
+diag::Result<std::shared_ptr<Driver>> makeThermalDriver(const DriverDescriptor& descriptor) {
     const pv::Value& v = descriptor.member;
     const std::string& path = descriptor.path;
-    if (!checkObject(v, path, {"kind", "fanSpeed", "faults"}, error)) return nullptr;
+    diag::Status check;
+    if (!(check = checkObject(v, path, {"kind", "fanSpeed", "faults"}))) return check;
     ThermalConfig config;
     if (v.contains("fanSpeed")) {
-        std::uint64_t speed = 0;
-        if (!readU64(v.get("fanSpeed"), pointerTo(path, "fanSpeed"), speed, error)) return nullptr;
-        config.fanSpeed = speed;
+        const diag::Result<std::uint64_t> speed = readU64(v.get("fanSpeed"), pointerTo(path, "fanSpeed"));
+        if (!speed) return speed.status();
+        config.fanSpeed = *speed;
     }
-    if (v.contains("faults") && !readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults, error)) {
-        return nullptr;
+    if (v.contains("faults") && !(check = readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults))) {
+        return check;
     }
-    return std::make_shared<ThermalDriver>(std::move(config));
+    return std::shared_ptr<Driver>(std::make_shared<ThermalDriver>(std::move(config)));
 }
 
 }  // namespace sim

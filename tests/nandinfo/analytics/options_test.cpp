@@ -152,8 +152,8 @@ protected:
     // The default device, changed by `change` before it is installed.
     void load(const std::function<void(sim::Device&)>& change) {
         sim::ProfileResult loaded = sim::loadDefaultProfile();
-        ASSERT_TRUE(loaded.ok()) << loaded.error;
-        device = std::move(loaded.device);
+        ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+        device = std::move(*loaded);
         if (change) change(*device);
         device->install();
     }

@@ -77,8 +77,8 @@ protected:
         descriptor.id = id;
         descriptor.className = className;
         descriptor.driver = std::move(driver);
-        std::string error;
-        ASSERT_TRUE(device.registry().addEntry(std::move(descriptor), &error)) << error;
+        const diag::Status added = device.registry().addEntry(std::move(descriptor));
+        ASSERT_TRUE(added) << added.message();
     }
 
     std::shared_ptr<sim::NandControllerDriver> addController(const std::string& className,

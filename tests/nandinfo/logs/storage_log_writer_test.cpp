@@ -37,10 +37,9 @@ std::map<std::string, std::string> submissions(const std::string& stateDir) {
     std::map<std::string, std::string> logs;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(stateDir) / "crashreporter" / "submissions", ec)) {
-        std::string text;
-        std::string error;
-        EXPECT_TRUE(sim::readWholeFile(entry.path(), text, error)) << error;
-        logs[entry.path().filename().string()] = text;
+        const diag::Result<std::string> text = sim::readWholeFile(entry.path());
+        EXPECT_TRUE(text) << text.status().message();
+        logs[entry.path().filename().string()] = text.valueOr({});
     }
     return logs;
 }

@@ -65,15 +65,16 @@ protected:
         bridge.id = "bridge";
         bridge.className = "ZorvaNVMeBridge";
         if (characteristics) bridge.properties = pv::Dictionary({{characteristicsKey, characteristics}});
-        std::string error;
-        EXPECT_TRUE(device.registry().addEntry(std::move(bridge), &error)) << error;
+        const diag::Status added = device.registry().addEntry(std::move(bridge));
+        EXPECT_TRUE(added) << added.message();
         auto driver = std::make_shared<sim::NandControllerDriver>();
         sim::EntryDescriptor nand;
         nand.id = "nand";
         nand.className = className;
         nand.parent = "bridge";
         nand.driver = driver;
-        EXPECT_TRUE(device.registry().addEntry(std::move(nand), &error)) << error;
+        const diag::Status addedNand = device.registry().addEntry(std::move(nand));
+        EXPECT_TRUE(addedNand) << addedNand.message();
         return driver;
     }
 
