@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace host {
 
 enum class PreEolState { normal, warning, urgent };
@@ -19,10 +21,11 @@ struct EmmcLifeTime {
     std::optional<std::uint32_t> typeB;
 };
 
-// "0x01 0x02\n" -> {0, 10}. False with `error` for text that is not two numbers.
-bool parseEmmcLifeTime(std::string_view text, EmmcLifeTime& out, std::string& error);
-// "0x01\n" -> normal. False with `error` for anything else, 0x00 (not defined) included.
-bool parsePreEolInfo(std::string_view text, PreEolState& out, std::string& error);
+// "0x01 0x02\n" -> {0, 10}. BadInput, saying what is wrong, for text that is
+// not two numbers.
+diag::Result<EmmcLifeTime> parseEmmcLifeTime(std::string_view text);
+// "0x01\n" -> normal. BadInput for anything else, 0x00 (not defined) included.
+diag::Result<PreEolState> parsePreEolInfo(std::string_view text);
 
 // Percent of the life used, from one estimate: 0x01 -> 0, 0x0A -> 90, 0x0B -> 100; none for 0x00.
 std::optional<std::uint32_t> lifeTimePercent(std::uint32_t estimate);

@@ -302,21 +302,20 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         const std::string dir = "/sys/block/" + chosen.name + "/device";
         EmmcHealth health;
         bool any = false;
-        std::string error;
         if (const auto text = tree_.attribute(dir + "/life_time")) {
-            if (parseEmmcLifeTime(*text, health.lifeTime, error)) {
+            if (const diag::Result<EmmcLifeTime> lifeTime = parseEmmcLifeTime(*text)) {
+                health.lifeTime = *lifeTime;
                 any = any || health.lifeTime.typeA || health.lifeTime.typeB;
             } else {
-                tree_.malformed(dir + "/life_time", error);
+                tree_.malformed(dir + "/life_time", lifeTime.status().message());
             }
         }
         if (const auto text = tree_.attribute(dir + "/pre_eol_info")) {
-            PreEolState state{};
-            if (parsePreEolInfo(*text, state, error)) {
-                health.preEol = state;
+            if (const diag::Result<PreEolState> state = parsePreEolInfo(*text)) {
+                health.preEol = *state;
                 any = true;
             } else {
-                tree_.malformed(dir + "/pre_eol_info", error);
+                tree_.malformed(dir + "/pre_eol_info", state.status().message());
             }
         }
         if (!any) return std::nullopt;

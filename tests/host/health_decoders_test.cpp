@@ -76,24 +76,20 @@ TEST(EmmcHealth, LifeTimeAndPreEol) {
     for (const Case& c : {Case{"0x01 0x02\n", true, 0u, 10u}, Case{"0x0a 0x0B", true, 90u, 100u},
                           Case{"0x00 0x03", true, std::nullopt, 20u}, Case{"0x01", false, {}, {}},
                           Case{"0x01 0x0C", false, {}, {}}, Case{"one two", false, {}, {}}, Case{"", false, {}, {}}}) {
-        host::EmmcLifeTime life;
-        std::string error;
-        EXPECT_EQ(host::parseEmmcLifeTime(c.text, life, error), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(life.typeA, c.a) << c.text;
-            EXPECT_EQ(life.typeB, c.b) << c.text;
-        } else {
-            EXPECT_FALSE(error.empty());
+        const diag::Result<host::EmmcLifeTime> life = host::parseEmmcLifeTime(c.text);
+        EXPECT_EQ(life.ok(), c.ok) << c.text;
+        if (c.ok && life) {
+            EXPECT_EQ(life->typeA, c.a) << c.text;
+            EXPECT_EQ(life->typeB, c.b) << c.text;
+        } else if (!life) {
+            EXPECT_EQ(life.reason(), diag::Reason::BadInput) << c.text;
+            EXPECT_FALSE(life.status().detail().empty()) << c.text;
         }
     }
-    host::PreEolState state{};
-    std::string error;
-    EXPECT_TRUE(host::parsePreEolInfo("0x02\n", state, error));
-    EXPECT_EQ(state, host::PreEolState::warning);
-    EXPECT_TRUE(host::parsePreEolInfo("0x03", state, error));
-    EXPECT_EQ(state, host::PreEolState::urgent);
-    EXPECT_FALSE(host::parsePreEolInfo("0x00", state, error));
-    EXPECT_FALSE(host::parsePreEolInfo("normal", state, error));
+    EXPECT_EQ(host::parsePreEolInfo("0x02\n").valueOr(host::PreEolState::normal), host::PreEolState::warning);
+    EXPECT_EQ(host::parsePreEolInfo("0x03").valueOr(host::PreEolState::normal), host::PreEolState::urgent);
+    EXPECT_FALSE(host::parsePreEolInfo("0x00"));
+    EXPECT_FALSE(host::parsePreEolInfo("normal"));
 }
 
 // The key IDs the host writes must be the storage library's keys of those names.
