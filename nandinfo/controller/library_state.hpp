@@ -10,6 +10,7 @@
 #include <span>
 
 #include "nandinfo/controller/nand_exporter.hpp"
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 
 namespace nandinfo {
@@ -55,6 +56,10 @@ struct LibraryState {
     nand_exporter_t openedExporter{};
 
     StructuredLogSettings structuredLog;
+    // Why the latest MSP walk stopped before the last MSP it counted; success
+    // when it read them all, or did not get as far as reading one.
+    std::mutex mspMutex;
+    diag::Status mspWalkStop;
 };
 
 // The current platform's library state; never null. Keep the pointer only for

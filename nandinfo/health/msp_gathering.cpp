@@ -9,6 +9,7 @@
 
 #include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/controller/controller_connection.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 
 namespace nandinfo {
@@ -36,6 +37,19 @@ private:
     std::vector<GenericParserContext> contexts_;
     GenericReleaseFunction release_;
 };
+
+void setMSPWalkStop(diag::Status stop) {
+    const std::shared_ptr<LibraryState> state = libraryState();
+    const std::lock_guard lock(state->mspMutex);
+    state->mspWalkStop = std::move(stop);
+}
+
+// The walk stops at an MSP it cannot read: the message is recorded as the
+// library's error and kept, with its reason, as why the walk stopped.
+void stopMSPWalk(diag::Reason reason, const char* message) {
+    SetAPIErrorMessage("%s", message);
+    setMSPWalkStop(diag::Status::described(reason, {}, message));
+}
 
 diag::Result<TunnelData> fetchMSPBuffer(const ControllerConnection& controller, const SelectorPair* pair,
                                         std::uint32_t index) {
@@ -68,6 +82,7 @@ unsigned countMSPs(const ControllerConnection& controller, const SelectorPair* p
 
 MSPGathering gatherASPMSPData() {
     MSPGathering result;
+    setMSPWalkStop({});
     diag::Result<ControllerConnection> opened = ControllerConnection::findAndOpen();
     if (!opened) {
         SetAPIErrorMessage("gatherASPMSPData: Could not get nand_exporter_t");
@@ -104,7 +119,7 @@ MSPGathering gatherASPMSPData() {
     for (unsigned index = 0; index < count; ++index) {
         const diag::Result<TunnelData> fetched = fetchMSPBuffer(controller, pair, index);
         if (!fetched) {
-            SetAPIErrorMessage("gatherASPMSPData: getNANDMSPBuffer tunnel command failed !");
+            stopMSPWalk(fetched.reason(), "gatherASPMSPData: getNANDMSPBuffer tunnel command failed !");
             break;
         }
         GenericParserContext* cxt = contexts->at(index);
@@ -115,13 +130,19 @@ MSPGathering gatherASPMSPData() {
                                         ? row->parseMSP(cxt, fetched->buffer.get(), static_cast<std::int32_t>(size))
                                         : 0;
         if (pairs == 0) {
-            SetAPIErrorMessage("gatherASPMSPData: parseMSP failed !");
+            stopMSPWalk(diag::Reason::BadInput, "gatherASPMSPData: parseMSP failed !");
             break;
         }
         result.msps.set(std::to_string(index), CreateDictFromCxt(cxt, {}, pairs));
         contexts->releaseOne(cxt);
     }
     return result;
+}
+
+diag::Status lastMSPWalkStop() {
+    const std::shared_ptr<LibraryState> state = libraryState();
+    const std::lock_guard lock(state->mspMutex);
+    return state->mspWalkStop;
 }
 
 }  // namespace nandinfo

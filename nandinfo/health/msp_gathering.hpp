@@ -2,6 +2,7 @@
 // afresh on each call: the MSP data are never cached.
 #pragma once
 
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 
 namespace nandinfo {
@@ -19,5 +20,10 @@ struct MSPGathering {
 };
 
 MSPGathering gatherASPMSPData();
+
+// Why the latest gatherASPMSPData stopped before the last MSP it counted (a
+// buffer it could not fetch or parse), the message being the one it recorded;
+// success when it read every MSP it counted or did not start reading.
+diag::Status lastMSPWalkStop();
 
 }  // namespace nandinfo

@@ -2,19 +2,18 @@
 // the analytics reporting sees them, or rounded to their significant digits.
 #include <string>
 
-#include "nandinfo/controller/api_error.hpp"
 #include "nandinfo/health/esr_keys.hpp"
+#include "nandinfo/health/msp_gathering.hpp"
 #include "nandinfo/health/whitelisted.hpp"
 #include "tools/nandinfo/commands.hpp"
 
 namespace tools {
 
 bool warnOnMSPWalk(const pv::Value& msps, Session& session, std::string_view command) {
-    const std::string_view error = nandinfo::GetAPIErrorMessage();
     // The walk stops at the first MSP whose buffer it cannot fetch or parse.
-    if (!error.starts_with("gatherASPMSPData: getNANDMSPBuffer") && !error.starts_with("gatherASPMSPData: parseMSP")) {
-        return false;
-    }
+    const diag::Status stop = nandinfo::lastMSPWalkStop();
+    if (stop) return false;
+    const std::string error = stop.message();
     std::size_t read = 0;
     for (const auto& entry : msps.entries()) read += entry.second.isDictionary() ? 1 : 0;
     session.warnings.add(std::string(command) + ": MSP " + std::to_string(read) + " could not be read (" +

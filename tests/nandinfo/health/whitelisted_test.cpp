@@ -19,6 +19,7 @@
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
 #include "synthetic/msp_buffer_encoder.hpp"
 #include "nandinfo/health/ftl_gathering.hpp"
+#include "nandinfo/health/msp_gathering.hpp"
 
 namespace {
 
@@ -271,6 +272,7 @@ TEST_F(Whitelisted, TenRespondingMSPsAreTheMost) {
     for (const std::uint32_t index : requests) EXPECT_LT(index, 10u);
     // Nothing failed on the way.
     EXPECT_EQ(out.get("ESR_APIErrorMessage"), pv::String("NA"));
+    EXPECT_TRUE(lastMSPWalkStop());
 }
 
 TEST_F(Whitelisted, FailingSecondReadKeepsTheMSPsReadBeforeIt) {
@@ -286,9 +288,13 @@ TEST_F(Whitelisted, FailingSecondReadKeepsTheMSPsReadBeforeIt) {
     EXPECT_EQ(out.get("0").get("readFail"), pv::U64(1234));
     EXPECT_EQ(out.get("ESR_APIErrorMessage"),
               pv::String("executeTunnelCommand: IOConnectCallStructMethod failed while retrieving data size"));
-    // The walk stopped at MSP 1: MSP 2 was counted but never read.
+    // The walk stopped at MSP 1: MSP 2 was counted but never read. The stop is
+    // known as such although the tunnel's own message came first.
     const std::vector<std::uint32_t> requests = mspRequests(*inner);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), 2u), 1);
+    const diag::Status stop = lastMSPWalkStop();
+    EXPECT_FALSE(stop);
+    EXPECT_EQ(stop.message(), "gatherASPMSPData: getNANDMSPBuffer tunnel command failed !");
 }
 
 TEST_F(Whitelisted, UnparsableMSPStopsTheWalk) {
@@ -302,6 +308,7 @@ TEST_F(Whitelisted, UnparsableMSPStopsTheWalk) {
 
     EXPECT_EQ(keysOf(out), (std::vector<std::string>{"0", "1", "ESR_APIErrorMessage"}));
     EXPECT_EQ(out.get("ESR_APIErrorMessage"), pv::String("gatherASPMSPData: parseMSP failed !"));
+    EXPECT_EQ(lastMSPWalkStop().reason(), diag::Reason::BadInput);
 }
 
 // The first message of the process is the one that sticks, so each way of
