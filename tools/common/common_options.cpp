@@ -60,11 +60,11 @@ OutputFormat resolveFormat(std::string_view name) noexcept {
     return OutputFormat::text;
 }
 
-std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment, std::string& problem) {
-    if (options.quiet && options.verbose > 0) {
-        problem = "--quiet and --verbose do not go together";
-        return std::nullopt;
-    }
+diag::Result<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment) {
+    const auto problem = [](std::string text) {
+        return diag::Status::described(diag::Reason::BadInput, {}, std::move(text));
+    };
+    if (options.quiet && options.verbose > 0) return problem("--quiet and --verbose do not go together");
     if (options.quiet) return Verbosity::quiet;
     if (options.verbose > 0) return options.verbose >= 2 ? Verbosity::debug : Verbosity::verbose;
     if (environment == nullptr || *environment == '\0') return Verbosity::normal;
@@ -72,8 +72,7 @@ std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const ch
     if (value == "0") return Verbosity::normal;
     if (value == "1") return Verbosity::verbose;
     if (value == "2") return Verbosity::debug;
-    problem = std::string(kVerboseVariable) + ": must be 0, 1 or 2 (got \"" + std::string(value) + "\")";
-    return std::nullopt;
+    return problem(std::string(kVerboseVariable) + ": must be 0, 1 or 2 (got \"" + std::string(value) + "\")");
 }
 
 }  // namespace tools

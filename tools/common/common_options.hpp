@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "tools/common/log_sink.hpp"
 
 namespace CLI {
@@ -46,8 +47,8 @@ OutputFormat resolveFormat(std::string_view name) noexcept;
 inline constexpr const char* kVerboseVariable = "DIAGREPORTER_VERBOSE";
 
 // The verbosity the options and `environment` (the variable's value, or null)
-// ask for; none with a one-line problem in `problem` when they cannot be
-// reconciled (--quiet with -v, or a variable that is not 0, 1 or 2).
-std::optional<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment, std::string& problem);
+// ask for; BadInput, its message one line, when they cannot be reconciled
+// (--quiet with -v, or a variable that is not 0, 1 or 2).
+diag::Result<Verbosity> resolveVerbosity(const CommonOptions& options, const char* environment);
 
 }  // namespace tools

@@ -15,18 +15,17 @@ std::optional<std::string> defaultStateDir(const char* xdgStateHome, const char*
     return std::nullopt;
 }
 
-bool ensureDirectory(const std::string& path, std::string& error) {
+diag::Status ensureDirectory(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (ec) {
-        error = "cannot create directory " + path + ": " + ec.message();
-        return false;
+        return diag::Status::described(diag::Reason::Failed, {},
+                                       "cannot create directory " + path + ": " + ec.message());
     }
     if (!std::filesystem::is_directory(path, ec)) {
-        error = "not a directory: " + path;
-        return false;
+        return diag::Status::described(diag::Reason::BadInput, {}, "not a directory: " + path);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tools

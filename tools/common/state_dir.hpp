@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace tools {
 
 // $XDG_STATE_HOME/diagreporter when that is an absolute path (the XDG rule:
@@ -12,8 +14,8 @@ namespace tools {
 // when neither is usable. Null arguments count as unset.
 std::optional<std::string> defaultStateDir(const char* xdgStateHome, const char* home);
 
-// Creates the directory and its parents; false with `error` set when that
-// fails or the path is not a directory.
-bool ensureDirectory(const std::string& path, std::string& error);
+// Creates the directory and its parents; fails, saying why, when that fails
+// or the path is not a directory.
+diag::Status ensureDirectory(const std::string& path);
 
 }  // namespace tools

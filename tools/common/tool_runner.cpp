@@ -170,11 +170,10 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
         return kExitUsage;
     }
     if (options_.json) options_.format = "json";
-    std::string problem;
-    if (const auto verbosity = resolveVerbosity(options_, std::getenv(kVerboseVariable), problem)) {
+    if (const diag::Result<Verbosity> verbosity = resolveVerbosity(options_, std::getenv(kVerboseVariable))) {
         verbosity_ = *verbosity;
     } else {
-        err << usageLine(problem) << '\n';
+        err << usageLine(verbosity.status().message()) << '\n';
         return kExitUsage;
     }
     if (!options_.now.empty()) {
@@ -203,9 +202,8 @@ int ToolRunner::execute(const Run& run) {
         }
         stateDir = *fallback;
     }
-    std::string error;
-    if (!ensureDirectory(stateDir, error)) {
-        printError(usageLine("--state: " + error));
+    if (const diag::Status made = ensureDirectory(stateDir); !made) {
+        printError(usageLine("--state: " + made.message()));
         return kExitUsage;
     }
 
