@@ -71,7 +71,7 @@ void ComponentFan::performThermalConnectionOperationUsingBlock(const ConnectionB
     performThermalServiceOperationUsingBlock([&](Handle service) {
         Handle connection = 0;
         if (service != 0) {
-            const Status status = platform::registry().open(service, kConnectionType, connection);
+            const platform::Status status = platform::registry().open(service, kConnectionType, connection);
             if (status != platform::kSuccess) {
                 logError("Failed to open connection (err = %d).", status);
                 connection = 0;
@@ -94,7 +94,7 @@ pv::Value ComponentFan::currentFanSpeed() {
         if (connection == 0) return;
         std::uint64_t output = 0;
         std::uint32_t outputCount = 1;
-        const Status status =
+        const platform::Status status =
             platform::registry().callScalarMethod(connection, kFanSpeedSelector, {}, &output, &outputCount);
         if (status != platform::kSuccess) {
             logError("PMPThermal fan speed retrieval failed (err = %d).", status);

@@ -3,23 +3,24 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/result.hpp"
 
 namespace platform {
 
 class Archive {
 public:
     virtual ~Archive() = default;
-    // Adds one file. On failure returns false and sets `error` to a
-    // human-readable description naming the file.
-    virtual bool addFile(const std::string& path, std::string& error) = 0;
+    // Adds one file. A failure's message is a human-readable description
+    // naming the file.
+    virtual diag::Status addFile(const std::string& path) = 0;
     // Writes the archive to a new file in `directory` whose name comes from
-    // `nameTemplate` and ends in `suffix`. Returns its path, or nothing with
-    // `error` set.
-    virtual std::optional<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
-                                                     std::string_view suffix, std::string& error) = 0;
+    // `nameTemplate` and ends in `suffix`. Returns its path, or why there is
+    // none.
+    virtual diag::Result<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
+                                                    std::string_view suffix) = 0;
 };
 
 class ArchiveBuilder {

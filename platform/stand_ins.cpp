@@ -136,14 +136,14 @@ public:
 // refuses every file and writes nothing, saying so in its error text.
 class NoArchive final : public Archive {
 public:
-    bool addFile(const std::string& path, std::string& error) override {
-        error = "cannot add \"" + path + "\": no archive service on this device";
-        return false;
+    diag::Status addFile(const std::string& path) override {
+        return diag::Status::described(diag::Reason::Unsupported, {},
+                                       "cannot add \"" + path + "\": no archive service on this device");
     }
-    std::optional<std::string> writeTempFile(std::string_view, const std::string& directory, std::string_view,
-                                             std::string& error) override {
-        error = "cannot write an archive in \"" + directory + "\": no archive service on this device";
-        return std::nullopt;
+    diag::Result<std::string> writeTempFile(std::string_view, const std::string& directory, std::string_view) override {
+        return diag::Status::described(
+            diag::Reason::Unsupported, {},
+            "cannot write an archive in \"" + directory + "\": no archive service on this device");
     }
 };
 

@@ -10,9 +10,9 @@
 namespace diag {
 
 // Adds `files` in order to a new archive and writes it to a fresh file named
-// from `nameTemplate` with the suffix ".tar.gz". `error` is only the starting
-// text of the error slot that a failing step fills in; what is logged is the
-// slot's text at that moment. Returns the archive's path, which the caller
+// from `nameTemplate` with the suffix ".tar.gz". What a failing step says is
+// logged; `error` is the text logged for a step that says nothing (and for
+// a platform that makes no archive). Returns the archive's path, which the caller
 // owns, or none after logging the failure on the diagnostics log.
 std::optional<std::string> archiveFiles(const std::vector<std::string>& files, std::string_view nameTemplate,
                                         std::string error);

@@ -105,96 +105,87 @@ private:
     bool kept_ = false;
 };
 
+// An archive failure, in the words the user reads.
+diag::Status failed(std::string text) { return diag::Status::described(diag::Reason::Failed, {}, std::move(text)); }
+
 class SimArchive final : public platform::Archive {
 public:
     explicit SimArchive(FaultInjector& faults) : faults_(faults) {}
 
-    bool addFile(const std::string& path, std::string& error) override;
-    std::optional<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
-                                             std::string_view suffix, std::string& error) override;
+    diag::Status addFile(const std::string& path) override;
+    diag::Result<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
+                                            std::string_view suffix) override;
 
 private:
-    bool writeMember(archive* writer, const std::string& path, bool utf8Names, std::string& error);
+    diag::Status writeMember(archive* writer, const std::string& path, bool utf8Names);
 
     FaultInjector& faults_;
     std::vector<std::string> files_;
 };
 
-bool SimArchive::addFile(const std::string& path, std::string& error) {
+diag::Status SimArchive::addFile(const std::string& path) {
     const std::string name = inQuotes(fileNameOf(path));
     if (faults_.shouldFail("archive.addFile")) {
-        error = "The file " + name + " couldn't be opened because of a simulated failure.";
-        return false;
+        return failed("The file " + name + " couldn't be opened because of a simulated failure.");
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = errno == ENOENT || errno == ENOTDIR
-                    ? "The file " + name + " couldn't be opened because there is no such file."
-                    : "The file " + name + " couldn't be opened: " + std::strerror(errno) + ".";
-        return false;
+        return failed(errno == ENOENT || errno == ENOTDIR
+                          ? "The file " + name + " couldn't be opened because there is no such file."
+                          : "The file " + name + " couldn't be opened: " + std::strerror(errno) + ".");
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "The file " + name + " couldn't be opened because it is not a regular file.";
-        return false;
+        return failed("The file " + name + " couldn't be opened because it is not a regular file.");
     }
     if (!pv::isValidUtf8(fileNameOf(path))) {
-        error = "The file " + name + " couldn't be archived because its name is not valid UTF-8.";
-        return false;
+        return failed("The file " + name + " couldn't be archived because its name is not valid UTF-8.");
     }
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
-        error = errno == EACCES || errno == EPERM
-                    ? "The file " + name + " couldn't be opened because you don't have permission to view it."
-                    : "The file " + name + " couldn't be opened: " + std::strerror(errno) + ".";
-        return false;
+        return failed(errno == EACCES || errno == EPERM
+                          ? "The file " + name + " couldn't be opened because you don't have permission to view it."
+                          : "The file " + name + " couldn't be opened: " + std::strerror(errno) + ".");
     }
     files_.push_back(path);
-    return true;
+    return {};
 }
 
-bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8Names, std::string& error) {
+diag::Status SimArchive::writeMember(archive* writer, const std::string& path, bool utf8Names) {
     const std::string name = fileNameOf(path);
     const std::string cannot = "The file " + inQuotes(name) + " couldn't be archived";
     // Checked before libarchive sees the name: a header it cannot write
     // leaves the whole archive unusable.
     if (!pv::isValidUtf8(name)) {
-        error = cannot + " because its name is not valid UTF-8.";
-        return false;
+        return failed(cannot + " because its name is not valid UTF-8.");
     }
     if (!utf8Names && !isAscii(name)) {
-        error = cannot + " because the system has no UTF-8 character set to store its name with.";
-        return false;
+        return failed(cannot + " because the system has no UTF-8 character set to store its name with.");
     }
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0) {
-        error = cannot + ": " + std::strerror(errno) + ".";
-        return false;
+        return failed(cannot + ": " + std::strerror(errno) + ".");
     }
     if (!S_ISREG(st.st_mode)) {
-        error = cannot + " because it is not a regular file.";
-        return false;
+        return failed(cannot + " because it is not a regular file.");
     }
     ArchiveEntry entry(archiveLibrary().archive_entry_new());
     if (!entry) {
-        error = cannot + ": out of memory.";
-        return false;
+        return failed(cannot + ": out of memory.");
     }
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (archiveLibrary().archive_entry_update_pathname_utf8(entry.get(), name.c_str()) == 0) {
-        error = cannot + " because its name cannot be stored in the archive.";
-        return false;
+        return failed(cannot + " because its name cannot be stored in the archive.");
     }
     archiveLibrary().archive_entry_set_filetype(entry.get(), AE_IFREG);
     archiveLibrary().archive_entry_set_perm(entry.get(), st.st_mode & 0777);
     archiveLibrary().archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
     archiveLibrary().archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     if (archiveLibrary().archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
-        error = cannot + ": " +
-                (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
-                                                               : "write error") +
-                ".";
-        return false;
+        return failed(cannot + ": " +
+                      (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
+                                                                     : "write error") +
+                      ".");
     }
     // Exactly the size in the header goes in: a file that shrinks or grows
     // meanwhile must not leave a member whose data disagrees with it.
@@ -205,35 +196,30 @@ bool SimArchive::writeMember(archive* writer, const std::string& path, bool utf8
         const ssize_t n = ::read(fd.get(), chunk.data(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = cannot + ": " + std::strerror(errno) + ".";
-            return false;
+            return failed(cannot + ": " + std::strerror(errno) + ".");
         }
         if (n == 0) {
-            error = cannot + " because it changed while it was read.";
-            return false;
+            return failed(cannot + " because it changed while it was read.");
         }
         if (archiveLibrary().archive_write_data(writer, chunk.data(), static_cast<std::size_t>(n)) != n) {
-            error = cannot + ": " +
-                    (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
-                                                                   : "write error") +
-                    ".";
-            return false;
+            return failed(cannot + ": " +
+                          (archiveLibrary().archive_error_string(writer) ? archiveLibrary().archive_error_string(writer)
+                                                                         : "write error") +
+                          ".");
         }
         left -= static_cast<std::uint64_t>(n);
     }
-    return true;
+    return {};
 }
 
-std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTemplate, const std::string& directory,
-                                                     std::string_view suffix, std::string& error) {
+diag::Result<std::string> SimArchive::writeTempFile(std::string_view nameTemplate, const std::string& directory,
+                                                    std::string_view suffix) {
     if (faults_.shouldFail("archive.writeTempFile")) {
-        error = "The archive couldn't be written because of a simulated failure.";
-        return std::nullopt;
+        return failed("The archive couldn't be written because of a simulated failure.");
     }
     if (!isPlainFileName(nameTemplate) || !isPlainFileName(suffix)) {
-        error = "The archive name " + inQuotes(std::string(nameTemplate) + std::string(suffix)) +
-                " is not a plain file name.";
-        return std::nullopt;
+        return failed("The archive name " + inQuotes(std::string(nameTemplate) + std::string(suffix)) +
+                      " is not a plain file name.");
     }
     constexpr std::string_view kRandom = "XXXXXX";
     std::string name(nameTemplate);
@@ -243,8 +229,7 @@ std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTempla
     buffer.push_back('\0');
     UniqueFd fd(::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC));
     if (!fd) {
-        error = "The archive couldn't be created in " + inQuotes(directory) + ": " + std::strerror(errno) + ".";
-        return std::nullopt;
+        return failed("The archive couldn't be created in " + inQuotes(directory) + ": " + std::strerror(errno) + ".");
     }
     const std::string path(buffer.data());
     PartialFile partial(path);
@@ -255,27 +240,23 @@ std::optional<std::string> SimArchive::writeTempFile(std::string_view nameTempla
     };
 
     if (const std::string& unavailable = archiveLibrary().error; !unavailable.empty()) {
-        error = cannot + " because " + unavailable + ".";
-        return std::nullopt;
+        return failed(cannot + " because " + unavailable + ".");
     }
     const ThreadUtf8CharacterSet characterSet;
     ArchiveWriter writer(archiveLibrary().archive_write_new());
     if (!writer || archiveLibrary().archive_write_add_filter_gzip(writer.get()) != ARCHIVE_OK ||
         archiveLibrary().archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK ||
         archiveLibrary().archive_write_open_fd(writer.get(), fd.get()) != ARCHIVE_OK) {
-        error = archiveError(writer.get());
-        return std::nullopt;
+        return failed(archiveError(writer.get()));
     }
     for (const std::string& file : files_) {
-        if (!writeMember(writer.get(), file, characterSet.active(), error)) return std::nullopt;
+        if (diag::Status written = writeMember(writer.get(), file, characterSet.active()); !written) return written;
     }
     if (archiveLibrary().archive_write_close(writer.get()) != ARCHIVE_OK) {
-        error = archiveError(writer.get());
-        return std::nullopt;
+        return failed(archiveError(writer.get()));
     }
     if (::fsync(fd.get()) != 0 || !fd.close()) {
-        error = cannot + ": " + std::strerror(errno) + ".";
-        return std::nullopt;
+        return failed(cannot + ": " + std::strerror(errno) + ".");
     }
     partial.keep();
     return path;

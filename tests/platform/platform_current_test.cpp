@@ -59,12 +59,12 @@ TEST_F(CurrentPlatformTest, WithoutAPlatformEveryServiceFailsQuietly) {
 
     auto archive = platform::archiveBuilder().create();
     ASSERT_NE(archive, nullptr);
-    std::string error;
-    EXPECT_FALSE(archive->addFile("/var/log/a.log", error));
-    EXPECT_NE(error.find("/var/log/a.log"), std::string::npos) << error;
-    error.clear();
-    EXPECT_FALSE(archive->writeTempFile("logs-XXXXXX", "/tmp", ".tar.gz", error).has_value());
-    EXPECT_FALSE(error.empty());
+    const diag::Status added = archive->addFile("/var/log/a.log");
+    EXPECT_EQ(added.reason(), diag::Reason::Unsupported);
+    EXPECT_NE(added.message().find("/var/log/a.log"), std::string::npos) << added.message();
+    const diag::Result<std::string> written = archive->writeTempFile("logs-XXXXXX", "/tmp", ".tar.gz");
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.status().detail().empty());
 }
 
 TEST_F(CurrentPlatformTest, WithoutAPlatformTheClockAndHostAreTheMachines) {

@@ -90,11 +90,21 @@ protected:
     std::string tmp;
 };
 
+// "" when the file was added, else what the archive said.
+std::string addError(platform::Archive& archive, const std::string& path) {
+    const diag::Status added = archive.addFile(path);
+    return added ? std::string() : added.message();
+}
+
+// What a failed write said; "" when it wrote.
+std::string writeError(const diag::Result<std::string>& written) {
+    return written ? std::string() : written.status().message();
+}
+
 TEST_F(SimArchiveTest, AnArchiveWithoutFilesIsAValidEmptyTarGz) {
     auto archive = platform::archiveBuilder().create();
-    std::string error;
-    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
-    ASSERT_TRUE(path) << error;
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz");
+    ASSERT_TRUE(path) << writeError(path);
     EXPECT_EQ(fs::path(*path).parent_path(), fs::path(tmp));
     const std::string name = fs::path(*path).filename().string();
     EXPECT_TRUE(name.starts_with("logs.")) << name;
@@ -109,11 +119,10 @@ TEST_F(SimArchiveTest, EachFileIsOneMemberNamedByItsFileName) {
     const std::string binary("\x00\x01\xfe\xff", 4);
     const std::string big(200000, 'x');
     auto archive = platform::archiveBuilder().create();
-    std::string error;
-    ASSERT_TRUE(archive->addFile(write("storage.log", binary), error)) << error;
-    ASSERT_TRUE(archive->addFile(write("system.log", big), error)) << error;
-    const auto path = archive->writeTempFile("diag-XXXXXX", tmp, ".tar.gz", error);
-    ASSERT_TRUE(path) << error;
+    ASSERT_EQ(addError(*archive, write("storage.log", binary)), "");
+    ASSERT_EQ(addError(*archive, write("system.log", big)), "");
+    const auto path = archive->writeTempFile("diag-XXXXXX", tmp, ".tar.gz");
+    ASSERT_TRUE(path) << writeError(path);
     EXPECT_TRUE(fs::path(*path).filename().string().starts_with("diag-"));
     EXPECT_EQ(fs::path(*path).filename().string().find("XXXXXX"), std::string::npos);
     const ReadBack back = readArchive(*path);
@@ -125,12 +134,11 @@ TEST_F(SimArchiveTest, EachFileIsOneMemberNamedByItsFileName) {
 
 TEST_F(SimArchiveTest, AddingSaysWhatIsWrongWithTheFile) {
     auto archive = platform::archiveBuilder().create();
-    std::string error;
-    EXPECT_FALSE(archive->addFile(files.path() + "/missing.log", error));
-    EXPECT_EQ(error, "The file \"missing.log\" couldn't be opened because there is no such file.");
+    EXPECT_EQ(addError(*archive, files.path() + "/missing.log"),
+              "The file \"missing.log\" couldn't be opened because there is no such file.");
     fs::create_directory(files.path() + "/logs");
-    EXPECT_FALSE(archive->addFile(files.path() + "/logs", error));
-    EXPECT_EQ(error, "The file \"logs\" couldn't be opened because it is not a regular file.");
+    EXPECT_EQ(addError(*archive, files.path() + "/logs"),
+              "The file \"logs\" couldn't be opened because it is not a regular file.");
 }
 
 TEST_F(SimArchiveTest, NamesInAnyScriptAreStoredAsUtf8WhateverTheLocale) {
@@ -141,10 +149,9 @@ TEST_F(SimArchiveTest, NamesInAnyScriptAreStoredAsUtf8WhateverTheLocale) {
         "Журнал.log", "日志.log", "سجل.log", "ημερολόγιο.log", "記録 📦.log", "naïve café.log",
     };
     auto archive = platform::archiveBuilder().create();
-    std::string error;
-    for (const std::string& name : names) ASSERT_TRUE(archive->addFile(write(name, name), error)) << error;
-    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
-    ASSERT_TRUE(path) << error;
+    for (const std::string& name : names) ASSERT_EQ(addError(*archive, write(name, name)), "");
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz");
+    ASSERT_TRUE(path) << writeError(path);
     const ReadBack back = readArchive(*path);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.names, names);
@@ -157,46 +164,41 @@ TEST_F(SimArchiveTest, NamesInAnyScriptAreStoredAsUtf8WhateverTheLocale) {
 TEST_F(SimArchiveTest, ANameThatIsNotUtf8IsRefusedWithWhatIsWrong) {
     const std::string bad = write("bad\xff.log", "x");
     auto archive = platform::archiveBuilder().create();
-    std::string error;
-    EXPECT_FALSE(archive->addFile(bad, error));
-    EXPECT_EQ(error, "The file \"bad\\xFF.log\" couldn't be archived because its name is not valid UTF-8.");
+    EXPECT_EQ(addError(*archive, bad),
+              "The file \"bad\\xFF.log\" couldn't be archived because its name is not valid UTF-8.");
 
     // The archive goes on without it.
-    ASSERT_TRUE(archive->addFile(write("good.log", "y"), error)) << error;
-    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz", error);
-    ASSERT_TRUE(path) << error;
+    ASSERT_EQ(addError(*archive, write("good.log", "y")), "");
+    const auto path = archive->writeTempFile("logs", tmp, ".tar.gz");
+    ASSERT_TRUE(path) << writeError(path);
     EXPECT_EQ(readArchive(*path).names, (std::vector<std::string>{"good.log"}));
 }
 
 TEST_F(SimArchiveTest, AFailedWriteLeavesNoFileBehind) {
     auto archive = platform::archiveBuilder().create();
-    std::string error;
     const std::string log = write("a.log", "text");
-    ASSERT_TRUE(archive->addFile(log, error));
+    ASSERT_EQ(addError(*archive, log), "");
 
-    EXPECT_FALSE(archive->writeTempFile("logs", files.path() + "/no-such-dir", ".tar.gz", error));
-    EXPECT_TRUE(error.starts_with("The archive couldn't be created in \"" + files.path() + "/no-such-dir\": "))
-        << error;
-    EXPECT_FALSE(archive->writeTempFile("logs", log, ".tar.gz", error));  // a file, not a folder
-    EXPECT_FALSE(archive->writeTempFile("../logs", tmp, ".tar.gz", error));
-    EXPECT_EQ(error, "The archive name \"../logs.tar.gz\" is not a plain file name.");
+    const std::string noFolder = writeError(archive->writeTempFile("logs", files.path() + "/no-such-dir", ".tar.gz"));
+    EXPECT_TRUE(noFolder.starts_with("The archive couldn't be created in \"" + files.path() + "/no-such-dir\": "))
+        << noFolder;
+    EXPECT_FALSE(archive->writeTempFile("logs", log, ".tar.gz"));  // a file, not a folder
+    EXPECT_EQ(writeError(archive->writeTempFile("../logs", tmp, ".tar.gz")),
+              "The archive name \"../logs.tar.gz\" is not a plain file name.");
 
     // The file vanishes between adding and writing: the partial archive goes too.
     fs::remove(log);
-    EXPECT_FALSE(archive->writeTempFile("logs", tmp, ".tar.gz", error));
-    EXPECT_EQ(error, "The file \"a.log\" couldn't be archived: No such file or directory.");
+    EXPECT_EQ(writeError(archive->writeTempFile("logs", tmp, ".tar.gz")),
+              "The file \"a.log\" couldn't be archived: No such file or directory.");
     EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST_F(SimArchiveTest, InjectedFaultsFailWithADescription) {
     auto archive = platform::archiveBuilder().create();
-    std::string error;
     device.faults().failAt = device.faults().calls + 1;
-    EXPECT_FALSE(archive->addFile(write("a.log", "x"), error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(addError(*archive, write("a.log", "x")), "");
     device.faults().failAt = device.faults().calls + 1;
-    EXPECT_FALSE(archive->writeTempFile("logs", tmp, ".tar.gz", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(writeError(archive->writeTempFile("logs", tmp, ".tar.gz")), "");
     EXPECT_TRUE(fs::is_empty(tmp));
 }
 

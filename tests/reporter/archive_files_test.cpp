@@ -151,21 +151,22 @@ TEST_F(ArchiveFilesTest, AFailingWriteLogsAndGivesNone) {
     EXPECT_LOG_COUNT(device, "diag", 0, "error", lines[0], 1);
 }
 
-// A builder whose failures leave the error slot as they found it, and that
-// records what it was asked to do.
+// A builder whose failures say nothing, and that records what it was asked
+// to do.
 struct ScriptedArchive : platform::Archive {
     std::vector<std::string>* added = nullptr;
     std::vector<std::string>* writes = nullptr;
     bool failWrite = false;
 
-    bool addFile(const std::string& path, std::string& /*error*/) override {
+    diag::Status addFile(const std::string& path) override {
         added->push_back(path);
-        return path != "missing";
+        if (path == "missing") return diag::Status::failure(diag::Reason::NotFound);
+        return {};
     }
-    std::optional<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
-                                             std::string_view suffix, std::string& /*error*/) override {
+    diag::Result<std::string> writeTempFile(std::string_view nameTemplate, const std::string& directory,
+                                            std::string_view suffix) override {
         writes->push_back(std::string(nameTemplate) + "|" + directory + "|" + std::string(suffix));
-        if (failWrite) return std::nullopt;
+        if (failWrite) return diag::Status::failure(diag::Reason::Failed);
         return directory + "/" + std::string(nameTemplate) + std::string(suffix);
     }
 };
