@@ -17,6 +17,9 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string errnoText(int err) { return std::strerror(err); }
 
+// A failure, one line naming the file and what is wrong.
+diag::Status failed(std::string line) { return diag::Status::described(diag::Reason::Failed, {}, std::move(line)); }
+
 // The steps of a relative path; none when it is empty or climbs out.
 bool splitSteps(std::string_view relative, std::vector<std::string>& steps) {
     std::size_t start = 0;
@@ -78,32 +81,29 @@ NewFolder& NewFolder::operator=(NewFolder&& other) noexcept {
     return *this;
 }
 
-bool NewFolder::open(const std::string& path, std::string& error) {
+diag::Status NewFolder::open(const std::string& path) {
     if (!kept_) removeWritten();
     *this = NewFolder();
     path_ = path;
     if (::mkdir(path.c_str(), 0755) == 0) {
         madeRoot_ = true;
     } else if (errno != EEXIST) {
-        error = path + ": cannot be created: " + errnoText(errno);
-        return false;
+        return failed(path + ": cannot be created: " + errnoText(errno));
     }
     folder_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder_) {
         const int err = errno;
-        error = path + ": " + (err == ENOTDIR ? std::string("not a folder") : errnoText(err));
         if (madeRoot_) ::rmdir(path.c_str());
         madeRoot_ = false;
-        return false;
+        return failed(path + ": " + (err == ENOTDIR ? std::string("not a folder") : errnoText(err)));
     }
-    return true;
+    return {};
 }
 
-UniqueFd NewFolder::openParent(std::string_view relative, std::string& name, bool create, std::string& error) {
+diag::Result<UniqueFd> NewFolder::openParent(std::string_view relative, std::string& name, bool create) {
     std::vector<std::string> steps;
     if (!folder_ || !splitSteps(relative, steps)) {
-        error = path_ + "/" + std::string(relative) + ": not a name inside the folder";
-        return UniqueFd();
+        return failed(path_ + "/" + std::string(relative) + ": not a name inside the folder");
     }
     name = steps.back();
     steps.pop_back();
@@ -116,79 +116,73 @@ UniqueFd NewFolder::openParent(std::string_view relative, std::string& name, boo
             if (::mkdirat(at.get(), step.c_str(), 0755) == 0) {
                 made_.push_back({shown, true});
             } else if (errno != EEXIST) {
-                error = path_ + "/" + shown + ": cannot be created: " + errnoText(errno);
-                return UniqueFd();
+                return failed(path_ + "/" + shown + ": cannot be created: " + errnoText(errno));
             }
             next = ::openat(at.get(), step.c_str(), kFolderFlags);
         }
         if (next < 0) {
-            error = path_ + "/" + shown + ": " + notAFolder(at.get(), step, errno);
-            return UniqueFd();
+            return failed(path_ + "/" + shown + ": " + notAFolder(at.get(), step, errno));
         }
         at = UniqueFd(next);
     }
-    if (!at) error = path_ + ": " + errnoText(errno);
+    if (!at) return failed(path_ + ": " + errnoText(errno));
     return at;
 }
 
-bool NewFolder::writeFile(std::string_view relative, std::string_view bytes, std::string& error) {
+diag::Status NewFolder::writeFile(std::string_view relative, std::string_view bytes) {
     std::string name;
-    const UniqueFd parent = openParent(relative, name, true, error);
-    if (!parent) return false;
-    if (const diag::Status replaced = replaceFileAt(parent.get(), name, bytes); !replaced) {
-        error = path_ + "/" + std::string(relative) + ": " + replaced.message();
-        return false;
+    const diag::Result<UniqueFd> parent = openParent(relative, name, true);
+    if (!parent) return parent.status();
+    if (const diag::Status replaced = replaceFileAt(parent->get(), name, bytes); !replaced) {
+        return failed(path_ + "/" + std::string(relative) + ": " + replaced.message());
     }
     made_.push_back({std::string(relative), false});
-    return true;
+    return {};
 }
 
-bool NewFolder::makeFolder(std::string_view relative, std::string& error) {
-    if (folder_ && namesTheFolderItself(relative)) return true;  // there already
+diag::Status NewFolder::makeFolder(std::string_view relative) {
+    if (folder_ && namesTheFolderItself(relative)) return {};  // there already
     std::string name;
-    const UniqueFd parent = openParent(relative, name, true, error);
-    if (!parent) return false;
-    if (::mkdirat(parent.get(), name.c_str(), 0755) == 0) {
+    const diag::Result<UniqueFd> parent = openParent(relative, name, true);
+    if (!parent) return parent.status();
+    if (::mkdirat(parent->get(), name.c_str(), 0755) == 0) {
         made_.push_back({std::string(relative), true});
-        return true;
+        return {};
     }
     const int err = errno;
     struct stat st {};
-    if (err == EEXIST && ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-        return true;
+    if (err == EEXIST && ::fstatat(parent->get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        return {};
     }
-    error = path_ + "/" + std::string(relative) + ": " +
-            (err == EEXIST ? notAFolder(parent.get(), name, err) : "cannot be created: " + errnoText(err));
-    return false;
+    return failed(path_ + "/" + std::string(relative) + ": " +
+                  (err == EEXIST ? notAFolder(parent->get(), name, err) : "cannot be created: " + errnoText(err)));
 }
 
-bool NewFolder::makeLink(std::string_view relative, const std::string& target, std::string& error) {
+diag::Status NewFolder::makeLink(std::string_view relative, const std::string& target) {
     std::string name;
-    const UniqueFd parent = openParent(relative, name, true, error);
-    if (!parent) return false;
-    if (::symlinkat(target.c_str(), parent.get(), name.c_str()) == 0) {
+    const diag::Result<UniqueFd> parent = openParent(relative, name, true);
+    if (!parent) return parent.status();
+    if (::symlinkat(target.c_str(), parent->get(), name.c_str()) == 0) {
         made_.push_back({std::string(relative), false});
-        return true;
+        return {};
     }
     const int err = errno;
     if (err == EEXIST) {
         // The same link made twice is one link.
         char held[4096];
-        const ssize_t n = ::readlinkat(parent.get(), name.c_str(), held, sizeof held);
-        if (n >= 0 && static_cast<std::size_t>(n) < sizeof held && std::string_view(held, n) == target) return true;
-        error = path_ + "/" + std::string(relative) + ": already exists";
-        return false;
+        const ssize_t n = ::readlinkat(parent->get(), name.c_str(), held, sizeof held);
+        if (n >= 0 && static_cast<std::size_t>(n) < sizeof held && std::string_view(held, n) == target) return {};
+        return failed(path_ + "/" + std::string(relative) + ": already exists");
     }
-    error = path_ + "/" + std::string(relative) + ": cannot be created: " + errnoText(err);
-    return false;
+    return failed(path_ + "/" + std::string(relative) + ": cannot be created: " + errnoText(err));
 }
 
 void NewFolder::removeWritten() noexcept {
     try {
         for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-            std::string name, ignored;
-            const UniqueFd parent = openParent(it->relative, name, false, ignored);
-            if (parent) ::unlinkat(parent.get(), name.c_str(), it->folder ? AT_REMOVEDIR : 0);
+            std::string name;
+            const diag::Result<UniqueFd> parent = openParent(it->relative, name, false);
+            if (parent) ::unlinkat(parent->get(), name.c_str(), it->folder ? AT_REMOVEDIR : 0);
         }
         made_.clear();
         folder_.reset();

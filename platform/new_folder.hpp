@@ -11,13 +11,15 @@
 // folder itself too when the run made it, so a failed capture leaves nothing
 // half-written behind.
 //
-// Errors are one line naming the file ("DIR/NAME: No space left on device").
+// A failure's message is one line naming the file ("DIR/NAME: No space left
+// on device").
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace platform::files {
@@ -33,16 +35,16 @@ public:
 
     // Opens `path` as the folder, making it (mode 0755) when it is missing;
     // its parent must exist. `path` itself may be a link to a folder.
-    bool open(const std::string& path, std::string& error);
+    diag::Status open(const std::string& path);
     bool isOpen() const noexcept { return static_cast<bool>(folder_); }
     const std::string& path() const noexcept { return path_; }
 
     // `relative` is a path inside the folder ("sys/class/net/eth0/address");
     // missing folders on the way are made. ".." and empty names are refused.
-    bool writeFile(std::string_view relative, std::string_view bytes, std::string& error);
-    bool makeFolder(std::string_view relative, std::string& error);
+    diag::Status writeFile(std::string_view relative, std::string_view bytes);
+    diag::Status makeFolder(std::string_view relative);
     // A new symbolic link holding `target` as it is.
-    bool makeLink(std::string_view relative, const std::string& target, std::string& error);
+    diag::Status makeLink(std::string_view relative, const std::string& target);
 
     // The run succeeded: what it wrote stays.
     void keep() noexcept { kept_ = true; }
@@ -50,7 +52,7 @@ public:
 private:
     // The folder that holds `relative`'s last step, opened, and that step's
     // name; folders on the way are made (and remembered) with `create`.
-    UniqueFd openParent(std::string_view relative, std::string& name, bool create, std::string& error);
+    diag::Result<UniqueFd> openParent(std::string_view relative, std::string& name, bool create);
     void removeWritten() noexcept;
 
     struct Made {

@@ -545,7 +545,7 @@ bool captureHost(const std::string& root, const std::string& dir,
         std::filesystem::create_directories(parent, ec);
     }
     platform::files::NewFolder out;
-    if (std::string why; !out.open(dir, why)) return fail(why);
+    if (const diag::Status opened = out.open(dir); !opened) return fail(opened.message());
 
     sim::Device scratch;
     auto tree = std::make_shared<Tree>(root, errors);
@@ -566,31 +566,29 @@ bool captureHost(const std::string& root, const std::string& dir,
     }
     // Machine paths are absolute; inside the capture they are relative.
     const auto inside = [](const std::string& machinePath) { return machinePath.substr(1); };
-    std::string problem;
     // Reading again adds to the list; walk a copy.
     const std::vector<Tree::Touched> touched = tree->touched();
     for (const Tree::Touched& t : touched) {
-        bool written = true;
+        diag::Status written;
         switch (t.kind) {
-            case Tree::Touched::Kind::directory: written = out.makeFolder(inside(t.path), problem); break;
+            case Tree::Touched::Kind::directory: written = out.makeFolder(inside(t.path)); break;
             case Tree::Touched::Kind::link: {
-                if (const auto link = tree->linkTarget(t.path)) written = out.makeLink(inside(t.path), *link, problem);
+                if (const auto link = tree->linkTarget(t.path)) written = out.makeLink(inside(t.path), *link);
                 break;
             }
             case Tree::Touched::Kind::file: {
                 // Every file the builder read passed a limit of at most this.
-                if (const auto bytes = tree->read(t.path, kLargestRead)) {
-                    written = out.writeFile(inside(t.path), *bytes, problem);
-                }
+                if (const auto bytes = tree->read(t.path, kLargestRead))
+                    written = out.writeFile(inside(t.path), *bytes);
                 break;
             }
         }
-        if (!written) return fail(problem + "; nothing of the capture was kept");
+        if (!written) return fail(written.message() + "; nothing of the capture was kept");
     }
     if (nvmeLog) {
         const std::string_view page(reinterpret_cast<const char*>(nvmeLog->data()), nvmeLog->size());
-        if (!out.writeFile(inside(healthLogFileOf(drive.name)), page, problem)) {
-            return fail(problem + "; nothing of the capture was kept");
+        if (const diag::Status written = out.writeFile(inside(healthLogFileOf(drive.name)), page); !written) {
+            return fail(written.message() + "; nothing of the capture was kept");
         }
     }
     out.keep();

@@ -30,6 +30,9 @@ std::string contents(const fs::path& path) {
     return text.str();
 }
 
+// "" when the step worked, else its one-line message.
+std::string failure(const diag::Status& status) { return status ? std::string() : status.message(); }
+
 class NewFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,15 +53,14 @@ TEST_F(NewFolderTest, KeptFilesFoldersAndLinksStay) {
     const fs::path dir = base_ / "capture";
     {
         platform::files::NewFolder folder;
-        std::string error;
-        ASSERT_TRUE(folder.open(dir.string(), error)) << error;
-        EXPECT_TRUE(folder.writeFile("sys/class/net/eth0/address", "a4:83:e7:2c:51:9d\n", error)) << error;
-        EXPECT_TRUE(folder.writeFile("manifest.json", "{}\n", error)) << error;
-        EXPECT_TRUE(folder.makeFolder("sys/class/thermal", error)) << error;
-        EXPECT_TRUE(folder.makeFolder("sys/class/thermal", error)) << error;  // already there: fine
-        EXPECT_TRUE(folder.makeFolder("", error)) << error;                   // the folder itself
-        EXPECT_FALSE(folder.makeFolder("..", error));
-        EXPECT_TRUE(folder.makeLink("etc/localtime", "/usr/share/zoneinfo/Europe/Berlin", error)) << error;
+        ASSERT_EQ(failure(folder.open(dir.string())), "");
+        EXPECT_EQ(failure(folder.writeFile("sys/class/net/eth0/address", "a4:83:e7:2c:51:9d\n")), "");
+        EXPECT_EQ(failure(folder.writeFile("manifest.json", "{}\n")), "");
+        EXPECT_EQ(failure(folder.makeFolder("sys/class/thermal")), "");
+        EXPECT_EQ(failure(folder.makeFolder("sys/class/thermal")), "");  // already there: fine
+        EXPECT_EQ(failure(folder.makeFolder("")), "");                   // the folder itself
+        EXPECT_FALSE(folder.makeFolder(".."));
+        EXPECT_EQ(failure(folder.makeLink("etc/localtime", "/usr/share/zoneinfo/Europe/Berlin")), "");
         folder.keep();
     }
     EXPECT_EQ(contents(dir / "sys/class/net/eth0/address"), "a4:83:e7:2c:51:9d\n");
@@ -83,8 +85,7 @@ TEST_F(NewFolderTest, WhatIsPlantedInsideIsNeitherFollowedNorReplaced) {
     fs::create_directory(dir / "folder.bin");
 
     platform::files::NewFolder folder;
-    std::string error;
-    ASSERT_TRUE(folder.open(dir.string(), error)) << error;
+    ASSERT_EQ(failure(folder.open(dir.string())), "");
     struct Case {
         std::string relative;
         std::string words;
@@ -97,13 +98,12 @@ TEST_F(NewFolderTest, WhatIsPlantedInsideIsNeitherFollowedNorReplaced) {
                                            {"linked/new.bin", "symbolic link"},
                                            {"../escape.bin", "not a name inside"},
                                            {"", "not a name inside"}}) {
-        error.clear();
-        EXPECT_FALSE(folder.writeFile(c.relative, "new", error)) << c.relative;
+        const std::string error = failure(folder.writeFile(c.relative, "new"));
         EXPECT_NE(error.find(c.words), std::string::npos) << c.relative << ": " << error;
         EXPECT_NE(error.find(dir.string()), std::string::npos) << error;  // names the file
     }
-    EXPECT_FALSE(folder.makeFolder("linked/inner", error));
-    EXPECT_FALSE(folder.makeLink("ftl-stats.bin", "elsewhere", error));
+    EXPECT_FALSE(folder.makeFolder("linked/inner"));
+    EXPECT_FALSE(folder.makeLink("ftl-stats.bin", "elsewhere"));
     EXPECT_EQ(contents(outside), "keep me");
     EXPECT_FALSE(fs::exists(base_ / "missing"));
     EXPECT_FALSE(fs::exists(base_ / "new.bin"));
@@ -122,12 +122,11 @@ TEST_F(NewFolderTest, WhatIsNotKeptIsTakenOut) {
     for (const fs::path& dir : {made, existing}) {
         {
             platform::files::NewFolder folder;
-            std::string error;
-            ASSERT_TRUE(folder.open(dir.string(), error)) << error;
-            ASSERT_TRUE(folder.writeFile("proc/sys/kernel/hostname", "box\n", error)) << error;
-            ASSERT_TRUE(folder.makeFolder("sys/class/hwmon", error)) << error;
-            ASSERT_TRUE(folder.makeLink("etc/localtime", "/usr/share/zoneinfo/UTC", error)) << error;
-            ASSERT_TRUE(folder.writeFile("one.bin", "1", error)) << error;
+            ASSERT_EQ(failure(folder.open(dir.string())), "");
+            ASSERT_EQ(failure(folder.writeFile("proc/sys/kernel/hostname", "box\n")), "");
+            ASSERT_EQ(failure(folder.makeFolder("sys/class/hwmon")), "");
+            ASSERT_EQ(failure(folder.makeLink("etc/localtime", "/usr/share/zoneinfo/UTC")), "");
+            ASSERT_EQ(failure(folder.writeFile("one.bin", "1")), "");
             if (dir == existing) std::ofstream(dir / "theirs.txt") << "not ours";
         }
         if (dir == made) {
@@ -144,13 +143,12 @@ TEST_F(NewFolderTest, WhatIsNotKeptIsTakenOut) {
 TEST_F(NewFolderTest, OpeningSaysWhatIsWrong) {
     std::ofstream(base_ / "file") << "x";
     platform::files::NewFolder folder;
-    std::string error;
-    EXPECT_FALSE(folder.open((base_ / "file").string(), error));
-    EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
-    EXPECT_FALSE(folder.open((base_ / "no/such/parent").string(), error));
-    EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
+    const std::string onFile = failure(folder.open((base_ / "file").string()));
+    EXPECT_NE(onFile.find("not a folder"), std::string::npos) << onFile;
+    const std::string noParent = failure(folder.open((base_ / "no/such/parent").string()));
+    EXPECT_NE(noParent.find("cannot be created"), std::string::npos) << noParent;
     EXPECT_FALSE(fs::exists(base_ / "no"));
-    EXPECT_FALSE(folder.writeFile("a.bin", "x", error));  // nothing open
+    EXPECT_FALSE(folder.writeFile("a.bin", "x"));  // nothing open
 }
 
 }  // namespace

@@ -207,8 +207,8 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
     // Every file goes in through the safe writes, and a capture that fails
     // takes out again what it wrote (and the folder, when it made it).
     platform::files::NewFolder folder;
-    if (std::string why; !folder.open(dir.string(), why)) {
-        out.usageProblem = "capture: " + why;
+    if (const diag::Status opened = folder.open(dir.string()); !opened) {
+        out.usageProblem = "capture: " + opened.message();
         return out;
     }
 
@@ -233,7 +233,7 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
 
     pv::Value files = pv::Array();
     std::map<std::string, std::vector<const CapturedBuffer*>> seen;
-    std::string problem;
+    diag::Status written;
     for (const CapturedBuffer& b : buffers) {
         std::string name = fileName(b);
         // The library asks some commands more than once; the same answer is
@@ -245,7 +245,7 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
         earlier.push_back(&b);
         if (earlier.size() > 1) name.insert(name.size() - 4, "-" + std::to_string(earlier.size()));
         const std::string_view bytes(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size());
-        if (!folder.writeFile(name, bytes, problem)) break;
+        if (!(written = folder.writeFile(name, bytes))) break;
         files.append(pv::Dictionary({{"file", pv::String(name)},
                                      {"what", pv::String(b.what)},
                                      {"command", pv::U64(b.command)},
@@ -255,12 +255,12 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
                                      {"size", pv::U64(b.bytes.size())}}));
     }
     pv::Value manifest = pv::Dictionary({{"format_version", pv::I64(1)}, {"controller", controller}, {"files", files}});
-    if (problem.empty()) {
+    if (written) {
         const std::string text = pv::toJson(manifest, {pv::JsonForm::json, 2}) + "\n";
-        if (folder.writeFile("manifest.json", text, problem)) folder.keep();
+        if ((written = folder.writeFile("manifest.json", text))) folder.keep();
     }
-    if (!problem.empty()) {
-        session.warnings.add("capture: " + problem + "; nothing of the capture was kept");
+    if (!written) {
+        session.warnings.add("capture: " + written.message() + "; nothing of the capture was kept");
         out.success = false;
     }
     if (files.count() == 0) {
