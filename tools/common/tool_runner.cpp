@@ -57,27 +57,34 @@ std::string oneLine(std::string_view text) {
 // The --log file, appended to: a regular file, or a terminal or other
 // character device. Opened without blocking, so a named pipe nobody reads
 // is refused rather than waited on.
-FilePtr openLogFile(const std::string& path, std::string& why) {
+diag::Result<FilePtr> openLogFile(const std::string& path) {
+    const auto notForALog = [](mode_t mode) {
+        return diag::Status::described(
+            diag::Reason::BadInput, {},
+            "is " + platform::files::describeFileType(mode) + ", not a file a log can go to");
+    };
+    const auto failedCall = [](int err) {
+        return diag::Status::described(diag::Reason::Failed, {}, std::strerror(err));
+    };
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
+        const int err = errno;
         struct stat st {};
-        why = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
-                  ? "is " + platform::files::describeFileType(st.st_mode) + ", not a file a log can go to"
-                  : std::strerror(errno);
-        return nullptr;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notForALog(st.st_mode);
+        return failedCall(err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
-        why = "is " + platform::files::describeFileType(st.st_mode) + ", not a file a log can go to";
         ::close(fd);
-        return nullptr;
+        return notForALog(st.st_mode);
     }
     // Writes to a terminal may wait; only the open had to be kept from it.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "a");
     if (file == nullptr) {
-        why = std::strerror(errno);
+        const int err = errno;
         ::close(fd);
+        return failedCall(err);
     }
     return FilePtr(file);
 }
@@ -213,12 +220,12 @@ int ToolRunner::execute(const Run& run) {
 
     FilePtr logFile;
     if (!options_.logFile.empty()) {
-        std::string why;
-        logFile = openLogFile(options_.logFile, why);
-        if (!logFile) {
-            printError(usageLine("--log: " + options_.logFile + ": " + why));
+        diag::Result<FilePtr> opened = openLogFile(options_.logFile);
+        if (!opened) {
+            printError(usageLine("--log: " + options_.logFile + ": " + opened.status().message()));
             return kExitUsage;
         }
+        logFile = std::move(*opened);
     }
     auto sink = std::make_shared<LogSink>(stderr, verbosity_, logFile.get());
     const auto fail = [&](std::string_view line) { sink->writeToolLine(line, LineRank::error); };
