@@ -18,12 +18,22 @@ template <typename... Args> void sysLog(SysLevel level, std::string_view fmt, co
     systemLog().write(level, pv::format(fmt, args...));
 }
 
+// A line that says what it reports (a fault, say), so that readers of the log
+// need not tell it from its text.
+template <typename... Args> void sysLog(SysLevel level, LineKind kind, std::string_view fmt, const Args&... args) {
+    systemLog().write(level, pv::format(fmt, args...), kind);
+}
+
 template <typename... Args> void consoleOut(std::string_view fmt, const Args&... args) {
     console().out(pv::format(fmt, args...));
 }
 
 template <typename... Args> void consoleErr(std::string_view fmt, const Args&... args) {
     console().err(pv::format(fmt, args...));
+}
+
+template <typename... Args> void consoleErr(LineKind kind, std::string_view fmt, const Args&... args) {
+    console().err(pv::format(fmt, args...), kind);
 }
 
 }  // namespace platform

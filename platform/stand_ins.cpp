@@ -94,13 +94,13 @@ public:
 
 class DroppedSystemLog final : public SystemLog {
 public:
-    void write(SysLevel, std::string_view) override {}
+    void write(SysLevel, std::string_view, LineKind) override {}
 };
 
 class DroppedConsole final : public Console {
 public:
     void out(std::string_view) override {}
-    void err(std::string_view) override {}
+    void err(std::string_view, LineKind) override {}
 };
 
 class SystemTemporaryHost final : public Host {

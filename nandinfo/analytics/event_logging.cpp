@@ -71,7 +71,7 @@ pv::Value createAndLogFTLFieldsToKavixForEvent() {
             platform::sysLog(SysLevel::Notice, e.succeeded);
             mergeInto(result, payload);
         } else {
-            platform::sysLog(SysLevel::Notice, e.failed);
+            platform::sysLog(SysLevel::Notice, platform::LineKind::fault, e.failed);
         }
     }
     return result;
@@ -103,7 +103,7 @@ pv::Value createAndLogMSPFieldsToKavixForEvent() {
             // payload the service has yet to ask for.
             result.set(kESR_MSP_msp_index, payload.deepCopy());
         } else {
-            platform::sysLog(SysLevel::Notice,
+            platform::sysLog(SysLevel::Notice, platform::LineKind::fault,
                              "NANDInfo: createAndLogMSPFieldsToKavixForEvent: FAILED to log "
                              "massStorage_NANDInfo_MSPCounters_1 using AnalyticsSendEventLazy\n");
             SetAPIErrorMessage("createAndLogMSPFieldsToKavixForEvent: AnalyticsSendEventLazy failed to log to KX");
@@ -132,7 +132,7 @@ pv::Value createAndLogStorageStatsToKavixForEvent() {
                          "massStorage_NANDInfo_StorageStats_1 using AnalyticsSendEventLazy\n");
         mergeInto(result, payload);
     } else {
-        platform::sysLog(SysLevel::Notice,
+        platform::sysLog(SysLevel::Notice, platform::LineKind::fault,
                          "NANDInfo: createAndLogStorageStatsToKavixForEvent: FAILED to log "
                          "massStorage_NANDInfo_StorageStats_1 using AnalyticsSendEventLazy\n");
     }

@@ -23,7 +23,8 @@ void note(std::string_view text) { platform::sysLog(platform::SysLevel::Notice, 
 // Records the failure as the library error and in the system log.
 void fail(std::string_view what) {
     SetAPIErrorMessage("CopyNANDInfoWithOptions: %s", std::string(what).c_str());
-    platform::sysLog(platform::SysLevel::Notice, "NANDInfo: CopyNANDInfoWithOptions: %s\n", what);
+    platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault, "NANDInfo: CopyNANDInfoWithOptions: %s\n",
+                     what);
 }
 
 // Sends one family; its payloads join `result` when there is one.

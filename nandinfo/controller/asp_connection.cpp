@@ -19,7 +19,7 @@ int openASPConnection(ASPConnection* connection) {
         connection->connection != 0) {
         return 1;
     }
-    platform::consoleErr("Can't get ASP Connection!\n");
+    platform::consoleErr(platform::LineKind::controllerOpenFailed, "Can't get ASP Connection!\n");
     closeASPConnection(connection);
     return 0;
 }

@@ -23,7 +23,9 @@ pv::Value numberFromMemory(const void* value, NumberTypeCode type) {
 
 pv::Value createNumber(const void* value, NumberTypeCode type) {
     pv::Value number = numberFromMemory(value, type);
-    if (!number) platform::sysLog(platform::SysLevel::Notice, "Failed to create PVNumber from value: %p", value);
+    if (!number)
+        platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault,
+                         "Failed to create PVNumber from value: %p", value);
     return number;
 }
 

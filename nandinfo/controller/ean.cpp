@@ -35,11 +35,12 @@ std::array<char, 4> characters(std::uint32_t code) {
 diag::Result<ControllerConnection> connectEAN() {
     diag::Result<ControllerConnection> found = ControllerConnection::findClass(kEANServiceClass);
     if (!found) {
-        platform::sysLog(platform::SysLevel::Notice, "getEANConnection: Couldn't find ZorvaNVMeEAN object\n");
+        platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault,
+                         "getEANConnection: Couldn't find ZorvaNVMeEAN object\n");
         return found;
     }
     if (const diag::Status opened = found->open(); !opened) {
-        platform::sysLog(platform::SysLevel::Notice,
+        platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault,
                          "getEANConnection: IOServiceOpen on ZorvaNVMeEAN failed kernResult:%x\n",
                          static_cast<std::uint32_t>(opened.code()));
         return opened;
@@ -51,7 +52,8 @@ std::uint64_t readCounter(const EANRead& read, std::uint32_t imageCode) {
     const std::array<char, 4> c = characters(imageCode);
     const diag::Result<ControllerConnection> connection = connectEAN();
     if (!connection) {
-        platform::sysLog(platform::SysLevel::Notice, read.noConnectionMessage, imageCode, c[0], c[1], c[2], c[3]);
+        platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault, read.noConnectionMessage, imageCode,
+                         c[0], c[1], c[2], c[3]);
         return 0;
     }
     const std::array<std::uint64_t, 1> input{imageCode};
@@ -60,8 +62,8 @@ std::uint64_t readCounter(const EANRead& read, std::uint32_t imageCode) {
     const platform::Status status = platform::registry().callMethod(connection->connection(), read.selector, input, {},
                                                                     &output, &outputCount, nullptr, nullptr);
     if (status != platform::kSuccess) {
-        platform::sysLog(platform::SysLevel::Notice, read.callFailedMessage, imageCode, c[0], c[1], c[2], c[3],
-                         static_cast<std::uint32_t>(status));
+        platform::sysLog(platform::SysLevel::Notice, platform::LineKind::fault, read.callFailedMessage, imageCode, c[0],
+                         c[1], c[2], c[3], static_cast<std::uint32_t>(status));
         return 0;
     }
     return outputCount >= 1 ? output : 0;

@@ -58,7 +58,8 @@ platform::Handle ANDConnect(const nand_exporter_t** exporter) {
     }
     store(exporter, found->row());
     if (const diag::Status opened = found->open(); !opened) {
-        platform::consoleErr("IOServiceOpen failed for class '%s', result 0x%x\n", found->row()->className,
+        platform::consoleErr(platform::LineKind::controllerOpenFailed,
+                             "IOServiceOpen failed for class '%s', result 0x%x\n", found->row()->className,
                              static_cast<std::uint32_t>(opened.code()));
         return 0;
     }

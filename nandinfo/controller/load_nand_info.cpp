@@ -16,7 +16,7 @@ int _load_nand_info(const nand_exporter_t** exporter, LegacyStatsContext* cxt) {
     }
     ControllerConnection& controller = *found;
     if (!controller.open()) {
-        platform::consoleErr("Could not get connection to service\n");
+        platform::consoleErr(platform::LineKind::controllerOpenFailed, "Could not get connection to service\n");
         return 0;
     }
 

@@ -34,7 +34,7 @@ pv::Value NandRecommendsContentDeletion() {
     }
     ControllerConnection& controller = *found;
     if (!controller.open()) {
-        platform::consoleErr("Could not get connection to service\n");
+        platform::consoleErr(platform::LineKind::controllerOpenFailed, "Could not get connection to service\n");
         return pv::Bool(false);
     }
     const bool recommended = askController(controller, controller.row()->contentDeletionSelector);

@@ -101,7 +101,7 @@ pv::Value DumpStorageStructuredLog(const pv::Value& flag) {
     ControllerConnection& controller = *found;
     if (!controller.open()) {
         controller.release();
-        platform::consoleErr("Could not get connection to service\n");
+        platform::consoleErr(platform::LineKind::controllerOpenFailed, "Could not get connection to service\n");
         return pv::Bool(false);
     }
 

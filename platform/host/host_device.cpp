@@ -329,7 +329,7 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         const NvmeLogRead read = readNvmeHealthLogFromDevice(source);
         if (!read.ok) {
             if (read.permissionDenied) {
-                tree_.malformed(source, noPermissionText(read.error, source));
+                tree_.denied(source, noPermissionText(read.error, source));
             } else {
                 tree_.malformed(source, "cannot read the NVMe health log: " + read.error);
             }
@@ -344,7 +344,7 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
             // The tree's file stands for the device node: one this user may
             // not read is the same case as the node's.
             if (openError == EACCES || openError == EPERM) {
-                tree_.malformed(source, noPermissionText(std::strerror(openError), tree_.path(source)));
+                tree_.denied(source, noPermissionText(std::strerror(openError), tree_.path(source)));
             }
             // A file too large was reported by the read; a missing one is no health data.
             return std::nullopt;
@@ -520,8 +520,8 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
     // lives with the device's services, as long as the storage driver that
     // may still report through it.
     sim::LogRecorder* logs = &device->logs();
-    auto tree = std::make_shared<Tree>(host.root, [logs](const std::string& line) {
-        logs->add(sim::LogLine{"host", -1, "error", line});
+    auto tree = std::make_shared<Tree>(host.root, [logs](const std::string& line, platform::LineKind kind) {
+        logs->add(sim::LogLine{"host", -1, "error", line, kind});
     });
     Builder(*device, tree).run();
     return device;
@@ -531,10 +531,9 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 
 namespace host {
 
-bool captureHost(const std::string& root, const std::string& dir,
-                 const std::function<void(const std::string&)>& errors) {
+bool captureHost(const std::string& root, const std::string& dir, const HostLineSink& errors) {
     const auto fail = [&](const std::string& line) {
-        if (errors) errors(line);
+        if (errors) errors(line, platform::LineKind::fault);
         return false;
     };
     // The folders above the capture are made the ordinary way; everything in
@@ -559,7 +558,8 @@ bool captureHost(const std::string& root, const std::string& dir,
             nvmeLog = read.page;
         } else if (errors) {
             errors("/dev/" + drive.name + ": the NVMe health log is not in the capture: " + read.error +
-                   (read.permissionDenied ? " (run as root to include it)" : ""));
+                       (read.permissionDenied ? " (run as root to include it)" : ""),
+                   platform::LineKind::fault);
         }
     } else {
         (void)healthBuffer(*tree, drive);  // reads the eMMC files or the tree's log page

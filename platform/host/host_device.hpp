@@ -18,9 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/logs.hpp"
 #include "platform/sim/profile.hpp"
 
 namespace host {
+
+// Where the host platform's error lines go, each with what it reports.
+using HostLineSink = std::function<void(const std::string& line, platform::LineKind kind)>;
 
 struct HostOptions {
     // The machine's root: "/" (the running system) or a tree laid out like it.
@@ -39,13 +43,13 @@ sim::ProfileResult loadHostDevice(const HostOptions& host, const sim::DeviceOpti
 // through a temporary file and a rename (platform/new_folder.hpp). Error
 // lines go to `errors`. False, with one line naming the file, when something
 // cannot be written; nothing of the capture is then left in `dir`.
-bool captureHost(const std::string& root, const std::string& dir,
-                 const std::function<void(const std::string&)>& errors);
+bool captureHost(const std::string& root, const std::string& dir, const HostLineSink& errors);
 
 // The words that begin the error line for an NVMe health log page this user
 // may not read (the device node on the machine, the tree's file with --root).
-// The storage controller cannot be opened then; tools that print the storage
-// library's own lines about that take this line as the explanation.
+// The storage controller cannot be opened then; the line is of kind
+// controllerAccessDenied, and tools that print the storage library's own
+// lines about that take it as the explanation.
 inline constexpr std::string_view kNoPermissionToReadHealthLog = "no permission to read the NVMe health log";
 
 // The file holding the NVMe health log page in a tree (--root): "/dev/nvmeN.health-log".

@@ -144,7 +144,11 @@ std::optional<std::string> Tree::linkTarget(std::string_view machinePath) const 
 }
 
 void Tree::malformed(std::string_view machinePath, std::string_view what) const {
-    if (errors_) errors_(path(machinePath) + ": " + std::string(what));
+    if (errors_) errors_(path(machinePath) + ": " + std::string(what), platform::LineKind::fault);
+}
+
+void Tree::denied(std::string_view machinePath, std::string_view what) const {
+    if (errors_) errors_(path(machinePath) + ": " + std::string(what), platform::LineKind::controllerAccessDenied);
 }
 
 }  // namespace host

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/logs.hpp"
+
 namespace host {
 
 // A sysfs attribute is at most a page.
@@ -20,7 +22,9 @@ inline constexpr std::size_t kAttributeLimit = 4096;
 
 class Tree {
 public:
-    using ErrorSink = std::function<void(const std::string& line)>;
+    // One error line and what it reports (a fault, or the account of a
+    // controller this user may not open).
+    using ErrorSink = std::function<void(const std::string& line, platform::LineKind kind)>;
 
     Tree(std::string root, ErrorSink errors);
 
@@ -47,6 +51,9 @@ public:
 
     // One error line: "PATH: what".
     void malformed(std::string_view machinePath, std::string_view what) const;
+    // The same for a file this user may not read that keeps the flash
+    // controller from being opened: the line says how to get access.
+    void denied(std::string_view machinePath, std::string_view what) const;
 
     // What was looked at so far, by machine path: files read, directories
     // listed or found, links read (what a capture copies).

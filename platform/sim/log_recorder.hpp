@@ -7,15 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/logs.hpp"
+
 namespace sim {
 
 // Log lines of every channel, recorded for tests and echoed to a sink (the
 // tools print them on standard error or to --log as "CHANNEL[CATEGORY] LEVEL: TEXT").
 struct LogLine {
-    std::string channel;  // "diag", "syslog", "stdout", "stderr"
+    std::string channel;  // "diag", "syslog", "stdout", "stderr", "host"
     int category = -1;    // diagnostics-log category; -1 for the other channels
     std::string level;    // "default", "debug", "error", "notice", ...; "" for stdout/stderr
     std::string text;
+    // What the line reports, as its writer said: plain unless it is a fault
+    // or one of the controller's open failures or their explanation.
+    platform::LineKind kind = platform::LineKind::plain;
 };
 
 class LogRecorder {

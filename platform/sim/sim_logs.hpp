@@ -19,7 +19,8 @@ private:
 class SimSystemLog final : public platform::SystemLog {
 public:
     explicit SimSystemLog(LogRecorder& logs) : logs_(logs) {}
-    void write(platform::SysLevel level, std::string_view text) override;
+    using platform::SystemLog::write;
+    void write(platform::SysLevel level, std::string_view text, platform::LineKind kind) override;
 
 private:
     LogRecorder& logs_;
@@ -29,7 +30,8 @@ class SimConsole final : public platform::Console {
 public:
     explicit SimConsole(LogRecorder& logs) : logs_(logs) {}
     void out(std::string_view text) override;
-    void err(std::string_view text) override;
+    using platform::Console::err;
+    void err(std::string_view text, platform::LineKind kind) override;
 
 private:
     LogRecorder& logs_;

@@ -59,7 +59,8 @@ TEST(LogSink, EachVerbosityShowsItsLevelsAndTheLogFileGetsAll) {
         {"diag", 6, "error", "bad"},
         {"diag", 6, "debug", "detail"},
         {"syslog", -1, "notice", "NANDInfo: findNandExporter: Controller found: X"},
-        {"syslog", -1, "notice", "GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0"},
+        {"syslog", -1, "notice", "GetImageSize: IOConnectCallMethod failed (key (1): XXXX) kernResult:e00002f0",
+         platform::LineKind::fault},
         {"syslog", -1, "warning", "w"},
         {"syslog", -1, "critical", "c"},
         {"syslog", -1, "error", "e"},
@@ -122,11 +123,14 @@ TEST(LogSink, EachVerbosityShowsItsLevelsAndTheLogFileGetsAll) {
 TEST(LogSink, NoPermissionLineFoldsTheLibrarysOpenFailures) {
     const sim::LogLine explanation{"host", -1, "error",
                                    "/dev/nvme0: no permission to read the NVMe health log (Permission denied); run as "
-                                   "root, or grant this user access to /dev/nvme0"};
+                                   "root, or grant this user access to /dev/nvme0",
+                                   platform::LineKind::controllerAccessDenied};
+    constexpr platform::LineKind openFailed = platform::LineKind::controllerOpenFailed;
     const std::vector<sim::LogLine> library = {
-        {"stderr", -1, "", "Could not get connection to service\n"},
-        {"stderr", -1, "", "IOServiceOpen failed for class 'ZorvaEmbeddedNVMeController', result 0xe00002cd\n"},
-        {"stderr", -1, "", "Can't get ASP Connection!\n"},
+        {"stderr", -1, "", "Could not get connection to service\n", openFailed},
+        {"stderr", -1, "", "IOServiceOpen failed for class 'ZorvaEmbeddedNVMeController', result 0xe00002cd\n",
+         openFailed},
+        {"stderr", -1, "", "Can't get ASP Connection!\n", openFailed},
     };
     const std::string hostLine = tools::LogSink::formatLine(explanation);
     std::string libraryText;
@@ -152,6 +156,42 @@ TEST(LogSink, NoPermissionLineFoldsTheLibrarysOpenFailures) {
     EXPECT_EQ(written(library, tools::Verbosity::normal), libraryText);
     sink.write({"stderr", -1, "", "Could not retrieve data from driver for selector 2\n"});
     EXPECT_EQ(sink.faults(), 1u);
+}
+
+// The kind a line's writer gave decides, never its words: a plain notice that
+// reads like a failure is progress, a fault notice that reads like progress is
+// a warning, and text like the library's open failures folds nothing unless
+// its writer said that is what it is.
+TEST(LogSink, RanksAndFoldsByKindNotByText) {
+    using platform::LineKind;
+    struct Case {
+        sim::LogLine line;
+        tools::LineRank rank;
+    };
+    const Case cases[] = {
+        {{"syslog", -1, "notice", "NANDInfo: error counters read, nothing failed"}, tools::LineRank::info},
+        {{"syslog", -1, "notice", "NANDInfo: done", LineKind::fault}, tools::LineRank::warning},
+        {{"syslog", -1, "notice", "Could not get connection to service", LineKind::controllerOpenFailed},
+         tools::LineRank::warning},
+        // A level that says it all is not changed by the kind.
+        {{"syslog", -1, "error", "e"}, tools::LineRank::error},
+        {{"syslog", -1, "debug", "d", LineKind::fault}, tools::LineRank::debug},
+        {{"diag", 6, "default", "Unable to read", LineKind::plain}, tools::LineRank::info},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tools::LogSink::rank(c.line), c.rank) << c.line.text;
+
+    const std::unique_ptr<std::FILE, FileCloser> console(std::tmpfile());
+    tools::LogSink sink(console.get(), tools::Verbosity::normal);
+    // Reads like the explanation, but is a plain host error: it explains nothing.
+    sink.write({"host", -1, "error", "/dev/nvme0: no permission to read the NVMe health log (Permission denied)"});
+    sink.write({"stderr", -1, "", "Could not get connection to service\n", LineKind::controllerOpenFailed});
+    EXPECT_EQ(sink.faults(), 2u);
+    // The explanation itself; after it, only lines of the open-failure kind fold.
+    sink.write({"host", -1, "error", "access", LineKind::controllerAccessDenied});
+    sink.write({"stderr", -1, "", "Could not get connection to service\n"});
+    sink.write({"stderr", -1, "", "anything at all\n", LineKind::controllerOpenFailed});
+    EXPECT_EQ(sink.faults(), 3u);
+    EXPECT_EQ(sink.lastFault(), "Could not get connection to service");
 }
 
 }  // namespace

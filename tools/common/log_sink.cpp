@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/host_device.hpp"
-
 namespace tools {
 namespace {
 
@@ -15,33 +13,6 @@ bool isRawChannel(std::string_view channel) noexcept { return channel == "stdout
 
 bool isErrorLevel(std::string_view level) noexcept {
     return level == "error" || level == "critical" || level == "alert" || level == "emergency";
-}
-
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool containsWord(std::string_view text, std::string_view word) noexcept {
-    if (word.size() > text.size()) return false;
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        bool same = true;
-        for (std::size_t j = 0; j < word.size() && same; ++j) same = lower(text[i + j]) == word[j];
-        if (same) return true;
-    }
-    return false;
-}
-
-// The storage library's lines for a flash controller it could not open.
-constexpr std::string_view kControllerOpenFailures[] = {
-    "Could not get connection to service",
-    "IOServiceOpen failed for class ",
-    "Can't get ASP Connection!",
-};
-
-bool isControllerOpenFailure(const sim::LogLine& line) noexcept {
-    if (line.channel != "stderr") return false;
-    for (std::string_view text : kControllerOpenFailures) {
-        if (std::string_view(line.text).substr(0, text.size()) == text) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -72,14 +43,6 @@ std::string LogSink::formatLine(const sim::LogLine& line) {
     return out;
 }
 
-bool LogSink::reportsFault(std::string_view text) noexcept {
-    for (std::string_view word : {"fail", "could not", "couldn't", "cannot", "can't", "unable", "not found",
-                                  "not supported", "invalid", "error"}) {
-        if (containsWord(text, word)) return true;
-    }
-    return false;
-}
-
 LineRank LogSink::rank(const sim::LogLine& line) noexcept {
     if (line.channel == "stderr") return LineRank::error;
     if (line.channel == "stdout") return LineRank::info;
@@ -88,7 +51,7 @@ LineRank LogSink::rank(const sim::LogLine& line) noexcept {
     if (level == "debug") return LineRank::debug;
     if (line.channel == "syslog") {
         if (level == "warning") return LineRank::warning;
-        if (level == "notice" && reportsFault(line.text)) return LineRank::warning;
+        if (level == "notice" && line.kind != platform::LineKind::plain) return LineRank::warning;
     }
     return LineRank::info;
 }
@@ -121,11 +84,10 @@ void LogSink::emit(Output& out, const std::string& text, bool raw, bool stamped)
 }
 
 void LogSink::write(const sim::LogLine& line) {
-    const bool folded = controllerExplained_ && isControllerOpenFailure(line);
-    // The host's explanation is the platform's line, not the library's: a
-    // command that repeats the library's faults as warnings leaves it out.
-    const bool explanation =
-        line.channel == "host" && line.text.find(host::kNoPermissionToReadHealthLog) != std::string::npos;
+    const bool folded = controllerExplained_ && line.kind == platform::LineKind::controllerOpenFailed;
+    // The explanation is the platform's line, not the library's: a command
+    // that repeats the library's faults as warnings leaves it out.
+    const bool explanation = line.kind == platform::LineKind::controllerAccessDenied;
     controllerExplained_ = controllerExplained_ || explanation;
     const LineRank r = folded ? LineRank::info : rank(line);
     if (r <= LineRank::warning && !explanation) {

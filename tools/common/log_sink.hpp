@@ -9,7 +9,7 @@
 //            worse, and the library's standard-error text
 //   normal   (the default) also warnings: system-log warnings, and
 //            system-log notices that report a fault (a read that failed, a
-//            service that could not be found)
+//            service that could not be found: the line's kind says so)
 //   verbose  (-v) also notices and info: every other diagnostics-log and
 //            system-log line, and the library's standard-output text
 //   debug    (-vv) also debug lines
@@ -19,10 +19,14 @@
 //
 // Once the host platform has said that the flash controller cannot be opened
 // because this user may not read the drive's health log (one error line that
-// says how to get it), the storage library's own lines that only say it could
-// not open or connect to the controller are folded into it: they rank as info
-// (shown with -v, always in the log file) and are not counted as faults; nor
-// is the host's line, so that no command repeats it as a warning.
+// says how to get it, of kind controllerAccessDenied), the storage library's
+// own lines that only say it could not open or connect to the controller
+// (kind controllerOpenFailed) are folded into it: they rank as info (shown
+// with -v, always in the log file) and are not counted as faults; nor is the
+// host's line, so that no command repeats it as a warning.
+//
+// Lines are ranked and folded by their channel, level and kind alone, never
+// by their text.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +60,6 @@ public:
     // The text written for one line (without the fresh-line handling).
     static std::string formatLine(const sim::LogLine& line);
     static LineRank rank(const sim::LogLine& line) noexcept;
-    // Whether a system-log text reports a fault rather than progress.
-    static bool reportsFault(std::string_view text) noexcept;
     static bool shown(LineRank rank, Verbosity verbosity) noexcept {
         return static_cast<int>(rank) <= static_cast<int>(verbosity) + 1;
     }

@@ -20,8 +20,8 @@ CommandResult runCaptureHost(const CommandArgs& args, Session& session) {
     }
     const std::string root = hostRoot(session.options);
     sim::LogRecorder& logs = session.device.logs();
-    out.success = host::captureHost(root, dir, [&logs](const std::string& line) {
-        logs.add(sim::LogLine{"host", -1, "error", line});
+    out.success = host::captureHost(root, dir, [&logs](const std::string& line, platform::LineKind kind) {
+        logs.add(sim::LogLine{"host", -1, "error", line, kind});
     });
     out.result = pv::Dictionary({{"directory", pv::String(dir)}, {"root", pv::String(root)}});
     return out;

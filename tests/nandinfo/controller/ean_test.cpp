@@ -26,6 +26,7 @@ TEST_F(EAN, NoServiceLogsBothLinesWithTheCodeInDecimalAndCharacters) {
     for (const sim::LogLine& line : device.logs().lines()) {
         EXPECT_EQ(line.channel, "syslog");
         EXPECT_EQ(line.level, "notice");
+        EXPECT_EQ(line.kind, platform::LineKind::fault) << line.text;  // what the log sink warns of
         lines.push_back(line.text);
     }
     EXPECT_EQ(lines, expected);

@@ -109,6 +109,11 @@ TEST_F(ExporterSearch, ASPConnectionOpenFailure) {
     EXPECT_EQ(stderrText(),
               "IOServiceOpen failed for class 'ZorvaANS3NVMeController', result 0xe00002c7\n"
               "Can't get ASP Connection!\n");
+    // Both say the controller could not be opened, which the tools fold into
+    // the platform's account of why, when it has one.
+    for (const sim::LogLine& line : device.logs().lines()) {
+        if (line.channel == "stderr") EXPECT_EQ(line.kind, platform::LineKind::controllerOpenFailed) << line.text;
+    }
 }
 
 TEST_F(ExporterSearch, ASPConnectionOpenAndClose) {
