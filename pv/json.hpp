@@ -44,6 +44,7 @@ struct JsonWriteOptions {
 struct JsonWriteResult {
     std::string text;   // empty on error
     std::string error;  // empty on success; otherwise "POINTER: nesting deeper than 512 levels"
+    std::string path;   // that POINTER, the value nested too deep; empty on success
     bool ok() const noexcept { return error.empty(); }
 };
 

@@ -272,9 +272,9 @@ JsonWriteResult writeJson(const Value& v, JsonWriteOptions options) {
     Writer writer(result.text, options);
     writer.value(v, 0);
     if (writer.failed()) {
-        const std::string path = writer.failedPath();
+        result.path = writer.failedPath();
         result.text.clear();
-        result.error = (path.empty() ? std::string() : path + ": ") + "nesting deeper than " +
+        result.error = (result.path.empty() ? std::string() : result.path + ": ") + "nesting deeper than " +
                        std::to_string(detail::kMaxJsonDepth) + " levels";
     }
     return result;

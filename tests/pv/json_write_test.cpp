@@ -151,6 +151,7 @@ TEST(JsonWrite, TooDeepIsAnErrorNamingWhere) {
     std::string where = "/a~1b/1";
     for (int i = 0; i < 510; ++i) where += "/0";
     EXPECT_EQ(r.error, where + ": nesting deeper than 512 levels");
+    EXPECT_EQ(r.path, where);
     EXPECT_EQ(pv::toJson(doc), "");
 
     std::string out = "kept";

@@ -43,4 +43,20 @@ TEST(JsonOutput, NoneResultAndEmptyErrorAreLeftOutWarningsStay) {
     EXPECT_EQ(doc.value.get("warnings"), pv::Array());
 }
 
+// A result nested too deep to write is left out, and the error names where,
+// the pointer going on from the member's name.
+TEST(JsonOutput, ResultTooDeepIsAnErrorNamingWhere) {
+    pv::Value deep = pv::I32(1);
+    for (int i = 0; i < 600; ++i) deep = pv::Array({deep});
+    tools::Outcome outcome;
+    outcome.result = deep;
+    const pv::JsonReadResult doc =
+        pv::fromJson(tools::renderJsonOutput({"nandinfo", "1"}, outcome, pv::JsonForm::json));
+    ASSERT_TRUE(doc.ok()) << doc.error;
+    EXPECT_FALSE(doc.value.contains("result"));
+    std::string where = "result";
+    for (int i = 0; i < 512; ++i) where += "/0";
+    EXPECT_EQ(doc.value.get("error").str(), where + ": nesting deeper than 512 levels");
+}
+
 }  // namespace

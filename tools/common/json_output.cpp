@@ -42,7 +42,8 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
         if (result.ok()) {
             appendMemberText(out, first, outcome.resultKey, result.text);
         } else if (error.empty()) {
-            error = outcome.resultKey + (result.error.starts_with('/') ? "" : ": ") + result.error;
+            // "result/0/0/...: nesting ...": the pointer goes on from the member's name.
+            error = outcome.resultKey + (result.path.empty() ? ": " : "") + result.error;
         }
     }
     if (outcome.health) {
