@@ -13,14 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto result = host::decodeNvmeHealthLog(std::span<const std::uint8_t>(data, size));
-    FUZZ_CHECK(result.health.has_value() == (size == host::kNvmeHealthLogSize));
-    if (!result.health) return 0;
-    const auto buffer = host::encodeNvmeHealth(*result.health);
+    FUZZ_CHECK(result.ok() == (size == host::kNvmeHealthLogSize));
+    if (!result) return 0;
+    const auto buffer = host::encodeNvmeHealth(*result);
     nandinfo::GenericParserContext cxt{};
     FUZZ_CHECK(nandinfo::ASPFTLParseBufferToCxt(&cxt, buffer.data(), static_cast<std::uint32_t>(buffer.size())) != 0);
     const pv::Value dict = nandinfo::CreateDictFromCxt(&cxt);
     nandinfo::ReleaseGenericParserCxt(&cxt);
-    FUZZ_CHECK(dict.get("percentUsed").asU64() == result.health->percentageUsed);
-    FUZZ_CHECK(dict.get("ueccReads").asU64() == result.health->mediaErrors);
+    FUZZ_CHECK(dict.get("percentUsed").asU64() == result->percentageUsed);
+    FUZZ_CHECK(dict.get("ueccReads").asU64() == result->mediaErrors);
     return 0;
 }

@@ -22,20 +22,22 @@
 namespace diag {
 
 enum class Reason : std::uint8_t {
-    None,         // success
-    NotFound,     // the thing asked for is not there (no service, no controller, no entry)
-    OpenRefused,  // a service would not open a connection
-    CallRefused,  // a driver or service refused a call
-    NoMemory,     // a buffer or record could not be allocated
-    BadInput,     // a caller's argument or a received buffer cannot be used
-    Unsupported,  // the thing found does not offer what was asked
-    Failed,       // anything else
+    None,              // success
+    NotFound,          // the thing asked for is not there (no service, no controller, no entry)
+    PermissionDenied,  // this user may not open or read it
+    OpenRefused,       // a service would not open a connection
+    CallRefused,       // a driver or service refused a call
+    NoMemory,          // a buffer or record could not be allocated
+    BadInput,          // a caller's argument or a received buffer cannot be used
+    Unsupported,       // the thing found does not offer what was asked
+    Failed,            // anything else
 };
 
 constexpr std::string_view reasonText(Reason reason) noexcept {
     switch (reason) {
         case Reason::None: return "success";
         case Reason::NotFound: return "not found";
+        case Reason::PermissionDenied: return "permission denied";
         case Reason::OpenRefused: return "open refused";
         case Reason::CallRefused: return "call refused";
         case Reason::NoMemory: return "out of memory";

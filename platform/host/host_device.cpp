@@ -326,16 +326,17 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
     std::string source;
     if (tree_.isMachineRoot()) {
         source = "/dev/" + chosen.name;
-        const NvmeLogRead read = readNvmeHealthLogFromDevice(source);
-        if (!read.ok) {
-            if (read.permissionDenied) {
-                tree_.denied(source, noPermissionText(read.error, source));
+        diag::Result<std::vector<std::uint8_t>> read = readNvmeHealthLogFromDevice(source);
+        if (!read) {
+            const diag::Status why = read.status();
+            if (why.reason() == diag::Reason::PermissionDenied) {
+                tree_.denied(source, noPermissionText(why.message(), source));
             } else {
-                tree_.malformed(source, "cannot read the NVMe health log: " + read.error);
+                tree_.malformed(source, "cannot read the NVMe health log: " + why.message());
             }
             return std::nullopt;
         }
-        page = read.page;
+        page = std::move(*read);
     } else {
         source = healthLogFileOf(chosen.name);
         int openError = 0;
@@ -351,12 +352,12 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         }
         page.assign(bytes->begin(), bytes->end());
     }
-    const NvmeHealthResult decoded = decodeNvmeHealthLog(page);
-    if (!decoded.health) {
-        tree_.malformed(source, decoded.error);
+    const diag::Result<NvmeHealth> decoded = decodeNvmeHealthLog(page);
+    if (!decoded) {
+        tree_.malformed(source, decoded.status().message());
         return std::nullopt;
     }
-    return asString(encodeNvmeHealth(*decoded.health));
+    return asString(encodeNvmeHealth(*decoded));
 }
 
 // ---------------------------------------------------------------------------
@@ -553,12 +554,13 @@ bool captureHost(const std::string& root, const std::string& dir, const HostLine
     const StorageChoice drive = builder.chosen;
     std::optional<std::vector<std::uint8_t>> nvmeLog;
     if (drive.kind == StorageChoice::Kind::nvme && tree->isMachineRoot()) {
-        const NvmeLogRead read = readNvmeHealthLogFromDevice("/dev/" + drive.name);
-        if (read.ok) {
-            nvmeLog = read.page;
+        diag::Result<std::vector<std::uint8_t>> read = readNvmeHealthLogFromDevice("/dev/" + drive.name);
+        if (read) {
+            nvmeLog = std::move(*read);
         } else if (errors) {
-            errors("/dev/" + drive.name + ": the NVMe health log is not in the capture: " + read.error +
-                       (read.permissionDenied ? " (run as root to include it)" : ""),
+            const diag::Status why = read.status();
+            errors("/dev/" + drive.name + ": the NVMe health log is not in the capture: " + why.message() +
+                       (why.reason() == diag::Reason::PermissionDenied ? " (run as root to include it)" : ""),
                    platform::LineKind::fault);
         }
     } else {

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace host {
 
-struct NvmeLogRead {
-    std::vector<std::uint8_t> page;  // 512 bytes when ok
-    bool ok = false;
-    bool permissionDenied = false;
-    std::string error;  // what failed, when not ok
-};
-
-// `device` is the controller's node, such as "/dev/nvme0".
-NvmeLogRead readNvmeHealthLogFromDevice(const std::string& device);
+// `device` is the controller's node, such as "/dev/nvme0". The 512-byte
+// page, or why there is none: PermissionDenied when this user may not open
+// the node or make the call, Failed otherwise; the detail is the system's
+// words ("Permission denied") or the drive's status.
+diag::Result<std::vector<std::uint8_t>> readNvmeHealthLogFromDevice(const std::string& device);
 
 }  // namespace host

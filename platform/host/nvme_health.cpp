@@ -19,11 +19,10 @@ std::uint64_t load128(std::span<const std::uint8_t> b, std::size_t at) {
 
 }  // namespace
 
-NvmeHealthResult decodeNvmeHealthLog(std::span<const std::uint8_t> page) {
-    NvmeHealthResult result;
+diag::Result<NvmeHealth> decodeNvmeHealthLog(std::span<const std::uint8_t> page) {
     if (page.size() != kNvmeHealthLogSize) {
-        result.error = "health log page of " + std::to_string(page.size()) + " bytes, expected 512";
-        return result;
+        return diag::Status::described(diag::Reason::BadInput, {},
+                                       "health log page of " + std::to_string(page.size()) + " bytes, expected 512");
     }
     NvmeHealth h;
     h.criticalWarning = page[0];
@@ -40,8 +39,7 @@ NvmeHealthResult decodeNvmeHealthLog(std::span<const std::uint8_t> page) {
     h.unsafeShutdowns = load128(page, 144);
     h.mediaErrors = load128(page, 160);
     h.errorLogEntries = load128(page, 176);
-    result.health = h;
-    return result;
+    return h;
 }
 
 std::optional<std::int64_t> kelvinToCelsius(std::uint16_t kelvin) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace host {
 
 inline constexpr std::size_t kNvmeHealthLogSize = 512;
@@ -29,12 +31,9 @@ struct NvmeHealth {
     std::uint64_t errorLogEntries = 0;
 };
 
-struct NvmeHealthResult {
-    std::optional<NvmeHealth> health;
-    std::string error;
-};
+// The page's figures; BadInput, saying so, for a page that is not 512 bytes.
 
-NvmeHealthResult decodeNvmeHealthLog(std::span<const std::uint8_t> page);
+diag::Result<NvmeHealth> decodeNvmeHealthLog(std::span<const std::uint8_t> page);
 
 // Whole degrees Celsius of a Kelvin reading; none for 0 (not reported).
 std::optional<std::int64_t> kelvinToCelsius(std::uint16_t kelvin);

@@ -44,8 +44,8 @@ std::vector<std::uint8_t> smartLog() {
 
 TEST(NvmeHealthLog, DecodesTheFieldsTheHealthSummaryUses) {
     const auto result = host::decodeNvmeHealthLog(smartLog());
-    ASSERT_TRUE(result.health) << result.error;
-    const host::NvmeHealth& h = *result.health;
+    ASSERT_TRUE(result) << result.status().message();
+    const host::NvmeHealth& h = *result;
     EXPECT_EQ(h.criticalWarning, 4);
     EXPECT_EQ(host::kelvinToCelsius(h.compositeTemperatureKelvin), 43);
     EXPECT_EQ(h.availableSpare, 97);
@@ -59,12 +59,12 @@ TEST(NvmeHealthLog, DecodesTheFieldsTheHealthSummaryUses) {
 TEST(NvmeHealthLog, WrongSizeAndHugeCounters) {
     for (std::size_t size : {0u, 511u, 513u, 4096u}) {
         const auto result = host::decodeNvmeHealthLog(std::vector<std::uint8_t>(size, 0));
-        EXPECT_FALSE(result.health) << size;
-        EXPECT_NE(result.error.find("expected 512"), std::string::npos);
+        EXPECT_EQ(result.reason(), diag::Reason::BadInput) << size;
+        EXPECT_NE(result.status().message().find("expected 512"), std::string::npos);
     }
     auto page = smartLog();
     page[128 + 8] = 1;  // power-on hours beyond 64 bits
-    EXPECT_EQ(host::decodeNvmeHealthLog(page).health->powerOnHours, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(host::decodeNvmeHealthLog(page)->powerOnHours, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(EmmcHealth, LifeTimeAndPreEol) {
@@ -123,7 +123,7 @@ pv::Value parsed(const std::vector<std::uint8_t>& buffer) {
 }
 
 TEST(HealthCounters, NvmeAndEmmcBuffersParseAsFtlCounters) {
-    const pv::Value nvme = parsed(host::encodeNvmeHealth(*host::decodeNvmeHealthLog(smartLog()).health));
+    const pv::Value nvme = parsed(host::encodeNvmeHealth(*host::decodeNvmeHealthLog(smartLog())));
     EXPECT_EQ(nvme.get("percentUsed").asU64(), 12u);
     EXPECT_EQ(nvme.get("spareAvailablePercent").asU64(), 97u);
     EXPECT_EQ(nvme.get("ueccReads").asU64(), 3u);
@@ -153,11 +153,9 @@ TEST(NvmeDevice, WhatIsNotAControllerGivesNoPage) {
     const std::string file = ::testing::TempDir() + "/not-a-controller-" + std::to_string(::getpid());
     { std::ofstream(file) << std::string(512, '\0'); }
     for (const std::string& path : {std::string("/no/such/nvme0"), file}) {
-        const host::NvmeLogRead read = host::readNvmeHealthLogFromDevice(path);
-        EXPECT_FALSE(read.ok) << path;
-        EXPECT_TRUE(read.page.empty()) << path;
-        EXPECT_FALSE(read.error.empty()) << path;
-        EXPECT_FALSE(read.permissionDenied) << path;
+        const auto read = host::readNvmeHealthLogFromDevice(path);
+        EXPECT_EQ(read.reason(), diag::Reason::Failed) << path;
+        EXPECT_FALSE(read.status().detail().empty()) << path;
     }
     std::remove(file.c_str());
 }
@@ -172,7 +170,7 @@ TEST(NvmeDevice, ANodeThisUserMayNotOpenIsAPermissionRefusal) {
     { std::ofstream(node) << std::string(512, '\0'); }
     host_test::makeUnreadable(node);
     bool refused = false;
-    host::NvmeLogRead read;
+    diag::Result<std::vector<std::uint8_t>> read = diag::Status::failure(diag::Reason::Failed);
     std::optional<std::string> bytes;
     int openError = 0;
     {
@@ -184,9 +182,8 @@ TEST(NvmeDevice, ANodeThisUserMayNotOpenIsAPermissionRefusal) {
     }
     std::filesystem::remove_all(dir);
     if (!refused) GTEST_SKIP() << "this process reads files of any mode and cannot act as another user";
-    EXPECT_FALSE(read.ok);
-    EXPECT_TRUE(read.permissionDenied);
-    EXPECT_EQ(read.error, std::strerror(EACCES));
+    EXPECT_EQ(read.reason(), diag::Reason::PermissionDenied);
+    EXPECT_EQ(read.status().message(), std::strerror(EACCES));
     EXPECT_FALSE(bytes);
     EXPECT_EQ(openError, EACCES);
 }
