@@ -78,15 +78,15 @@ CommandResult decodeLegacy(const InputFile& file, const std::string& path) {
 CommandResult runDecode(const CommandArgs& args, Session&) {
     const std::string kind = args.text("KIND");
     const std::string path = args.text("FILE");
-    const InputFile file = readInputFile(path, kind == "msp" ? kMaxMSPBuffer : kMaxCounterBuffer);
-    if (!file.problem.empty()) {
+    const diag::Result<InputFile> file = readInputFile(path, kind == "msp" ? kMaxMSPBuffer : kMaxCounterBuffer);
+    if (!file) {
         CommandResult refused;
-        refused.usageProblem = "decode " + kind + ": " + file.problem;
+        refused.usageProblem = "decode " + kind + ": " + file.status().message();
         return refused;
     }
-    if (kind == "ftl") return decodeFTL(file, path);
-    if (kind == "msp") return decodeMSP(file, path);
-    return decodeLegacy(file, path);
+    if (kind == "ftl") return decodeFTL(*file, path);
+    if (kind == "msp") return decodeMSP(*file, path);
+    return decodeLegacy(*file, path);
 }
 
 }  // namespace tools

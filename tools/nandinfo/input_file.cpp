@@ -13,37 +13,39 @@
 namespace tools {
 namespace {
 
-InputFile failed(const std::string& path, const std::string& what) {
-    InputFile out;
-    out.problem = "cannot read " + path + ": " + what;
-    return out;
+diag::Status failed(const std::string& path, diag::Reason reason, const std::string& what) {
+    return diag::Status::described(reason, {}, "cannot read " + path + ": " + what);
 }
 
-std::string tooLarge(const std::string& path, std::uint64_t maxBytes) {
-    return path + " is larger than " + std::to_string(maxBytes) + " bytes, the most a decoder can be passed";
+diag::Status failedCall(const std::string& path, int err) {
+    return failed(path, err == ENOENT ? diag::Reason::NotFound : diag::Reason::Failed, std::strerror(err));
+}
+
+diag::Status tooLarge(const std::string& path, std::uint64_t maxBytes) {
+    return diag::Status::described(
+        diag::Reason::BadInput, {},
+        path + " is larger than " + std::to_string(maxBytes) + " bytes, the most a decoder can be passed");
 }
 
 }  // namespace
 
-InputFile readInputFile(const std::string& path, std::uint64_t maxBytes) {
+diag::Result<InputFile> readInputFile(const std::string& path, std::uint64_t maxBytes) {
     // Opened without blocking, so a named pipe cannot hold the tool up, and
     // only a regular file is read: its size is known, and checked, before
     // anything is read.
     const sim::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return failed(path, std::strerror(errno));
+    if (!fd) return failedCall(path, errno);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return failed(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return failed(path, std::strerror(EISDIR));
+    if (::fstat(fd.get(), &info) != 0) return failedCall(path, errno);
+    if (S_ISDIR(info.st_mode)) return failed(path, diag::Reason::BadInput, std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) {
-        return failed(path, "is " + platform::files::describeFileType(info.st_mode) + ", not a regular file");
+        return failed(path, diag::Reason::BadInput,
+                      "is " + platform::files::describeFileType(info.st_mode) + ", not a regular file");
     }
 
     InputFile out;
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-    if (size > maxBytes) {
-        out.problem = tooLarge(path, maxBytes);
-        return out;
-    }
+    if (size > maxBytes) return tooLarge(path, maxBytes);
     out.bytes.reserve(static_cast<std::size_t>(size));
     // The file may grow while it is read: the limit holds for what is read.
     std::uint8_t chunk[64 * 1024];
@@ -51,14 +53,10 @@ InputFile readInputFile(const std::string& path, std::uint64_t maxBytes) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failed(path, std::strerror(errno));
+            return failedCall(path, errno);
         }
         if (n == 0) break;
-        if (static_cast<std::uint64_t>(n) > maxBytes - out.bytes.size()) {
-            out.bytes.clear();
-            out.problem = tooLarge(path, maxBytes);
-            return out;
-        }
+        if (static_cast<std::uint64_t>(n) > maxBytes - out.bytes.size()) return tooLarge(path, maxBytes);
         out.bytes.insert(out.bytes.end(), chunk, chunk + n);
     }
     return out;

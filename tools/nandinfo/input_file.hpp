@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace tools {
 
 struct InputFile {
     std::vector<std::uint8_t> bytes;
-    // Empty when the bytes were read; otherwise one line naming the file and
-    // what is wrong, for the usage error the command reports.
-    std::string problem;
 };
 
 // Reads all of `path`, which must be a regular file: a named pipe, device or
 // socket is refused without waiting on it, and a file larger than `maxBytes`
-// is refused before it is read.
-InputFile readInputFile(const std::string& path, std::uint64_t maxBytes);
+// is refused before it is read. A failure's message is one line naming the
+// file and what is wrong, for the usage error the command reports.
+diag::Result<InputFile> readInputFile(const std::string& path, std::uint64_t maxBytes);
 
 }  // namespace tools

@@ -89,22 +89,22 @@ CommandResult formatDescribed(const InputFile& data, const std::string& path, co
 
 CommandResult runSnapshot(const CommandArgs& args, Session&) {
     const std::string path = args.text("FILE");
-    const InputFile data = readInputFile(path, kMaxInputBytes);
-    if (!data.problem.empty()) {
+    const diag::Result<InputFile> data = readInputFile(path, kMaxInputBytes);
+    if (!data) {
         CommandResult refused;
-        refused.usageProblem = "snapshot: " + data.problem;
+        refused.usageProblem = "snapshot: " + data.status().message();
         return refused;
     }
-    if (!args.given("--header")) return formatFixed(data, path);
+    if (!args.given("--header")) return formatFixed(*data, path);
 
     const std::string headerPath = args.text("--header");
-    const InputFile header = readInputFile(headerPath, kMaxInputBytes);
-    if (!header.problem.empty()) {
+    const diag::Result<InputFile> header = readInputFile(headerPath, kMaxInputBytes);
+    if (!header) {
         CommandResult refused;
-        refused.usageProblem = "snapshot: " + header.problem;
+        refused.usageProblem = "snapshot: " + header.status().message();
         return refused;
     }
-    return formatDescribed(data, path, header, headerPath);
+    return formatDescribed(*data, path, *header, headerPath);
 }
 
 }  // namespace tools

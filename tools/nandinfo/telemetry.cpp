@@ -53,9 +53,9 @@ CommandResult runTelemetry(const CommandArgs& args, Session&) {
         return out;
     }
     const std::string path = args.text("FILE");
-    const InputFile file = readInputFile(path, kMaxTelemetryList);
-    if (!file.problem.empty()) {
-        out.usageProblem = "telemetry: " + file.problem;
+    const diag::Result<InputFile> file = readInputFile(path, kMaxTelemetryList);
+    if (!file) {
+        out.usageProblem = "telemetry: " + file.status().message();
         return out;
     }
 
@@ -73,7 +73,7 @@ CommandResult runTelemetry(const CommandArgs& args, Session&) {
                                                       {"num-bus", pv::I32(static_cast<std::int32_t>(*buses))}});
     pv::Value perBus = pv::Array();
     out.success =
-        nandinfo::decodeTelemetryList(file.bytes, characteristics, [&](const pv::Value& bus) { perBus.append(bus); });
+        nandinfo::decodeTelemetryList(file->bytes, characteristics, [&](const pv::Value& bus) { perBus.append(bus); });
     if (out.success) out.result = perBus;
     return out;
 }
