@@ -112,7 +112,9 @@ TEST_F(ExporterSearch, ASPConnectionOpenFailure) {
     // Both say the controller could not be opened, which the tools fold into
     // the platform's account of why, when it has one.
     for (const sim::LogLine& line : device.logs().lines()) {
-        if (line.channel == "stderr") EXPECT_EQ(line.kind, platform::LineKind::controllerOpenFailed) << line.text;
+        if (line.channel == "stderr") {
+            EXPECT_EQ(line.kind, platform::LineKind::controllerOpenFailed) << line.text;
+        }
     }
 }
 
