@@ -34,25 +34,27 @@ class PageFile {
 public:
     explicit PageFile(std::string path) : path_(std::move(path)) {
         if (toStandardOutput()) return;
-        if (diag::Status replaceable = platform::files::checkReplaceable(path_); !replaceable) {
-            problem_ = path_ + ": cannot be written: " + replaceable.message();
-        }
+        problem_ = cannotWrite(platform::files::checkReplaceable(path_));
     }
 
     bool toStandardOutput() const noexcept { return path_ == "-"; }
-    // "" until something failed; then one line naming the path and why.
-    const std::string& problem() const noexcept { return problem_; }
+    // Success until something failed; then its message is one line naming
+    // the path and why.
+    const diag::Status& problem() const noexcept { return problem_; }
 
     void commit(const std::string& content) {
-        if (!problem_.empty() || toStandardOutput()) return;
-        if (diag::Status replaced = platform::files::replaceFile(path_, content); !replaced) {
-            problem_ = path_ + ": cannot be written: " + replaced.message();
-        }
+        if (!problem_ || toStandardOutput()) return;
+        problem_ = cannotWrite(platform::files::replaceFile(path_, content));
     }
 
 private:
+    diag::Status cannotWrite(const diag::Status& why) const {
+        if (why) return why;
+        return diag::Status::described(why.reason(), path_, "cannot be written: " + why.message());
+    }
+
     std::string path_;
-    std::string problem_;
+    diag::Status problem_;
 };
 
 }  // namespace
@@ -61,8 +63,8 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     const std::string path = args.text("--html");
     PageFile file(path);
     CommandResult out;
-    if (!file.problem().empty()) {
-        out.usageProblem = "report: " + file.problem();
+    if (!file.problem()) {
+        out.usageProblem = "report: " + file.problem().message();
         return out;
     }
 
@@ -90,8 +92,8 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
 
     std::string page = renderHtmlReport(report);
     file.commit(page);
-    if (!file.problem().empty()) {
-        out.usageProblem = "report: " + file.problem();
+    if (!file.problem()) {
+        out.usageProblem = "report: " + file.problem().message();
         return out;
     }
     std::size_t msps = 0;
