@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto result = host::decodeEdid(std::span<const std::uint8_t>(data, size));
-    FUZZ_CHECK(result.info.has_value() != !result.error.empty());
-    if (result.info) {
+    FUZZ_CHECK(result.ok() == result.status().detail().empty());
+    if (result) {
         FUZZ_CHECK(size >= host::kEdidBlockSize && size <= host::kMaxEdidSize);
-        FUZZ_CHECK(result.info->manufacturerPNPID.size() == 3);
-        FUZZ_CHECK(result.info->extensionBlocks <= size / host::kEdidBlockSize - 1);
-        if (result.info->monitorName) FUZZ_CHECK(result.info->monitorName->size() <= 13);
-        if (result.info->preferredMode) FUZZ_CHECK(result.info->preferredMode->framePeriod > 0.0);
+        FUZZ_CHECK(result->info.manufacturerPNPID.size() == 3);
+        FUZZ_CHECK(result->info.extensionBlocks <= size / host::kEdidBlockSize - 1);
+        if (result->info.monitorName) FUZZ_CHECK(result->info.monitorName->size() <= 13);
+        if (result->info.preferredMode) FUZZ_CHECK(result->info.preferredMode->framePeriod > 0.0);
     }
     return 0;
 }

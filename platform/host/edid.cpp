@@ -96,28 +96,27 @@ void decodeCea(std::span<const std::uint8_t> b, EdidInfo& info) {
 
 }  // namespace
 
-EdidResult decodeEdid(std::span<const std::uint8_t> bytes) {
-    EdidResult result;
+diag::Result<DecodedEdid> decodeEdid(std::span<const std::uint8_t> bytes) {
+    const auto refused = [](std::string what) {
+        return diag::Status::described(diag::Reason::BadInput, {}, std::move(what));
+    };
     if (bytes.size() < kEdidBlockSize) {
-        result.error = "truncated EDID: " + std::to_string(bytes.size()) + " bytes, a base block has 128";
-        return result;
+        return refused("truncated EDID: " + std::to_string(bytes.size()) + " bytes, a base block has 128");
     }
     if (bytes.size() > kMaxEdidSize) {
-        result.error = "EDID of " + std::to_string(bytes.size()) + " bytes, more than 32768";
-        return result;
+        return refused("EDID of " + std::to_string(bytes.size()) + " bytes, more than 32768");
     }
     const auto base = bytes.first(kEdidBlockSize);
     for (std::size_t i = 0; i < kHeader.size(); ++i) {
         if (base[i] != kHeader[i]) {
-            result.error = "not an EDID: the base block's header is wrong";
-            return result;
+            return refused("not an EDID: the base block's header is wrong");
         }
     }
     if (!checksumHolds(base)) {
-        result.error = "EDID base block checksum is wrong";
-        return result;
+        return refused("EDID base block checksum is wrong");
     }
-    EdidInfo info;
+    DecodedEdid result;
+    EdidInfo& info = result.info;
     decodeBase(base, info);
     // The extension count is the display's word; only blocks that are really
     // there are read, and a bad one ends the walk without spoiling the base.
@@ -134,7 +133,6 @@ EdidResult decodeEdid(std::span<const std::uint8_t> bytes) {
         ++info.extensionBlocks;
         if (block[0] == kCeaExtensionTag) decodeCea(block, info);
     }
-    result.info = std::move(info);
     return result;
 }
 

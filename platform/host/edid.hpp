@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace host {
 
 // The largest EDID the host platform reads (256 blocks of 128 bytes).
@@ -36,13 +38,14 @@ struct EdidInfo {
     std::uint32_t extensionBlocks = 0;             // extension blocks decoded
 };
 
-struct EdidResult {
-    std::optional<EdidInfo> info;
-    std::string error;    // what is wrong, when info is none
-    std::string warning;  // an extension block that was left out, when info is there
+struct DecodedEdid {
+    EdidInfo info;
+    std::string warning;  // an extension block that was left out; empty when none was
 };
 
-EdidResult decodeEdid(std::span<const std::uint8_t> bytes);
+// The base block's and the sound extension blocks' fields, or BadInput saying
+// what is wrong with the base block.
+diag::Result<DecodedEdid> decodeEdid(std::span<const std::uint8_t> bytes);
 
 // "1.0.0.0" for 0x1000.
 std::string physicalAddressText(std::uint16_t address);

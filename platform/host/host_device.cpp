@@ -371,13 +371,13 @@ void Builder::display() {
         const auto bytes = tree_.read(dir + "/edid", kMaxEdidSize);
         if (!bytes || bytes->empty()) continue;
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-        const EdidResult result = decodeEdid({data, bytes->size()});
-        if (!result.warning.empty()) tree_.malformed(dir + "/edid", result.warning);
-        if (!result.info) {
-            tree_.malformed(dir + "/edid", result.error);
+        const diag::Result<DecodedEdid> result = decodeEdid({data, bytes->size()});
+        if (!result) {
+            tree_.malformed(dir + "/edid", result.status().message());
             continue;
         }
-        const EdidInfo& edid = *result.info;
+        if (!result->warning.empty()) tree_.malformed(dir + "/edid", result->warning);
+        const EdidInfo& edid = result->info;
         pv::Value properties = pv::Dictionary({{"Location", pv::String("Embedded")},
                                                {"ProductID", pv::U32(edid.productID)},
                                                {"ManufacturerPNPID", pv::String(edid.manufacturerPNPID)}});

@@ -23,8 +23,8 @@ using host_test::makeEdid;
 
 TEST(EdidDecoder, MonitorWithCeaExtension) {
     const auto result = host::decodeEdid(makeEdid());
-    ASSERT_TRUE(result.info) << result.error;
-    const host::EdidInfo& e = *result.info;
+    ASSERT_TRUE(result) << result.status().message();
+    const host::EdidInfo& e = result->info;
     EXPECT_EQ(e.manufacturerPNPID, "QLX");
     EXPECT_EQ(e.productID, 49408);
     EXPECT_EQ(e.serial, 0x01010101u);
@@ -38,7 +38,7 @@ TEST(EdidDecoder, MonitorWithCeaExtension) {
     EXPECT_EQ(e.preferredMode->height, 1080u);
     EXPECT_DOUBLE_EQ(e.preferredMode->framePeriod, 1.0 / 60.0);
     EXPECT_EQ(e.extensionBlocks, 1u);
-    EXPECT_TRUE(result.warning.empty());
+    EXPECT_TRUE(result->warning.empty());
 }
 
 TEST(EdidDecoder, BaseBlockAloneAndModelYear) {
@@ -48,15 +48,15 @@ TEST(EdidDecoder, BaseBlockAloneAndModelYear) {
     f.year = 2021;
     f.timing = host_test::uhd30Timing();
     const auto result = host::decodeEdid(makeEdid(f));
-    ASSERT_TRUE(result.info) << result.error;
-    EXPECT_FALSE(result.info->physicalAddress);
-    EXPECT_FALSE(result.info->weekOfManufacture);
-    EXPECT_FALSE(result.info->yearOfManufacture);
-    EXPECT_EQ(result.info->modelYear, 2021u);
-    ASSERT_TRUE(result.info->preferredMode);
-    EXPECT_EQ(result.info->preferredMode->width, 3840u);
-    EXPECT_EQ(result.info->preferredMode->height, 2160u);
-    EXPECT_DOUBLE_EQ(result.info->preferredMode->framePeriod, 1.0 / 30.0);
+    ASSERT_TRUE(result) << result.status().message();
+    EXPECT_FALSE(result->info.physicalAddress);
+    EXPECT_FALSE(result->info.weekOfManufacture);
+    EXPECT_FALSE(result->info.yearOfManufacture);
+    EXPECT_EQ(result->info.modelYear, 2021u);
+    ASSERT_TRUE(result->info.preferredMode);
+    EXPECT_EQ(result->info.preferredMode->width, 3840u);
+    EXPECT_EQ(result->info.preferredMode->height, 2160u);
+    EXPECT_DOUBLE_EQ(result->info.preferredMode->framePeriod, 1.0 / 30.0);
 }
 
 TEST(EdidDecoder, RefusesWhatIsNotAWholeBaseBlock) {
@@ -71,8 +71,8 @@ TEST(EdidDecoder, RefusesWhatIsNotAWholeBaseBlock) {
     for (const auto& [bytes, words] : std::vector<std::pair<Bytes, std::string>>{
              {truncated, "truncated"}, {badHeader, "header"}, {badSum, "checksum"}, {huge, "more than"}}) {
         const auto result = host::decodeEdid(bytes);
-        EXPECT_FALSE(result.info);
-        EXPECT_NE(result.error.find(words), std::string::npos) << result.error;
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.status().message().find(words), std::string::npos) << result.status().message();
     }
 }
 
@@ -81,34 +81,34 @@ TEST(EdidDecoder, ExtensionsAreReadOnlyWhereTheyAreSound) {
     Bytes badExtension = makeEdid();
     badExtension[130] ^= 0x01;
     auto result = host::decodeEdid(badExtension);
-    ASSERT_TRUE(result.info);
-    EXPECT_FALSE(result.info->physicalAddress);
-    EXPECT_NE(result.warning.find("extension block 1"), std::string::npos);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->info.physicalAddress);
+    EXPECT_NE(result->warning.find("extension block 1"), std::string::npos);
 
     // More extensions announced than there are bytes: only the real one is read.
     Bytes overcounted = makeEdid();
     overcounted[126] = 200;
     host_test::sealBlock(overcounted, 0);
     result = host::decodeEdid(overcounted);
-    ASSERT_TRUE(result.info);
-    EXPECT_EQ(result.info->extensionBlocks, 1u);
-    EXPECT_EQ(result.info->physicalAddress, 0x1000);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->info.extensionBlocks, 1u);
+    EXPECT_EQ(result->info.physicalAddress, 0x1000);
 
     // A data block whose length runs past the collection is not read.
     Bytes overlong = makeEdid();
     overlong[128 + 2] = 9;  // the collection now ends inside the vendor block
     host_test::sealBlock(overlong, 1);
     result = host::decodeEdid(overlong);
-    ASSERT_TRUE(result.info);
-    EXPECT_FALSE(result.info->physicalAddress);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->info.physicalAddress);
 
     // No descriptor that is a timing: no preferred mode.
     EdidFields noTiming;
     noTiming.timing.assign(18, 0);
     noTiming.timing[3] = 0x10;
     result = host::decodeEdid(makeEdid(noTiming));
-    ASSERT_TRUE(result.info);
-    EXPECT_FALSE(result.info->preferredMode);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->info.preferredMode);
 }
 
 // Debian's edid-decode reads the same bytes; its account of the fields the
@@ -148,17 +148,17 @@ TEST(EdidDecoder, AgreesWithEdidDecode) {
     const EdidFields tv = host_test::loungeTvFields();
     for (const Bytes& edid : {makeEdid(), makeEdid(tv)}) {
         const auto ours = host::decodeEdid(edid);
-        ASSERT_TRUE(ours.info) << ours.error;
+        ASSERT_TRUE(ours) << ours.status().message();
         const std::string theirs = runOracle(edid);
         ASSERT_FALSE(theirs.empty());
-        EXPECT_EQ(match(theirs, R"(Manufacturer: (\w+))"), ours.info->manufacturerPNPID);
-        EXPECT_EQ(match(theirs, R"(Model: (\d+))"), std::to_string(ours.info->productID));
-        EXPECT_EQ(match(theirs, R"(Made in: week (\d+))"), std::to_string(*ours.info->weekOfManufacture));
-        EXPECT_EQ(match(theirs, R"(Made in: week \d+ of (\d+))"), std::to_string(*ours.info->yearOfManufacture));
-        EXPECT_EQ(match(theirs, R"(Display Product Name: '([^']*)')"), *ours.info->monitorName);
+        EXPECT_EQ(match(theirs, R"(Manufacturer: (\w+))"), ours->info.manufacturerPNPID);
+        EXPECT_EQ(match(theirs, R"(Model: (\d+))"), std::to_string(ours->info.productID));
+        EXPECT_EQ(match(theirs, R"(Made in: week (\d+))"), std::to_string(*ours->info.weekOfManufacture));
+        EXPECT_EQ(match(theirs, R"(Made in: week \d+ of (\d+))"), std::to_string(*ours->info.yearOfManufacture));
+        EXPECT_EQ(match(theirs, R"(Display Product Name: '([^']*)')"), *ours->info.monitorName);
         EXPECT_EQ(match(theirs, R"(Source physical address: ([0-9.]+))"),
-                  host::physicalAddressText(*ours.info->physicalAddress));
-        const auto& mode = *ours.info->preferredMode;
+                  host::physicalAddressText(*ours->info.physicalAddress));
+        const auto& mode = *ours->info.preferredMode;
         EXPECT_EQ(match(theirs, R"(DTD 1:\s+(\d+x\d+))"),
                   std::to_string(mode.width) + "x" + std::to_string(mode.height));
         const double hz = std::stod(match(theirs, R"(DTD 1:\s+\d+x\d+\s+([0-9.]+) Hz)"));
@@ -220,9 +220,9 @@ TEST(EdidDecoder, RealMonitorsGiveTheirKnownFields) {
         const Bytes edid = readRealMonitor(m);
         ASSERT_EQ(edid.size(), m.size);
         const auto result = host::decodeEdid(edid);
-        ASSERT_TRUE(result.info) << result.error;
-        EXPECT_TRUE(result.warning.empty()) << result.warning;
-        const host::EdidInfo& e = *result.info;
+        ASSERT_TRUE(result) << result.status().message();
+        EXPECT_TRUE(result->warning.empty()) << result->warning;
+        const host::EdidInfo& e = result->info;
         EXPECT_EQ(e.manufacturerPNPID, m.pnp);
         EXPECT_EQ(e.productID, m.productID);
         EXPECT_EQ(e.monitorName, m.name);
@@ -251,8 +251,8 @@ TEST(EdidDecoder, RealMonitorsAgreeWithEdidDecode) {
     for (const RealMonitor& m : realMonitors()) {
         SCOPED_TRACE(m.file);
         const auto ours = host::decodeEdid(readRealMonitor(m));
-        ASSERT_TRUE(ours.info) << ours.error;
-        const host::EdidInfo& e = *ours.info;
+        ASSERT_TRUE(ours) << ours.status().message();
+        const host::EdidInfo& e = ours->info;
         const std::string theirs = runOracleOnFile(realMonitorPath(m));
         ASSERT_FALSE(theirs.empty());
         EXPECT_EQ(match(theirs, R"(Manufacturer: (\w+))"), e.manufacturerPNPID);
