@@ -239,8 +239,8 @@ diag::Result<std::string> SimArchive::writeTempFile(std::string_view nameTemplat
         return cannot + ": " + (text ? text : "out of memory") + ".";
     };
 
-    if (const std::string& unavailable = archiveLibrary().error; !unavailable.empty()) {
-        return failed(cannot + " because " + unavailable + ".");
+    if (const diag::Status& loaded = archiveLibrary().loaded; !loaded) {
+        return failed(cannot + " because " + loaded.message() + ".");
     }
     const ThreadUtf8CharacterSet characterSet;
     ArchiveWriter writer(archiveLibrary().archive_write_new());

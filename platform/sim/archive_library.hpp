@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace sim {
 
 #define DIAG_ARCHIVE_FUNCTIONS(X)              \
@@ -29,8 +31,9 @@ namespace sim {
     X(archive_entry_set_mtime)
 
 struct ArchiveLibrary {
-    // Empty when every function below was found; otherwise what went wrong.
-    std::string error;
+    // Success when every function below was found; otherwise Unsupported,
+    // saying what went wrong.
+    diag::Status loaded;
 #define DIAG_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
     DIAG_ARCHIVE_FUNCTIONS(DIAG_ARCHIVE_POINTER)
 #undef DIAG_ARCHIVE_POINTER
