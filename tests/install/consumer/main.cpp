@@ -2,22 +2,22 @@
 // prints what it got and exits 0 only when both are right.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "nandinfo/health/round_sig.hpp"
 #include "nandinfo/parsers/ftl_parser.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
+#include "platform/wire.hpp"
 #include "pv/value.hpp"
 
 int main() {
     // One record: key 4 (hostWrites) with one element, little-endian words.
-    const std::uint64_t words[] = {(std::uint64_t{1} << 32) | 4u, 123456789u};
-    unsigned char buffer[sizeof words];
-    for (std::size_t i = 0; i < sizeof buffer; ++i) {
-        buffer[i] = static_cast<unsigned char>(words[i / 8] >> (8 * (i % 8)));
-    }
+    std::vector<std::uint8_t> buffer;
+    platform::wire::appendLE(buffer, (std::uint64_t{1} << 32) | 4u, 8);
+    platform::wire::appendLE(buffer, 123456789u, 8);
     nandinfo::GenericParserContext cxt{};
-    const std::uint32_t decoded = nandinfo::ASPFTLParseBufferToCxt(&cxt, buffer, sizeof buffer);
+    const std::uint32_t decoded =
+        nandinfo::ASPFTLParseBufferToCxt(&cxt, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     const pv::Value counters = nandinfo::CreateDictFromCxt(&cxt);
     nandinfo::ReleaseGenericParserCxt(&cxt);
 
