@@ -30,7 +30,8 @@ void dict_from_cxt(benchmark::State& state) {
     const FilledContext cxt;
     if (!bench::sameWork(state, nandinfo::CreateDictFromCxt(cxt.get()).count(), cxt.pairs())) return;
     for (auto _ : state) {
-        pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get());
+        // As the decoders call it: sized by the count the parser returned.
+        pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, cxt.pairs());
         benchmark::DoNotOptimize(dict);
     }
     bench::setItems(state, cxt.pairs());

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pv {
 
@@ -116,8 +117,29 @@ private:
     static constexpr std::uint8_t kHeap = 0x81;
 
     void setInline(std::string_view text) noexcept {
-        std::memcpy(raw_, text.data(), text.size());
+        copyShort(raw_, text.data(), text.size());
         meta_ = static_cast<std::uint8_t>(text.size());
+    }
+    // Copies at most kInlineCapacity bytes in a few wide moves, the last one
+    // overlapping. A plain memcpy of a length known only at run time becomes
+    // a string instruction whose start-up costs more than such a short copy.
+    static void copyShort(char* to, const char* from, std::size_t size) noexcept {
+        if (size >= 16) {
+            std::memcpy(to, from, 16);
+            if (size > 32) std::memcpy(to + 16, from + 16, 16);
+            std::memcpy(to + size - 16, from + size - 16, 16);
+        } else if (size >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else if (size >= 2) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + size - 2, from + size - 2, 2);
+        } else if (size == 1) {
+            *to = *from;
+        }
     }
     void setOutside(const char* p, std::size_t n, std::uint8_t how) noexcept {
         std::memcpy(raw_, &p, sizeof p);
@@ -165,5 +187,19 @@ static_assert(sizeof(Key) == 48);
 // low bits. Fast and well spread, but not built to withstand keys chosen to
 // collide; the inputs it meets are bounded in size.
 std::uint64_t hashKey(std::string_view key) noexcept;
+
+// A key with its hash worked out once, for a caller that stores the same keys
+// again and again (a decoder's table of its keys): storing it skips hashing
+// the text. Made only from a key, so the hash always belongs to it.
+class HashedKey {
+public:
+    explicit HashedKey(Key key) noexcept : key_(std::move(key)), hash_(hashKey(key_.view())) {}
+    const Key& key() const noexcept { return key_; }
+    std::uint64_t hash() const noexcept { return hash_; }
+
+private:
+    Key key_;
+    std::uint64_t hash_;
+};
 
 }  // namespace pv

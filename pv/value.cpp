@@ -206,6 +206,10 @@ void Value::setKey(Key key, Value v) {
     if (auto* d = Access::dictionary(*this)) d->set(std::move(key), std::move(v));
 }
 
+void Value::setKey(const HashedKey& key, Value v) {
+    if (auto* d = Access::dictionary(*this)) d->set(key, std::move(v));
+}
+
 void Value::reserve(std::size_t count) {
     if (auto* d = Access::dictionary(*this)) d->reserve(count);
 }

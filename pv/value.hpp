@@ -152,6 +152,8 @@ public:
     // The same with a key made beforehand (for instance one that refers to a
     // static name, see Key::referring).
     void setKey(Key key, Value v);
+    // The same with a key hashed beforehand; the key is copied in.
+    void setKey(const HashedKey& key, Value v);
     void remove(std::string_view key);
     // Makes room for `count` keys in all, so that filling a dictionary whose
     // size is known does not regrow it; does nothing on other kinds.

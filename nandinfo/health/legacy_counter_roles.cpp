@@ -59,4 +59,11 @@ std::optional<LegacyCounterRole> legacyCounterRole(std::string_view name) noexce
     return kRoles[static_cast<std::size_t>(position)].role;
 }
 
+std::vector<std::string_view> legacyCounterRoleNames() {
+    std::vector<std::string_view> names;
+    names.reserve(kRoles.size());
+    for (const RoleRow& row : kRoles) names.push_back(row.name);
+    return names;
+}
+
 }  // namespace nandinfo

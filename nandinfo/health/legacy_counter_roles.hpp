@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace nandinfo {
 
@@ -20,5 +21,7 @@ enum class LegacyCounterRole {
 // The role of a legacy counter name (runs with their index and no "_"), or
 // none for every counter that goes through the keyMap instead.
 std::optional<LegacyCounterRole> legacyCounterRole(std::string_view name) noexcept;
+// Every name that has a role, in table order.
+std::vector<std::string_view> legacyCounterRoleNames();
 
 }  // namespace nandinfo

@@ -1,9 +1,13 @@
 // createNANDInfoDictionary: the fixed entries from the context's slots, then
 // every keyMap counter of its pairs, then the figures folded from the
 // partition and maintenance counters.
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "nandinfo/health/key_map.hpp"
 #include "nandinfo/health/legacy_counter_roles.hpp"
@@ -103,26 +107,94 @@ void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, pv::Va
 // bounded by the field rather than trusted.
 std::string_view nodeText(const ContextNode& node) { return {node.text, strnlen(node.text, sizeof(node.text))}; }
 
+// What a counter name stands for: a role that folds it, or else the keyMap
+// row it is exported under. Both tables answer through an FNV-1a index that
+// reads one byte at a time; a decode asks for every pair, so the two answers
+// are kept together here, behind one index of the dictionary's own hash,
+// built on first use.
+struct CounterMeaning {
+    std::string_view name;
+    std::optional<LegacyCounterRole> role;
+    const KeyMapRow* row = nullptr;
+};
+
+class CounterMeanings {
+public:
+    CounterMeanings() {
+        const std::span<const KeyMapRow> rows = keyMap();
+        meanings_.reserve(rows.size() + 16);
+        for (const KeyMapRow& row : rows) add(row.name).row = &row;
+        // The roles are asked first, so a name with a role never reaches its row.
+        for (const std::string_view name : legacyCounterRoleNames()) {
+            CounterMeaning& m = add(name);
+            m.role = legacyCounterRole(name);
+            m.row = nullptr;
+        }
+    }
+
+    const CounterMeaning* find(std::string_view name) const noexcept {
+        const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
+        for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
+            const Slot s = slots_[i];
+            if (s.entry == 0) return nullptr;
+            if (s.hash == hash && meanings_[s.entry - 1].name == name) return &meanings_[s.entry - 1];
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0;  // index plus one; 0 for an empty slot
+    };
+    // At most half full for the 709 rows and the roles.
+    static constexpr std::size_t kSlots = 2048;
+    static constexpr std::size_t kMask = kSlots - 1;
+
+    CounterMeaning& add(std::string_view name) {
+        const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
+        std::size_t i = hash & kMask;
+        for (;; i = (i + 1) & kMask) {
+            const Slot s = slots_[i];
+            if (s.entry == 0) break;
+            if (s.hash == hash && meanings_[s.entry - 1].name == name) return meanings_[s.entry - 1];
+        }
+        meanings_.push_back({name, std::nullopt, nullptr});
+        slots_[i] = {hash, static_cast<std::uint32_t>(meanings_.size())};
+        return meanings_.back();
+    }
+
+    std::vector<CounterMeaning> meanings_;
+    std::array<Slot, kSlots> slots_{};
+};
+
+const CounterMeanings& counterMeanings() {
+    static const CounterMeanings meanings;
+    return meanings;
+}
+
 }  // namespace
 
 pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStructuredLog) {
     pv::Value out = pv::Dictionary();
     addSlotEntries(cxt, forStructuredLog, out);
 
+    const CounterMeanings& meanings = counterMeanings();
     FoldedCounters folded;
     const ContextNode* key = cxt.keyHead;
     const ContextNode* value = cxt.valueHead;
     for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
         const std::string_view name = nodeText(*key);
         std::uint64_t v = value->value;
-        if (const std::optional<LegacyCounterRole> role = legacyCounterRole(name)) {
-            folded.fold(*role, v);
+        const CounterMeaning* meaning = meanings.find(name);
+        if (meaning == nullptr) continue;
+        if (meaning->role) {
+            folded.fold(*meaning->role, v);
             continue;
         }
-        const KeyMapRow* row = findKeyMapRow(name);
-        if (row == nullptr) continue;
+        const KeyMapRow* row = meaning->row;
         if (isRoundedDuration(name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
-        out.set(row->key, signed64(v));
+        // The exported keys are the generated table's static names.
+        out.setKey(pv::Key::referring(row->key), signed64(v));
     }
 
     if (folded.userStartSeen && folded.intermediateStartSeen) {

@@ -73,16 +73,35 @@ inline DecimalText decimal(std::uint64_t value) noexcept {
     return out;
 }
 
-// Appends one key/value pair; true when both nodes were allocated. The
-// context is unchanged when either allocation fails.
-template <typename Context>
-bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, std::uint64_t value) noexcept {
-    const NodePair nodes = takeNodePair();
-    if (nodes.key == nullptr) return false;
-    ContextNode* const keyNode = nodes.key;
-    ContextNode* const valueNode = nodes.value;
-    fillNode(*keyNode, prefix, name, 0);
-    fillNode(*valueNode, decimal(value).view(), {}, value);
+// The same as fillNode with the decimal text of `index` as `second`, the
+// digits written straight into the node: formatting them elsewhere and
+// copying them in reads back bytes just stored one at a time, which stalls.
+inline void fillIndexedNode(ContextNode& node, std::string_view first, std::uint32_t index) noexcept {
+    const std::size_t a = std::min(first.size(), kNodeTextMax);
+    // Ten digits at most; a name too long for them is cut as fillNode cuts it.
+    if (a + 10 > kNodeTextMax) {
+        fillNode(node, first, decimal(index).view(), 0);
+        return;
+    }
+    constexpr char kZeroText[sizeof(node.text)] = {};
+    std::memcpy(node.text, kZeroText, sizeof(node.text));
+    copyShort(node.text, first.data(), a);
+    std::to_chars(node.text + a, node.text + kNodeTextMax, index);
+    node.value = 0;
+    node.next = nullptr;
+}
+
+// A value node: the decimal text of `value` (20 digits at most, so it always
+// fits), written in place, and the value.
+inline void fillValueNode(ContextNode& node, std::uint64_t value) noexcept {
+    constexpr char kZeroText[sizeof(node.text)] = {};
+    std::memcpy(node.text, kZeroText, sizeof(node.text));
+    std::to_chars(node.text, node.text + kNodeTextMax, value);
+    node.value = value;
+    node.next = nullptr;
+}
+
+template <typename Context> void linkPair(Context& cxt, ContextNode* keyNode, ContextNode* valueNode) noexcept {
     if (cxt.keyTail != nullptr && cxt.valueTail != nullptr) {
         cxt.keyTail->next = keyNode;
         cxt.valueTail->next = valueNode;
@@ -92,6 +111,28 @@ bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, st
     }
     cxt.keyTail = keyNode;
     cxt.valueTail = valueNode;
+}
+
+// Appends one key/value pair; true when both nodes were allocated. The
+// context is unchanged when either allocation fails.
+template <typename Context>
+bool appendPair(Context& cxt, std::string_view prefix, std::string_view name, std::uint64_t value) noexcept {
+    const NodePair nodes = takeNodePair();
+    if (nodes.key == nullptr) return false;
+    fillNode(*nodes.key, prefix, name, 0);
+    fillValueNode(*nodes.value, value);
+    linkPair(cxt, nodes.key, nodes.value);
+    return true;
+}
+
+// Appends the pair of a run element: `name` followed by the decimal index.
+template <typename Context>
+bool appendIndexedPair(Context& cxt, std::string_view name, std::uint32_t index, std::uint64_t value) noexcept {
+    const NodePair nodes = takeNodePair();
+    if (nodes.key == nullptr) return false;
+    fillIndexedNode(*nodes.key, name, index);
+    fillValueNode(*nodes.value, value);
+    linkPair(cxt, nodes.key, nodes.value);
     return true;
 }
 
@@ -108,7 +149,7 @@ template <typename Context> bool appendRun(Context& cxt, std::string_view name, 
     bool all = true;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = std::uint64_t{i} * elementSize;
-        all = appendPair(cxt, name, decimal(i).view(), platform::wire::loadLE(elements, offset, elementSize)) && all;
+        all = appendIndexedPair(cxt, name, i, platform::wire::loadLE(elements, offset, elementSize)) && all;
     }
     return all;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "nandinfo/parsers/context_list.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
@@ -64,24 +65,74 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
     return count;
 }
 
+namespace {
+
+// Every key the FTL decoder can store, hashed once per process: for a single
+// counter its name; for a run its prefix alone (a one-element run) and then
+// the prefix with each index. The texts are those the context path writes,
+// cut to a node's text.
+class FTLDictKeys {
+public:
+    FTLDictKeys() {
+        const std::span<const StatsBufferKey> table = statsBufferKeys();
+        first_.reserve(table.size());
+        std::size_t total = 0;
+        for (const StatsBufferKey& k : table) total += k.isRun() ? std::size_t{k.count} + 1 : 1;
+        keys_.reserve(total);
+        char text[detail::kNodeTextLimit + 24];
+        for (const StatsBufferKey& k : table) {
+            first_.push_back(keys_.size());
+            if (!k.isRun()) {
+                keys_.emplace_back(pv::Key::referring(k.name.substr(0, detail::kNodeTextMax)));
+                continue;
+            }
+            keys_.emplace_back(pv::Key::referring(k.prefix.substr(0, detail::kNodeTextMax)));
+            const std::size_t prefix = std::min(k.prefix.size(), detail::kNodeTextMax);
+            std::memcpy(text, k.prefix.data(), prefix);
+            for (std::uint32_t i = 0; i < k.count; ++i) {
+                char* const end = std::to_chars(text + prefix, text + sizeof text, i).ptr;
+                const std::size_t length =
+                    std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax);
+                keys_.emplace_back(pv::Key(std::string_view(text, length)));
+            }
+        }
+        mostKeys_ = 0;
+        for (const StatsBufferKey& k : table) mostKeys_ += k.count;
+    }
+
+    // The keys of table entry `key`: [0] its name or prefix, [1 + i] a run's
+    // element i.
+    const pv::HashedKey* of(const StatsBufferKey& key) const noexcept {
+        const std::span<const StatsBufferKey> table = statsBufferKeys();
+        return &keys_[first_[static_cast<std::size_t>(&key - table.data())]];
+    }
+    // Every distinct key the table can give, at most.
+    std::uint64_t mostKeys() const noexcept { return mostKeys_; }
+
+private:
+    std::vector<pv::HashedKey> keys_;
+    std::vector<std::size_t> first_;
+    std::uint64_t mostKeys_ = 0;
+};
+
+const FTLDictKeys& ftlDictKeys() {
+    static const FTLDictKeys keys;
+    return keys;
+}
+
+}  // namespace
+
 pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count) {
     count = 0;
     pv::Value dict = pv::Dictionary();
     if (buffer == nullptr) return dict;
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
     const std::uint64_t words = bytes.size() / kWordSize;
-    // Every distinct key the table can give, at most: a buffer that repeats
-    // its key set many times still makes only this many entries.
-    static const std::uint64_t kMostKeys = [] {
-        std::uint64_t total = 0;
-        for (const StatsBufferKey& k : statsBufferKeys()) total += k.count;
-        return total;
-    }();
-    dict.reserve(static_cast<std::size_t>(std::min(words, kMostKeys)));
+    const FTLDictKeys& keys = ftlDictKeys();
+    // A buffer that repeats its key set many times still makes only as many
+    // entries as the table has keys.
+    dict.reserve(static_cast<std::size_t>(std::min(words, keys.mostKeys())));
 
-    // The context path writes a run element's key as prefix and index, cut to
-    // a node's text; the same key is made here in place.
-    char text[detail::kNodeTextLimit + 24];
     std::uint64_t word = 0;
     while (word < words) {
         const std::uint64_t header = platform::wire::loadLE64(bytes, word * kWordSize);
@@ -97,11 +148,11 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
 
         const StatsBufferKey* key = findStatsBufferKey(id);
         if (key == nullptr) continue;
+        const pv::HashedKey* names = keys.of(*key);
 
         if (!key->isRun()) {
             try {
-                dict.setKey(pv::Key::referring(key->name.substr(0, detail::kNodeTextMax)),
-                            pv::U64(platform::wire::loadLE64(elements, 0)));
+                dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
             } catch (const std::bad_alloc&) {
                 detail::recordMessage(key->addMessage);
             }
@@ -113,17 +164,10 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
         const std::uint32_t stored = std::min(n, key->count);
         try {
             if (stored == 1) {
-                dict.setKey(pv::Key::referring(key->prefix.substr(0, detail::kNodeTextMax)),
-                            pv::U64(platform::wire::loadLE64(elements, 0)));
+                dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
             } else {
-                const std::size_t prefix = std::min(key->prefix.size(), detail::kNodeTextMax);
-                std::memcpy(text, key->prefix.data(), prefix);
-                for (std::uint32_t i = 0; i < stored; ++i) {
-                    char* const end = std::to_chars(text + prefix, text + sizeof text, i).ptr;
-                    const std::size_t length = std::min<std::size_t>(end - text, detail::kNodeTextMax);
-                    dict.setKey(pv::Key(std::string_view(text, length)),
-                                pv::U64(platform::wire::loadLE64(elements, i * kWordSize)));
-                }
+                for (std::uint32_t i = 0; i < stored; ++i)
+                    dict.setKey(names[1 + i], pv::U64(platform::wire::loadLE64(elements, i * kWordSize)));
             }
         } catch (const std::bad_alloc&) {
             detail::recordMessage(key->addMessage);

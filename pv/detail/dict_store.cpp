@@ -18,47 +18,72 @@ std::uint64_t load64(const char* p) noexcept {
     return v;
 }
 
-// The last step of a 64-bit mixer: every input bit reaches every output bit,
-// the low ones included, which the index takes its slot from.
-std::uint64_t finalMix(std::uint64_t h) noexcept {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
+std::uint64_t load32(const char* p) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A 64 x 64-bit product folded to 64 bits: every bit of either factor reaches
+// the low bits, which the index takes its slot from.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) noexcept {
+    __extension__ using Wide = unsigned __int128;
+    const Wide r = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+constexpr std::uint64_t kSeed0 = 0xa0761d6478bd642fULL;
+constexpr std::uint64_t kSeed1 = 0xe7037ed1a0b428dbULL;
+constexpr std::uint64_t kSeed2 = 0x8ebc6af09c88c6e3ULL;
+
+}  // namespace
+
+// 16 bytes a step, read with whole loads only (the first and last words
+// overlap for a key that is not a multiple of 8 long, its length telling them
+// apart): copying a tail byte by byte into a word and reading it back would
+// stall on the store.
+namespace {
+
+inline std::uint64_t hashBytes(std::string_view key) noexcept {
+    const char* p = key.data();
+    const std::size_t size = key.size();
+    std::uint64_t h = kSeed0 ^ fold(size ^ kSeed1, kSeed2);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (size <= 16) {
+        if (size >= 8) {
+            a = load64(p);
+            b = load64(p + size - 8);
+        } else if (size >= 4) {
+            a = load32(p);
+            b = load32(p + size - 4);
+        } else if (size > 0) {
+            const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+            a = (byte(0) << 16) | (byte(size >> 1) << 8) | byte(size - 1);
+        }
+    } else {
+        std::size_t left = size;
+        for (; left > 16; left -= 16, p += 16) h = fold(load64(p) ^ kSeed1, load64(p + 8) ^ h);
+        a = load64(p + left - 16);
+        b = load64(p + left - 8);
+    }
+    return fold(kSeed1 ^ size, fold(a ^ kSeed1, b ^ h));
 }
 
 }  // namespace
 
-std::uint64_t hashKey(std::string_view key) noexcept {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-    const char* p = key.data();
-    std::size_t n = key.size();
-    std::uint64_t h = 0x2545F4914F6CDD1DULL ^ (n * kMul);
-    for (; n >= 8; n -= 8, p += 8) {
-        h = (h ^ load64(p)) * kMul;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = (h ^ tail) * kMul;
-        h ^= h >> 29;
-    }
-    return finalMix(h);
-}
+std::uint64_t hashKey(std::string_view key) noexcept { return hashBytes(key); }
 
 namespace detail {
 
 namespace {
-std::uint32_t slotHash(std::string_view key) noexcept { return static_cast<std::uint32_t>(hashKey(key)); }
+inline std::uint32_t slotHash(std::string_view key) noexcept { return static_cast<std::uint32_t>(hashBytes(key)); }
 constexpr std::size_t kFirstSlots = 16;
 // Entry indexes are kept in 32 bits, plus one for the empty slot.
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max() - 1;
 }  // namespace
 
-std::size_t DictStore::probe(std::string_view key, std::uint32_t hash) const noexcept {
+inline std::size_t DictStore::probe(std::string_view key, std::uint32_t hash) const noexcept {
     const std::size_t mask = slotCount_ - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot s = slots_[i];
@@ -74,15 +99,35 @@ const Value* DictStore::find(std::string_view key) const noexcept {
     return &entries_[s.entry - 1].second;
 }
 
-void DictStore::prepareInsert() {
+bool DictStore::prepareInsert() {
     if (count_ >= kMaxEntries) throw std::length_error("dictionary too large");
+    bool reindexed = false;
     // The index stays at most half full, counting holes, so probes stay short.
-    if ((count_ + 1) * 2 > slotCount_ && holes_ * 2 > count_) compact();
-    if ((count_ + 1) * 2 > slotCount_) growIndex(slotCount_ == 0 ? kFirstSlots : slotCount_ * 2);
+    if ((count_ + 1) * 2 > slotCount_ && holes_ * 2 > count_) {
+        compact();
+        reindexed = true;
+    }
+    if ((count_ + 1) * 2 > slotCount_) {
+        growIndex(slotCount_ == 0 ? kFirstSlots : slotCount_ * 2);
+        reindexed = true;
+    }
     if (count_ == capacity_) growEntries(capacity_ == 0 ? kFirstSlots / 2 : capacity_ * 2);
+    return reindexed;
 }
 
-template <typename K> void DictStore::insertAt(std::size_t slot, std::uint32_t hash, K&& key, Value v) {
+template <typename K> void DictStore::put(K&& key, std::string_view view, std::uint32_t hash, Value v) {
+    std::size_t slot = 0;
+    if (slotCount_ != 0) {
+        slot = probe(view, hash);
+        const Slot s = slots_[slot];
+        if (s.entry != 0 && !entries_[s.entry - 1].second.isNone()) {
+            entries_[s.entry - 1].second = std::move(v);
+            return;
+        }
+    }
+    // A new key, or one removed earlier: either way it now goes last. The
+    // slot found stays right unless making room rebuilt the index.
+    if (prepareInsert()) slot = probe(view, hash);
     new (&entries_[count_]) Entry{Key(std::forward<K>(key)), std::move(v)};
     ++count_;
     // A hole left by an earlier removal of this key stays until compaction.
@@ -94,17 +139,7 @@ void DictStore::set(std::string_view key, Value v) {
         remove(key);
         return;
     }
-    const std::uint32_t hash = slotHash(key);
-    if (slotCount_ != 0) {
-        const Slot s = slots_[probe(key, hash)];
-        if (s.entry != 0 && !entries_[s.entry - 1].second.isNone()) {
-            entries_[s.entry - 1].second = std::move(v);
-            return;
-        }
-    }
-    // A new key, or one removed earlier: either way it now goes last.
-    prepareInsert();
-    insertAt(probe(key, hash), hash, key, std::move(v));
+    put(key, key, slotHash(key), std::move(v));
 }
 
 void DictStore::set(Key&& key, Value v) {
@@ -112,17 +147,16 @@ void DictStore::set(Key&& key, Value v) {
         remove(key.view());
         return;
     }
-    const std::uint32_t hash = slotHash(key.view());
-    if (slotCount_ != 0) {
-        const Slot s = slots_[probe(key.view(), hash)];
-        if (s.entry != 0 && !entries_[s.entry - 1].second.isNone()) {
-            entries_[s.entry - 1].second = std::move(v);
-            return;
-        }
+    const std::string_view view = key.view();
+    put(std::move(key), view, slotHash(view), std::move(v));
+}
+
+void DictStore::set(const HashedKey& key, Value v) {
+    if (v.isNone()) {
+        remove(key.key().view());
+        return;
     }
-    prepareInsert();
-    const std::size_t slot = probe(key.view(), hash);
-    insertAt(slot, hash, std::move(key), std::move(v));
+    put(key.key(), key.key().view(), static_cast<std::uint32_t>(key.hash()), std::move(v));
 }
 
 void DictStore::remove(std::string_view key) noexcept {

@@ -43,6 +43,7 @@ public:
     // Stores a present value; a new key goes last, an existing one keeps its place.
     void set(std::string_view key, Value v);
     void set(Key&& key, Value v);
+    void set(const HashedKey& key, Value v);
     void remove(std::string_view key) noexcept;
     // Room for `count` keys in all, so that adding up to that many neither
     // moves the entries nor grows the index.
@@ -57,9 +58,10 @@ private:
 
     // Slot of key: the one holding it, or the empty one that ends its probe.
     std::size_t probe(std::string_view key, std::uint32_t hash) const noexcept;
-    // Makes room for one more entry, in the entries and in the index.
-    void prepareInsert();
-    template <typename K> void insertAt(std::size_t slot, std::uint32_t hash, K&& key, Value v);
+    // Makes room for one more entry, in the entries and in the index; true
+    // when the index was rebuilt, so that slots found before no longer hold.
+    bool prepareInsert();
+    template <typename K> void put(K&& key, std::string_view view, std::uint32_t hash, Value v);
     void growEntries(std::size_t capacity);
     void growIndex(std::size_t slotCount);
     // Rebuilds the index from the keys; after compaction only.

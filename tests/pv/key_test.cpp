@@ -65,8 +65,18 @@ TEST(Key, HashSpreadsSimilarKeysOverLowBits) {
         EXPECT_LE(busiest, 40u) << prefix;  // a Poisson(16) maximum over 4096 slots is about 32
         EXPECT_EQ(empty, 0u) << prefix;
     }
-    // Every bit of the key reaches the hash.
-    EXPECT_NE(pv::hashKey("abcdefgh1"), pv::hashKey("abcdefgh2"));
+    // Every byte of a key of any length reaches the hash, the low 32 bits
+    // the index keeps included; and the length counts.
+    for (std::size_t length = 1; length <= 64; ++length) {
+        const std::string base(length, 'k');
+        const std::uint32_t baseHash = static_cast<std::uint32_t>(pv::hashKey(base));
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = base;
+            changed[at] = 'j';
+            EXPECT_NE(static_cast<std::uint32_t>(pv::hashKey(changed)), baseHash) << length << " at " << at;
+        }
+        EXPECT_NE(pv::hashKey(base), pv::hashKey(base + std::string(1, '\0'))) << length;
+    }
     EXPECT_NE(pv::hashKey(std::string_view("a\0", 2)), pv::hashKey("a"));
 }
 
@@ -90,6 +100,26 @@ TEST(Dictionary, SetKeyWithReferredKeyAndLongKeys) {
     EXPECT_EQ(d.entries()[0].first.data(), kName.data());
     d.setKey(pv::Key("short"), pv::Value());  // none removes, as with set()
     EXPECT_FALSE(d.contains("short"));
+}
+
+TEST(Dictionary, HashedKeysStoreAsTheirText) {
+    const pv::HashedKey shortKey(pv::Key("ECBins_7"));
+    const pv::HashedKey longKey(pv::Key(std::string(60, 'h')));
+    EXPECT_EQ(shortKey.hash(), pv::hashKey("ECBins_7"));
+    pv::Value d = pv::Dictionary();
+    d.set("first", pv::U64(0));
+    d.set("ECBins_7", pv::U64(1));
+    d.setKey(shortKey, pv::U64(2));  // the same key: replaced in its place
+    d.setKey(longKey, pv::U64(3));
+    d.set(std::string(60, 'h'), pv::U64(4));
+    ASSERT_EQ(d.count(), 3u);
+    EXPECT_EQ(d.entries()[1].first, "ECBins_7");
+    EXPECT_EQ(d.get("ECBins_7"), pv::U64(2));
+    EXPECT_EQ(d.get(std::string(60, 'h')), pv::U64(4));
+    d.setKey(shortKey, pv::Value());  // none removes, as for any key
+    EXPECT_FALSE(d.contains("ECBins_7"));
+    // The key was copied in; the hashed one is still whole.
+    EXPECT_EQ(longKey.key().view(), std::string(60, 'h'));
 }
 
 TEST(Dictionary, GrowsThroughRemovalsWithoutLosingKeys) {

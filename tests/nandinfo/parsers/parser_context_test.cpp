@@ -54,6 +54,24 @@ TEST(ParserContext, TextsAreCutTo98Characters) {
     }
 }
 
+TEST(ParserContext, RunKeysAreCutTo98CharactersLikeOtherKeys) {
+    // A run element's index is written into the node after the name; near
+    // the limit the digits are cut exactly as a name and a suffix are.
+    const std::vector<std::uint8_t> elements(8 * 12, 0);
+    for (const std::size_t length : {0, 1, 86, 87, 88, 89, 96, 97, 98, 120}) {
+        const std::string name(length, 'r');
+        ScopedGenericContext cxt;
+        ASSERT_EQ(AddMultipleFieldsToGenericContext(&cxt, name.c_str(), elements.data(), 8, 12), 1);
+        Pairs expected;
+        for (int i = 0; i < 12; ++i) expected.push_back({(name + std::to_string(i)).substr(0, 98), 0});
+        EXPECT_EQ(pairsOf(cxt), expected) << length;
+        for (const ContextNode* node = cxt.keyHead; node != nullptr; node = node->next) {
+            EXPECT_EQ(node->text[98], '\0');
+            EXPECT_EQ(node->text[99], '\0');
+        }
+    }
+}
+
 TEST(ParserContext, RunsOfElements) {
     struct Case {
         const char* label;
