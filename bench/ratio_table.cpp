@@ -50,9 +50,10 @@ bool RatioTable::ReportContext(const Context& context) {
 
 void RatioTable::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        // With repetitions the mean stands for the run, and replaces the single
-        // repetitions reported before it.
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+        // With repetitions the median of the repetitions stands for the run
+        // (one busy moment on the machine moves it less than the mean), and
+        // replaces the single repetitions reported before it.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
         const auto key = std::make_pair(run.run_name.function_name, run.run_name.args);
         if (run.run_type == Run::RT_Iteration && run.repetitions > 1 && rows_.count(key)) continue;
         Row row;
