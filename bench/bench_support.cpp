@@ -45,9 +45,10 @@ diag::Result<std::string> scaledProfile(long records) {
 std::vector<std::uint8_t> ftlBuffer(long records) {
     synthetic::installSyntheticBufferGenerators();
     const sim::BufferGenerator* generator = sim::findBufferGenerator("ftl");
-    std::string bytes, error;
-    if (!generator || !generator->generate(ftlBufferDescription(records), "", bytes, error)) return {};
-    return {bytes.begin(), bytes.end()};
+    if (generator == nullptr) return {};
+    const diag::Result<std::string> bytes = generator->generate(ftlBufferDescription(records), "");
+    if (!bytes) return {};
+    return {bytes->begin(), bytes->end()};
 }
 
 std::vector<std::uint8_t> mspBuffer(long sets) {
