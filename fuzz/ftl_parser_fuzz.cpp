@@ -14,7 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t handled = nandinfo::ASPFTLParseBufferToCxt(&cxt, data, static_cast<std::uint32_t>(size));
     // Each counter handled and each run element stored is one pair.
     FUZZ_CHECK(fuzz::checkContextLists(cxt) == handled);
-    fuzz::checkContextDictionary(cxt, nandinfo::CreateDictFromCxt(&cxt));
+    const pv::Value dict = nandinfo::CreateDictFromCxt(&cxt);
+    fuzz::checkContextDictionary(cxt, dict);
+    // The decoder straight into a dictionary gives what the context path
+    // gives: the same count, and the same keys in the same order with the
+    // same values (every value is an unsigned 64-bit number on both paths).
+    std::uint32_t direct = 0;
+    const pv::Value straight = nandinfo::ASPFTLParseBufferToDict(data, static_cast<std::uint32_t>(size), direct);
+    FUZZ_CHECK(direct == handled);
+    FUZZ_CHECK(straight == dict);
+    const auto a = straight.entries();
+    const auto b = dict.entries();
+    FUZZ_CHECK(a.size() == b.size());
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) FUZZ_CHECK(a[i].first == b[i].first);
     nandinfo::ReleaseGenericParserCxt(&cxt);
     FUZZ_CHECK(cxt.keyHead == nullptr && cxt.valueHead == nullptr);
     return 0;
