@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 
+#include "pv/short_copy.hpp"
+
 namespace pv {
 
 class Key {
@@ -117,29 +119,8 @@ private:
     static constexpr std::uint8_t kHeap = 0x81;
 
     void setInline(std::string_view text) noexcept {
-        copyShort(raw_, text.data(), text.size());
+        pv::copyShort(raw_, text.data(), text.size());
         meta_ = static_cast<std::uint8_t>(text.size());
-    }
-    // Copies at most kInlineCapacity bytes in a few wide moves, the last one
-    // overlapping. A plain memcpy of a length known only at run time becomes
-    // a string instruction whose start-up costs more than such a short copy.
-    static void copyShort(char* to, const char* from, std::size_t size) noexcept {
-        if (size >= 16) {
-            std::memcpy(to, from, 16);
-            if (size > 32) std::memcpy(to + 16, from + 16, 16);
-            std::memcpy(to + size - 16, from + size - 16, 16);
-        } else if (size >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + size - 8, from + size - 8, 8);
-        } else if (size >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + size - 4, from + size - 4, 4);
-        } else if (size >= 2) {
-            std::memcpy(to, from, 2);
-            std::memcpy(to + size - 2, from + size - 2, 2);
-        } else if (size == 1) {
-            *to = *from;
-        }
     }
     void setOutside(const char* p, std::size_t n, std::uint8_t how) noexcept {
         std::memcpy(raw_, &p, sizeof p);

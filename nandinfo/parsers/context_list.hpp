@@ -13,6 +13,7 @@
 
 #include "nandinfo/parsers/context_node_pool.hpp"
 #include "platform/wire.hpp"
+#include "pv/short_copy.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
 
 namespace nandinfo::detail {
@@ -21,25 +22,6 @@ namespace nandinfo::detail {
 // characters and a terminating zero.
 inline constexpr std::size_t kNodeTextLimit = 99;
 inline constexpr std::size_t kNodeTextMax = kNodeTextLimit - 1;
-
-// Copies at most a node text's worth of bytes. Compilers turn a short copy of
-// bounded length into a string instruction whose start-up costs more than the
-// copy; wide moves, the last one overlapping, do not.
-inline void copyShort(char* to, const char* from, std::size_t size) noexcept {
-    for (; size >= 16; size -= 16, to += 16, from += 16) std::memcpy(to, from, 16);
-    if (size >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + size - 4, from + size - 4, 4);
-    } else if (size >= 2) {
-        std::memcpy(to, from, 2);
-        std::memcpy(to + size - 2, from + size - 2, 2);
-    } else if (size == 1) {
-        *to = *from;
-    }
-}
 
 // Writes a whole node: `first` followed by `second` as its text, cut to 98
 // characters, then zeros to the end of the text, the value, and no next
@@ -51,9 +33,9 @@ inline void fillNode(ContextNode& node, std::string_view first, std::string_view
     constexpr char kZeroText[sizeof(node.text)] = {};
     std::memcpy(node.text, kZeroText, sizeof(node.text));
     const std::size_t a = std::min(first.size(), kNodeTextMax);
-    copyShort(node.text, first.data(), a);
+    pv::copyShort(node.text, first.data(), a);
     const std::size_t b = std::min(second.size(), kNodeTextMax - a);
-    copyShort(node.text + a, second.data(), b);
+    pv::copyShort(node.text + a, second.data(), b);
     node.value = value;
     node.next = nullptr;
 }
@@ -85,7 +67,7 @@ inline void fillIndexedNode(ContextNode& node, std::string_view first, std::uint
     }
     constexpr char kZeroText[sizeof(node.text)] = {};
     std::memcpy(node.text, kZeroText, sizeof(node.text));
-    copyShort(node.text, first.data(), a);
+    pv::copyShort(node.text, first.data(), a);
     std::to_chars(node.text + a, node.text + kNodeTextMax, index);
     node.value = 0;
     node.next = nullptr;

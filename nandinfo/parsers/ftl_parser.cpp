@@ -21,14 +21,13 @@ constexpr std::uint32_t kEndKey = 0xFFFF;
 constexpr std::uint32_t kLastOrdinaryKey = 0x30000000;
 constexpr std::uint64_t kWordSize = 8;
 
-}  // namespace
-
-std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buffer, std::uint32_t size) {
-    if (buffer == nullptr) return 0;
-    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
+// Walks an FTL counter buffer: a 64-bit header (key ID, element count) before
+// each record's elements. A zero count is passed over; the end key, an ID past
+// the ordinary ones or a record longer than the rest of the buffer ends the
+// walk; an unknown key is passed over. `visit(key, n, elements)` is called for
+// every other record and returns false to end the walk.
+template <typename Visit> void walkRecords(std::span<const std::uint8_t> bytes, Visit&& visit) {
     const std::uint64_t words = bytes.size() / kWordSize;
-
-    std::uint32_t count = 0;
     std::uint64_t word = 0;
     while (word < words) {
         const std::uint64_t header = platform::wire::loadLE64(bytes, word * kWordSize);
@@ -44,24 +43,35 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
 
         const StatsBufferKey* key = findStatsBufferKey(id);
         if (key == nullptr) continue;
+        if (!visit(*key, n, elements)) break;
+    }
+}
 
-        if (!key->isRun()) {
+}  // namespace
+
+std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buffer, std::uint32_t size) {
+    if (buffer == nullptr) return 0;
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
+    std::uint32_t count = 0;
+    walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t> elements) {
+        if (!key.isRun()) {
             // A counter that cannot be stored is still counted and decoding
             // goes on; only the message tells that it is missing.
-            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key->name, platform::wire::loadLE64(elements, 0)))
-                detail::recordMessage(key->addMessage);
+            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key.name, platform::wire::loadLE64(elements, 0)))
+                detail::recordMessage(key.addMessage);
             ++count;
-            continue;
+            return true;
         }
 
-        if (n != key->count) detail::recordMessage(key->mismatchMessage, n);
-        const std::uint32_t stored = std::min(n, key->count);
-        if (cxt == nullptr || !detail::appendRun(*cxt, key->prefix, elements, kWordSize, stored)) {
-            detail::recordMessage(key->addMessage);
-            break;
+        if (n != key.count) detail::recordMessage(key.mismatchMessage, n);
+        const std::uint32_t stored = std::min(n, key.count);
+        if (cxt == nullptr || !detail::appendRun(*cxt, key.prefix, elements, kWordSize, stored)) {
+            detail::recordMessage(key.addMessage);
+            return false;
         }
         count += stored;
-    }
+        return true;
+    });
     return count;
 }
 
@@ -133,35 +143,20 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
     // entries as the table has keys.
     dict.reserve(static_cast<std::size_t>(std::min(words, keys.mostKeys())));
 
-    std::uint64_t word = 0;
-    while (word < words) {
-        const std::uint64_t header = platform::wire::loadLE64(bytes, word * kWordSize);
-        ++word;
-        const auto id = static_cast<std::uint32_t>(header);
-        const auto n = static_cast<std::uint32_t>(header >> 32);
-        if (n == 0) continue;
-        if (id == kEndKey || id > kLastOrdinaryKey) break;
-        if (n > words - word) break;
-
-        const std::span<const std::uint8_t> elements = bytes.subspan(word * kWordSize, n * kWordSize);
-        word += n;
-
-        const StatsBufferKey* key = findStatsBufferKey(id);
-        if (key == nullptr) continue;
-        const pv::HashedKey* names = keys.of(*key);
-
-        if (!key->isRun()) {
+    walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t> elements) {
+        const pv::HashedKey* names = keys.of(key);
+        if (!key.isRun()) {
             try {
                 dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
             } catch (const std::bad_alloc&) {
-                detail::recordMessage(key->addMessage);
+                detail::recordMessage(key.addMessage);
             }
             ++count;
-            continue;
+            return true;
         }
 
-        if (n != key->count) detail::recordMessage(key->mismatchMessage, n);
-        const std::uint32_t stored = std::min(n, key->count);
+        if (n != key.count) detail::recordMessage(key.mismatchMessage, n);
+        const std::uint32_t stored = std::min(n, key.count);
         try {
             if (stored == 1) {
                 dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
@@ -170,11 +165,12 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
                     dict.setKey(names[1 + i], pv::U64(platform::wire::loadLE64(elements, i * kWordSize)));
             }
         } catch (const std::bad_alloc&) {
-            detail::recordMessage(key->addMessage);
-            break;
+            detail::recordMessage(key.addMessage);
+            return false;
         }
         count += stored;
-    }
+        return true;
+    });
     return dict;
 }
 

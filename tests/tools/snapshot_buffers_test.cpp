@@ -12,6 +12,7 @@
 #include "platform/platform.hpp"
 #include "platform/sim/buffer.hpp"
 #include "pv/json.hpp"
+#include "support/generated_buffer.hpp"
 #include "support/sim_fixture.hpp"
 #include "tool_process.hpp"
 #include "synthetic/synthetic_buffers.hpp"
@@ -60,13 +61,7 @@ TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
 TEST(SyntheticBuffers, SnapshotMembers) {
     synthetic::installSyntheticBufferGenerators();
     const auto generate = [](const char* json, std::string& bytes, std::string& error) {
-        const diag::Result<std::string> made = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
-        if (!made) {
-            error = made.status().message();
-            return false;
-        }
-        bytes = *made;
-        return true;
+        return test_support::generateBuffer(json, kAt, bytes, error);
     };
     std::string bytes, error;
     ASSERT_TRUE(generate(R"({"generate": "snapshot", "records": 3, "seed": 2})", bytes, error)) << error;
