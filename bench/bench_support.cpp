@@ -28,14 +28,14 @@ pv::Value ftlBufferDescription(long records) {
 diag::Result<std::string> scaledProfile(long records) {
     const diag::Result<std::string> text = sim::embeddedFileReader()("profile.json");
     if (!text) return text;
-    pv::JsonReadResult parsed = pv::fromJson(*text);
-    if (!parsed.ok()) return diag::Status::described(diag::Reason::BadInput, {}, parsed.error);
-    const pv::Value registry = parsed.value.get("registry");
+    diag::Result<pv::Value> parsed = pv::fromJson(*text);
+    if (!parsed) return parsed.status();
+    const pv::Value registry = parsed.value().get("registry");
     for (std::size_t i = 0; i < registry.count(); ++i) {
         const pv::Value driver = registry.at(i).get("driver");
         if (driver.get("kind").str() != "nand-controller") continue;
         driver.get("tunnel").set(kStatisticsCommand, ftlBufferDescription(records));
-        return pv::toJson(parsed.value, {.form = pv::JsonForm::typed});
+        return pv::toJson(parsed.value(), {.form = pv::JsonForm::typed});
     }
     return diag::Status::described(diag::Reason::NotFound, {}, "the default device has no flash controller");
 }

@@ -30,20 +30,20 @@ std::size_t documentFields(const pv::Value& document) {
 }
 
 void view_document_parse(benchmark::State& state) {
-    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).value);
+    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).valueOr(pv::Value()));
     if (fields == 0) {
         state.SkipWithError("the view document did not parse");
         return;
     }
     for (auto _ : state) {
-        pv::JsonReadResult parsed = pv::fromJson(nandinfo::kKavixRefJson);
+        diag::Result<pv::Value> parsed = pv::fromJson(nandinfo::kKavixRefJson);
         benchmark::DoNotOptimize(parsed);
     }
     bench::setItems(state, fields);
 }
 
 void view_document_baseline(benchmark::State& state) {
-    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).value);
+    const std::size_t fields = documentFields(pv::fromJson(nandinfo::kKavixRefJson).valueOr(pv::Value()));
     if (fields == 0) {
         state.SkipWithError("the view document did not parse");
         return;

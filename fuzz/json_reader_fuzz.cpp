@@ -14,29 +14,32 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const pv::JsonReadResult read = pv::fromJson(text);
+    const diag::Result<pv::Value> read = pv::fromJson(text);
     if (!read.ok()) {
-        FUZZ_CHECK(read.value.isNone());
+        const diag::Reason why = read.reason();
+        FUZZ_CHECK(why == diag::Reason::Malformed || why == diag::Reason::TooDeep || why == diag::Reason::BadInput);
+        FUZZ_CHECK(!read.status().message().empty());
         return 0;
     }
-    FUZZ_CHECK(!read.value.isNone());
+    FUZZ_CHECK(!read.value().isNone());
 
-    const pv::JsonWriteResult written = pv::writeJson(read.value, {pv::JsonForm::typed});
+    const diag::Result<std::string> written = pv::writeJson(read.value(), {pv::JsonForm::typed});
     if (!written.ok()) {
-        FUZZ_CHECK(written.error.ends_with("nesting deeper than 512 levels"));
-        FUZZ_CHECK(!pv::toJson(read.value, {pv::JsonForm::json, 2}).empty());
+        FUZZ_CHECK(written.reason() == diag::Reason::TooDeep);
+        FUZZ_CHECK(pv::writeJson(read.value(), {pv::JsonForm::json, 2}).ok());
         return 0;
     }
-    const std::string& typed = written.text;
-    const pv::JsonReadResult again = pv::fromJson(typed);
+    const std::string& typed = written.value();
+    const diag::Result<pv::Value> again = pv::fromJson(typed);
     if (!again.ok())
-        std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.error.c_str(), typed.c_str());
+        std::fprintf(stderr, "typed text does not read back: %s\n%s\n", again.status().message().c_str(),
+                     typed.c_str());
     FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(again.value == read.value);
-    FUZZ_CHECK(pv::toJson(again.value, {pv::JsonForm::typed}) == typed);
+    FUZZ_CHECK(again.value() == read.value());
+    FUZZ_CHECK(pv::toJson(again.value(), {pv::JsonForm::typed}) == typed);
 
     // The plain form loses types (and may not read back: a dictionary whose
     // one key starts with '$' is written as it is), but must be written.
-    FUZZ_CHECK(!pv::toJson(read.value, {pv::JsonForm::json, 2}).empty());
+    FUZZ_CHECK(pv::writeJson(read.value(), {pv::JsonForm::json, 2}).ok());
     return 0;
 }

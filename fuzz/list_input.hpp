@@ -42,7 +42,7 @@ struct ListInput {
             out.list = rest;
             return out;
         }
-        out.characteristics = pv::fromJson(text.substr(0, zero)).value;
+        out.characteristics = pv::fromJson(text.substr(0, zero)).valueOr(pv::Value());
         out.list = rest.subspan(zero + 1);
         return out;
     }

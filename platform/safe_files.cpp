@@ -374,9 +374,9 @@ JsonLines parseJsonLines(std::string_view text) {
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (line.empty()) continue;
-        pv::JsonReadResult parsed = pv::fromJson(line);
-        if (parsed.ok()) {
-            out.values.push_back(std::move(parsed.value));
+        diag::Result<pv::Value> parsed = pv::fromJson(line);
+        if (parsed) {
+            out.values.push_back(std::move(parsed).value());
         } else {
             ++out.skipped;
         }

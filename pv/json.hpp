@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "pv/result.hpp"
 #include "pv/value.hpp"
 
 namespace pv {
@@ -41,31 +42,27 @@ struct JsonWriteOptions {
     int indent = -1;  // -1: compact, one line; otherwise spaces per level
 };
 
-struct JsonWriteResult {
-    std::string text;   // empty on error
-    std::string error;  // empty on success; otherwise "POINTER: nesting deeper than 512 levels"
-    std::string path;   // that POINTER, the value nested too deep; empty on success
-    bool ok() const noexcept { return error.empty(); }
-};
-
-// Writes none as JSON null (callers that must omit none leave such keys out).
-JsonWriteResult writeJson(const Value& v, JsonWriteOptions options = {});
-// false, with nothing appended, when the value is nested too deep.
-bool appendJson(std::string& out, const Value& v, JsonWriteOptions options = {});
-// "" when the value is nested too deep (writeJson says where).
+// The text, or why there is none: a value nested too deep (or one that holds
+// itself) fails TooDeep, the Status's pointer() the JSON Pointer of the value
+// that went too deep and its message "POINTER: nesting deeper than 512
+// levels" (no pointer and no ": " for the value itself).
+diag::Result<std::string> writeJson(const Value& v, JsonWriteOptions options = {});
+// Appends the text to `out`; on failure nothing is appended and the Status is
+// writeJson's.
+diag::Status appendJson(std::string& out, const Value& v, JsonWriteOptions options = {});
+// The text for a value the caller knows to be shallow enough, or whatever is
+// shown in its place (a message, a test's output): "" when it is nested too
+// deep. Code that must know whether a document was written uses writeJson.
 std::string toJson(const Value& v, JsonWriteOptions options = {});
 
-struct JsonReadResult {
-    Value value;        // none on error
-    std::string error;  // empty on success; otherwise "PATH: what is wrong"
-    // JSON Pointer of the offending member ("/registry/0/properties/x"), or ""
-    // for the document root or a syntax error (which names line and column).
-    std::string path;
-    bool ok() const noexcept { return error.empty(); }
-};
-
-// Parses a whole document. JSON null becomes pv::Null().
-JsonReadResult fromJson(std::string_view text);
+// Parses a whole document (JSON null becomes pv::Null()), or says why not:
+//  - a syntax error is Malformed (TooDeep past the nesting limit), its message
+//    "line L, column C: what is wrong" and its pointer() empty;
+//  - a member that does not make a value ({"$u8": 300}, an unknown type tag)
+//    is BadInput, its pointer() the member's JSON Pointer
+//    ("/registry/0/properties/x", "" for the document root) and its message
+//    "POINTER: what is wrong", with "/" for the root.
+diag::Result<Value> fromJson(std::string_view text);
 
 // ISO-8601 UTC text of a date ("2026-12-20T18:43:22Z", with a fraction when the
 // seconds are not whole) and its inverse; false when the text is not a date.

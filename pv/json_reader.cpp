@@ -65,12 +65,15 @@ public:
         return fail("unreadable value");
     }
 
+    // JSON Pointer of the member being converted; of the one that failed
+    // once convert() has returned false.
     std::string path;
-    std::string error;
+    // What is wrong there.
+    std::string problem;
 
 private:
     bool fail(std::string message) {
-        error = (path.empty() ? "/" : path) + ": " + message;
+        problem = std::move(message);
         return false;
     }
 
@@ -223,19 +226,17 @@ private:
 
 }  // namespace
 
-JsonReadResult fromJson(std::string_view text) {
-    JsonReadResult result;
+diag::Result<Value> fromJson(std::string_view text) {
     detail::JsonNode root;
-    if (!detail::parseJsonDocument(text, root, result.error)) return result;
+    if (diag::Status parsed = detail::parseJsonDocument(text, root); !parsed) return parsed;
     Converter converter;
     Value v;
     if (!converter.convert(root, v)) {
-        result.error = std::move(converter.error);
-        result.path = std::move(converter.path);
-        return result;
+        std::string shown = converter.path.empty() ? std::string("/") : converter.path;
+        return diag::Status::inDocument(diag::Reason::BadInput, std::move(converter.path), std::move(shown),
+                                        std::move(converter.problem));
     }
-    result.value = std::move(v);
-    return result;
+    return v;
 }
 
 }  // namespace pv

@@ -267,29 +267,38 @@ private:
 
 }  // namespace
 
-JsonWriteResult writeJson(const Value& v, JsonWriteOptions options) {
-    JsonWriteResult result;
-    Writer writer(result.text, options);
-    writer.value(v, 0);
-    if (writer.failed()) {
-        result.path = writer.failedPath();
-        result.text.clear();
-        result.error = (result.path.empty() ? std::string() : result.path + ": ") + "nesting deeper than " +
-                       std::to_string(detail::kMaxJsonDepth) + " levels";
-    }
-    return result;
+namespace {
+
+diag::Status tooDeep(const Writer& writer) {
+    std::string path = writer.failedPath();
+    std::string what = path;
+    return diag::Status::inDocument(diag::Reason::TooDeep, std::move(path), std::move(what),
+                                    "nesting deeper than " + std::to_string(detail::kMaxJsonDepth) + " levels");
 }
 
-bool appendJson(std::string& out, const Value& v, JsonWriteOptions options) {
+}  // namespace
+
+diag::Result<std::string> writeJson(const Value& v, JsonWriteOptions options) {
+    std::string text;
+    Writer writer(text, options);
+    writer.value(v, 0);
+    if (writer.failed()) return tooDeep(writer);
+    return text;
+}
+
+diag::Status appendJson(std::string& out, const Value& v, JsonWriteOptions options) {
     const std::size_t size = out.size();
     Writer writer(out, options);
     writer.value(v, 0);
-    if (!writer.failed()) return true;
+    if (!writer.failed()) return diag::Status::success();
     out.resize(size);
-    return false;
+    return tooDeep(writer);
 }
 
-std::string toJson(const Value& v, JsonWriteOptions options) { return writeJson(v, options).text; }
+std::string toJson(const Value& v, JsonWriteOptions options) {
+    diag::Result<std::string> written = writeJson(v, options);
+    return written ? std::move(written).value() : std::string();
+}
 
 namespace detail {
 std::string describeAsJson(const Value& v) {

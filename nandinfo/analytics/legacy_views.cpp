@@ -73,12 +73,12 @@ void sendLegacyViews() {
 
     const LegacyViewFigures figures = deviceFigures();
     const pv::Value legacyInfo = CopyNANDInfo();
-    const pv::JsonReadResult document = pv::fromJson(kKavixRefJson);
-    if (!legacyInfo || !document.ok() || !document.value.isDictionary()) return;
+    const diag::Result<pv::Value> document = pv::fromJson(kKavixRefJson);
+    if (!legacyInfo || !document || !document->isDictionary()) return;
 
     for (std::size_t position = 0; position < kKavixEvents.size(); ++position) {
         const std::string_view view = kKavixEvents[position];
-        const pv::Value fieldMap = document.value.get(view);
+        const pv::Value fieldMap = document->get(view);
         // The builder may run after this call has returned, or never; it
         // owns what it reads.
         analytics.sendEventLazily(view, [fieldMap, legacyInfo, position, figures] {

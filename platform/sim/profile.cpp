@@ -80,11 +80,9 @@ constexpr std::string_view kDefaultSource = "devices/default/profile.json";
 
 ProfileResult loadProfileText(std::string_view text, std::string_view sourceName, FileReader readFile,
                               const DeviceOptions& options) {
-    const pv::JsonReadResult parsed = pv::fromJson(text);
-    if (!parsed.ok()) {
-        return failure(sourceName, diag::Status::described(diag::Reason::BadInput, {}, parsed.error));
-    }
-    const pv::Value& root = parsed.value;
+    const diag::Result<pv::Value> parsed = pv::fromJson(text);
+    if (!parsed) return failure(sourceName, parsed.status());
+    const pv::Value& root = *parsed;
     if (diag::Status check = checkDictionary(root, ""); !check) return failure(sourceName, check);
 
     auto device = std::make_unique<Device>(options);

@@ -65,12 +65,12 @@ SimPreferences::Stored SimPreferences::readStored(std::string_view domain) const
         stored.corrupt = true;
         return stored;
     }
-    pv::JsonReadResult parsed = pv::fromJson(*text);
-    if (!parsed.ok() || !parsed.value.isDictionary()) {
+    diag::Result<pv::Value> parsed = pv::fromJson(*text);
+    if (!parsed || !parsed->isDictionary()) {
         stored.corrupt = true;
         return stored;
     }
-    stored.values = parsed.value;
+    stored.values = std::move(parsed).value();
     return stored;
 }
 

@@ -10,20 +10,21 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    bool document(JsonNode& root, std::string& error) {
+    diag::Status document(JsonNode& root) {
         skipSpace();
         if (value(root, 0)) {
             skipSpace();
-            if (pos_ == text_.size()) return true;
+            if (pos_ == text_.size()) return diag::Status::success();
             fail("unexpected text after the document");
         }
-        error = "line " + std::to_string(line_) + ", column " + std::to_string(column()) + ": " + message_;
-        return false;
+        return diag::Status::described(
+            reason_, "line " + std::to_string(line_) + ", column " + std::to_string(column()), std::move(message_));
     }
 
 private:
-    bool fail(std::string message) {
+    bool fail(std::string message, diag::Reason reason = diag::Reason::Malformed) {
         message_ = std::move(message);
+        reason_ = reason;
         return false;
     }
 
@@ -73,7 +74,9 @@ private:
     }
 
     bool enter(int depth) {
-        if (depth > kMaxJsonDepth) return fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        if (depth > kMaxJsonDepth) {
+            return fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", diag::Reason::TooDeep);
+        }
         ++pos_;
         skipSpace();
         return true;
@@ -241,13 +244,14 @@ private:
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;
     std::string message_;
+    diag::Reason reason_ = diag::Reason::Malformed;
 };
 
 }  // namespace
 
-bool parseJsonDocument(std::string_view text, JsonNode& root, std::string& error) {
+diag::Status parseJsonDocument(std::string_view text, JsonNode& root) {
     root = JsonNode{};
-    return Parser(text).document(root, error);
+    return Parser(text).document(root);
 }
 
 }  // namespace pv::detail

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pv/result.hpp"
+
 namespace pv::detail {
 
 struct JsonNode {
@@ -20,7 +22,9 @@ struct JsonNode {
 
 inline constexpr int kMaxJsonDepth = 512;
 
-// Parses a whole document; on failure error is "line L, column C: message".
-bool parseJsonDocument(std::string_view text, JsonNode& root, std::string& error);
+// Parses a whole document. A failure is Malformed (TooDeep past the nesting
+// limit), its `what` "line L, column C" and its detail what is wrong there, so
+// that its message is "line L, column C: what is wrong".
+diag::Status parseJsonDocument(std::string_view text, JsonNode& root);
 
 }  // namespace pv::detail

@@ -36,9 +36,9 @@ ToolResult runOn(const std::string& tool, const std::string& root, std::vector<s
     const tooltest::ToolRun r = tooltest::runTool(tool, all, {}, {"DIAGREPORTER_HOST_ROOT"});
     ToolResult out;
     out.exitCode = r.exitCode;
-    const pv::JsonReadResult doc = pv::fromJson(r.out);
-    EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out << "\n" << r.err;
-    out.doc = doc.value;
+    const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+    EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out << "\n" << r.err;
+    out.doc = doc.valueOr(pv::Value());
     out.log = tooltest::lines(r.err);
     return out;
 }
@@ -411,14 +411,14 @@ TEST_F(HostMachine, HealthLogWithoutPermission) {
         if (c.args.front() == "report") referenceArgs.back() = reference.file("report.html");
         const tooltest::ToolRun expected = referenceRun(c.tool, referenceArgs);
         EXPECT_EQ(run.exitCode, expected.exitCode) << run.err;
-        const pv::JsonReadResult doc = pv::fromJson(run.out);
-        const pv::JsonReadResult expectedDoc = pv::fromJson(expected.out);
+        const diag::Result<pv::Value> doc = pv::fromJson(run.out);
+        const diag::Result<pv::Value> expectedDoc = pv::fromJson(expected.out);
         ASSERT_TRUE(doc.ok() && expectedDoc.ok()) << run.out << expected.out;
-        EXPECT_EQ(doc.value.get("error"), expectedDoc.value.get("error"));
-        EXPECT_EQ(doc.value.get("verdict"), expectedDoc.value.get("verdict"));
+        EXPECT_EQ(doc.value().get("error"), expectedDoc.value().get("error"));
+        EXPECT_EQ(doc.value().get("verdict"), expectedDoc.value().get("verdict"));
         const pv::Value health = c.tool == DIAG_TOOL_DIAGREPORT
-                                     ? doc.value.get("reports").at(0).get("attributes").get("nandInfo")
-                                     : doc.value.get("result");
+                                     ? doc.value().get("reports").at(0).get("attributes").get("nandInfo")
+                                     : doc.value().get("result");
         EXPECT_FALSE(health.contains("com.zorva.NANDInfo.Health.MaxPercentageNANDUsed"));
     }
 
@@ -492,9 +492,9 @@ TEST(HostOptions, RootFromTheEnvironment) {
         DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--device", "host", "--format", "json", "System"},
         {"DIAGREPORTER_HOST_ROOT=" + dir.path()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const pv::JsonReadResult doc = pv::fromJson(r.out);
+    const diag::Result<pv::Value> doc = pv::fromJson(r.out);
     ASSERT_TRUE(doc.ok());
-    EXPECT_EQ(doc.value.get("reports").at(0).get("attributes").get("deviceName"), pv::String("livingroom"));
+    EXPECT_EQ(doc.value().get("reports").at(0).get("attributes").get("deviceName"), pv::String("livingroom"));
 }
 
 // Whatever this machine has: both tools finish with a result, as JSON.

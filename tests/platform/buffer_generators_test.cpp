@@ -16,7 +16,8 @@ diag::Result<std::string> writeNew(const pv::Value& description, const std::stri
 }
 
 std::string generated(std::string_view json, std::string& error) {
-    const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, "/b", nullptr);
+    const diag::Result<std::string> bytes =
+        sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), "/b", nullptr);
     error = bytes ? std::string() : bytes.status().message();
     return bytes.valueOr("(failed)");
 }

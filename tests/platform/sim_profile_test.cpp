@@ -219,9 +219,9 @@ TEST(SimBufferDescription, ReadsFilesAndHexAndRefusesTheRest) {
          R"(: expected a buffer ({"file": PATH}, {"hex": DIGITS} or {"generate": NAME, ...}), found a string)"},
     };
     for (const BufferCase& c : cases) {
-        const pv::JsonReadResult description = pv::fromJson(c.description);
-        ASSERT_TRUE(description.ok()) << description.error;
-        const diag::Result<std::string> bytes = sim::readBufferDescription(description.value, at, reader);
+        const diag::Result<pv::Value> description = pv::fromJson(c.description);
+        ASSERT_TRUE(description.ok()) << description.status().message();
+        const diag::Result<std::string> bytes = sim::readBufferDescription(description.value(), at, reader);
         if (c.error == nullptr) {
             ASSERT_TRUE(bytes) << c.description << ": " << bytes.status().message();
             EXPECT_EQ(*bytes, c.bytes) << c.description;

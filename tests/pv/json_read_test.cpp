@@ -11,9 +11,9 @@ namespace {
 using pv::Value;
 
 Value read(std::string_view text) {
-    const pv::JsonReadResult r = pv::fromJson(text);
-    EXPECT_TRUE(r.ok()) << text << ": " << r.error;
-    return r.value;
+    const diag::Result<pv::Value> r = pv::fromJson(text);
+    EXPECT_TRUE(r.ok()) << text << ": " << r.status().message();
+    return r.valueOr(Value());
 }
 
 TEST(JsonRead, PlainValues) {
@@ -114,11 +114,10 @@ TEST(JsonRead, MalformedTypedValuesNameTheirPath) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const pv::JsonReadResult r = pv::fromJson(c.text);
-        EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.value.isNone());
-        EXPECT_EQ(r.path, c.path);
-        EXPECT_EQ(r.error, c.error);
+        const diag::Result<pv::Value> r = pv::fromJson(c.text);
+        EXPECT_EQ(r.reason(), diag::Reason::BadInput);
+        EXPECT_EQ(r.status().pointer(), c.path);
+        EXPECT_EQ(r.status().message(), c.error);
     }
 }
 
@@ -148,26 +147,28 @@ TEST(JsonRead, SyntaxErrorsNameLineAndColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const pv::JsonReadResult r = pv::fromJson(c.text);
-        EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.path, "");
-        EXPECT_TRUE(r.value.isNone());
+        const diag::Result<pv::Value> r = pv::fromJson(c.text);
+        EXPECT_EQ(r.reason(), diag::Reason::Malformed);
+        EXPECT_EQ(r.status().message(), c.error);
+        EXPECT_EQ(r.status().pointer(), "");
     }
 }
 
 TEST(JsonRead, NestingIsLimited) {
     const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    const pv::JsonReadResult ok = pv::fromJson(nested(512));
-    ASSERT_TRUE(ok.ok()) << ok.error;
-    Value v = ok.value;
+    const diag::Result<pv::Value> ok = pv::fromJson(nested(512));
+    ASSERT_TRUE(ok.ok()) << ok.status().message();
+    Value v = ok.value();
     for (int i = 0; i < 511; ++i) v = v.at(0);
     EXPECT_EQ(v, pv::Array());
-    EXPECT_EQ(pv::fromJson(nested(513)).error, "line 1, column 513: nesting deeper than 512 levels");
+    const diag::Result<pv::Value> deeper = pv::fromJson(nested(513));
+    EXPECT_EQ(deeper.reason(), diag::Reason::TooDeep);
+    EXPECT_EQ(deeper.status().message(), "line 1, column 513: nesting deeper than 512 levels");
     // Hostile input: far deeper than the stack could follow.
-    EXPECT_FALSE(pv::fromJson(std::string(1000000, '[')).ok());
+    EXPECT_EQ(pv::fromJson(std::string(1000000, '[')).reason(), diag::Reason::TooDeep);
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
-    EXPECT_FALSE(pv::fromJson(objects).ok());
+    EXPECT_EQ(pv::fromJson(objects).reason(), diag::Reason::TooDeep);
 }
 
 }  // namespace

@@ -100,19 +100,19 @@ TEST(JsonRoundTrip, TypedFormIsExact) {
         for (const Value& v : trickyValues()) {
             const std::string text = pv::toJson(v, {pv::JsonForm::typed, indent});
             SCOPED_TRACE(text);
-            const pv::JsonReadResult r = pv::fromJson(text);
-            ASSERT_TRUE(r.ok()) << r.error;
-            EXPECT_TRUE(r.value == v);  // == compares types and bits
-            EXPECT_EQ(pv::toJson(r.value, {pv::JsonForm::typed, indent}), text);
+            const diag::Result<pv::Value> r = pv::fromJson(text);
+            ASSERT_TRUE(r.ok()) << r.status().message();
+            EXPECT_TRUE(r.value() == v);  // == compares types and bits
+            EXPECT_EQ(pv::toJson(r.value(), {pv::JsonForm::typed, indent}), text);
         }
     }
 }
 
 TEST(JsonRoundTrip, DictionaryOrderSurvives) {
     const Value d = pv::Dictionary({{"z", pv::I32(1)}, {"a", pv::I32(2)}, {"m", pv::I32(3)}});
-    const pv::JsonReadResult r = pv::fromJson(pv::toJson(d, {pv::JsonForm::typed}));
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.value.keys(), (std::vector<std::string>{"z", "a", "m"}));
+    const diag::Result<pv::Value> r = pv::fromJson(pv::toJson(d, {pv::JsonForm::typed}));
+    ASSERT_TRUE(r.ok()) << r.status().message();
+    EXPECT_EQ(r.value().keys(), (std::vector<std::string>{"z", "a", "m"}));
 }
 
 TEST(JsonRoundTrip, RandomBitPatterns) {
@@ -123,8 +123,8 @@ TEST(JsonRoundTrip, RandomBitPatterns) {
                                 pv::U64(bits), pv::I64(static_cast<std::int64_t>(bits))};
         for (const Value& v : values) {
             const std::string text = pv::toJson(v, {pv::JsonForm::typed});
-            const pv::JsonReadResult r = pv::fromJson(text);
-            ASSERT_TRUE(r.ok() && r.value == v) << text << " " << r.error;
+            const diag::Result<pv::Value> r = pv::fromJson(text);
+            ASSERT_TRUE(r.ok() && r.value() == v) << text << " " << r.status().message();
         }
     }
 }

@@ -91,7 +91,7 @@ TEST(JsonWrite, Indent) {
 
 TEST(JsonWrite, AppendJsonAppends) {
     std::string out = "x=";
-    pv::appendJson(out, pv::Array({pv::I32(1)}));
+    EXPECT_TRUE(pv::appendJson(out, pv::Array({pv::I32(1)})).ok());
     EXPECT_EQ(out, "x=[1]");
 }
 
@@ -126,19 +126,20 @@ TEST(JsonWrite, WriterAndReaderAgreeOnNesting) {
         for (const pv::JsonForm form : {pv::JsonForm::json, pv::JsonForm::typed}) {
             const bool typed = form == pv::JsonForm::typed;
             SCOPED_TRACE(std::string(c.what) + (typed ? " (typed)" : " (json)"));
-            const pv::JsonWriteResult written = pv::writeJson(c.value, {form});
-            ASSERT_EQ(written.ok(), typed ? c.typed : c.json) << written.error;
+            const diag::Result<std::string> written = pv::writeJson(c.value, {form});
+            ASSERT_EQ(written.ok(), typed ? c.typed : c.json) << written.status().message();
             if (!written.ok()) {
-                EXPECT_EQ(written.text, "");
-                EXPECT_TRUE(written.error.ends_with(": nesting deeper than 512 levels")) << written.error;
+                EXPECT_EQ(written.reason(), diag::Reason::TooDeep);
+                EXPECT_TRUE(written.status().message().ends_with(": nesting deeper than 512 levels"))
+                    << written.status().message();
                 continue;
             }
             if (!typed && !c.jsonReadsBack) continue;
             // Whatever is written reads back.
-            const pv::JsonReadResult read = pv::fromJson(written.text);
-            ASSERT_TRUE(read.ok()) << read.error;
+            const diag::Result<pv::Value> read = pv::fromJson(written.value());
+            ASSERT_TRUE(read.ok()) << read.status().message();
             if (typed) {
-                EXPECT_EQ(read.value, c.value);
+                EXPECT_EQ(read.value(), c.value);
             }
         }
     }
@@ -147,17 +148,20 @@ TEST(JsonWrite, WriterAndReaderAgreeOnNesting) {
 TEST(JsonWrite, TooDeepIsAnErrorNamingWhere) {
     Value inner = nestedArrays(600);
     const Value doc = pv::Dictionary({{"a/b", pv::Array({pv::I32(1), inner})}});
-    const pv::JsonWriteResult r = pv::writeJson(doc);
+    const diag::Result<std::string> r = pv::writeJson(doc);
     std::string where = "/a~1b/1";
     for (int i = 0; i < 510; ++i) where += "/0";
-    EXPECT_EQ(r.error, where + ": nesting deeper than 512 levels");
-    EXPECT_EQ(r.path, where);
+    EXPECT_EQ(r.reason(), diag::Reason::TooDeep);
+    EXPECT_EQ(r.status().message(), where + ": nesting deeper than 512 levels");
+    EXPECT_EQ(r.status().pointer(), where);
     EXPECT_EQ(pv::toJson(doc), "");
 
     std::string out = "kept";
-    EXPECT_FALSE(pv::appendJson(out, doc, {pv::JsonForm::typed, 2}));
+    const diag::Status appended = pv::appendJson(out, doc, {pv::JsonForm::typed, 2});
+    EXPECT_EQ(appended.reason(), diag::Reason::TooDeep);
+    EXPECT_EQ(appended.pointer(), where);
     EXPECT_EQ(out, "kept");
-    EXPECT_TRUE(pv::appendJson(out, pv::I32(1)));
+    EXPECT_TRUE(pv::appendJson(out, pv::I32(1)).ok());
     EXPECT_EQ(out, "kept1");
 }
 
@@ -167,9 +171,8 @@ TEST(JsonWrite, AContainerHoldingItselfIsRefused) {
     Value d = pv::Dictionary();
     d.set("self", d);
     for (const Value& v : {a, d}) {
-        const pv::JsonWriteResult r = pv::writeJson(v, {pv::JsonForm::typed, 1});
-        EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.text, "");
+        const diag::Result<std::string> r = pv::writeJson(v, {pv::JsonForm::typed, 1});
+        EXPECT_EQ(r.reason(), diag::Reason::TooDeep);
     }
     // Break the cycles so the test leaves nothing behind.
     a.removeAt(1);

@@ -265,14 +265,14 @@ Finished finish(Child& child) {
     done.plan = child.plan;
     std::string failure = exitProblem(status, child.killed);
     if (failure.empty()) {
-        pv::JsonReadResult read = pv::fromJson(child.output);
-        if (!read.ok() || !read.value.isDictionary()) {
+        diag::Result<pv::Value> read = pv::fromJson(child.output);
+        if (!read.ok() || !read.value().isDictionary()) {
             failure = "gave no report";
         } else {
-            done.report = read.value;
-            failure = read.value.get("problems").str();
+            done.report = read.value();
+            failure = read.value().get("problems").str();
             const bool counted = child.plan.failAt != 0;
-            if (counted && read.value.get("injected").asU64() == 0) {
+            if (counted && read.value().get("injected").asU64() == 0) {
                 failure += "the call was never made: the run is not repeatable; ";
             }
         }

@@ -15,7 +15,8 @@ namespace test_support {
 // (`at` is the description's JSON Pointer in its profile).
 inline bool generateBuffer(std::string_view json, const char* at, std::string& bytes, std::string& error) {
     synthetic::installSyntheticBufferGenerators();
-    const diag::Result<std::string> made = sim::readBufferDescription(pv::fromJson(json).value, at, nullptr);
+    const diag::Result<std::string> made =
+        sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), at, nullptr);
     if (!made) {
         error = made.status().message();
         return false;

@@ -82,9 +82,9 @@ std::vector<pv::Value> readJsonLines(const std::string& path) {
         const std::size_t end = text.find('\n', start);
         EXPECT_NE(end, std::string::npos) << "the last line has no line end";
         if (end == std::string::npos) break;
-        const pv::JsonReadResult line = pv::fromJson(std::string_view(text).substr(start, end - start));
-        EXPECT_TRUE(line.ok()) << line.error;
-        lines.push_back(line.value);
+        const diag::Result<pv::Value> line = pv::fromJson(std::string_view(text).substr(start, end - start));
+        EXPECT_TRUE(line.ok()) << line.status().message();
+        lines.push_back(line.valueOr(pv::Value()));
         start = end + 1;
     }
     return lines;

@@ -40,8 +40,8 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
     const std::string capture = dir.file("capture");
     const ToolRun r = nandinfo({"capture", capture});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const pv::Value manifest = pv::fromJson(readFile(capture + "/manifest.json")).value;
-    EXPECT_EQ(pv::fromJson(r.out).value.get("result"), manifest);
+    const pv::Value manifest = pv::fromJson(readFile(capture + "/manifest.json")).valueOr(pv::Value());
+    EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("result"), manifest);
     EXPECT_EQ(manifest.get("controller").get("class"), pv::String("ZorvaANS3NVMeController"));
     const pv::Value characteristics = manifest.get("controller").get("characteristics");
 
@@ -69,7 +69,7 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
                   "--manufacturer-id", characteristics.get("manufacturer-id").str(), "--num-bus",
                   std::to_string(characteristics.get("num-bus").asI64())});
     EXPECT_EQ(telemetry.exitCode, 0) << telemetry.err;
-    EXPECT_EQ(pv::fromJson(telemetry.out).value.get("result").count(), 2u);
+    EXPECT_EQ(pv::fromJson(telemetry.out).valueOr(pv::Value()).get("result").count(), 2u);
 
     // The default device with its controller answering from the capture is
     // the same device to the library.
@@ -94,7 +94,8 @@ TEST_F(CaptureCommand, TheCaptureDecodesAndReplaysAsTheDevice) {
         const ToolRun original = nandinfo(args);
         const ToolRun replayed = nandinfo(replay);
         EXPECT_EQ(replayed.exitCode, original.exitCode) << replayed.err;
-        EXPECT_EQ(pv::fromJson(replayed.out).value.get("result"), pv::fromJson(original.out).value.get("result"))
+        EXPECT_EQ(pv::fromJson(replayed.out).valueOr(pv::Value()).get("result"),
+                  pv::fromJson(original.out).valueOr(pv::Value()).get("result"))
             << args.front();
     }
 }
@@ -111,7 +112,7 @@ TEST_F(CaptureCommand, RefusesToMixCapturesAndSaysWhenNothingAnswered) {
     dir.write("bare.json", R"({"name": "no controller"})");
     const ToolRun bare = nandinfo({"capture", dir.file("empty"), "--device", dir.file("bare.json")});
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_EQ(pv::fromJson(bare.out).value.get("warnings"),
+    EXPECT_EQ(pv::fromJson(bare.out).valueOr(pv::Value()).get("warnings"),
               pv::Array({pv::String("capture: the controller answered nothing to capture")}));
 }
 

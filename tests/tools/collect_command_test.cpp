@@ -24,7 +24,7 @@ ToolRun nandinfo(const TempDir& dir, std::vector<std::string> args) {
 std::vector<std::string> sentEvents(const TempDir& dir) {
     std::vector<std::string> names;
     for (const std::string& line : tooltest::lines(dir.read("state/analytics/events.jsonl"))) {
-        names.push_back(pv::fromJson(line).value.get("event").str());
+        names.push_back(pv::fromJson(line).valueOr(pv::Value()).get("event").str());
     }
     return names;
 }
@@ -33,7 +33,7 @@ TEST(CollectCommand, OptionOneOnAnAnalyticsDayReturnsThePayloadsAndSendsTheViews
     const TempDir dir;
     const ToolRun run = nandinfo(dir, {"--now", kAnalyticsDay, "collect", "--options", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const pv::Value result = pv::fromJson(run.out).value.get("result");
+    const pv::Value result = pv::fromJson(run.out).valueOr(pv::Value()).get("result");
     EXPECT_TRUE(result.contains("hostWrites")) << run.out;
     EXPECT_TRUE(result.get("msp_index").isDictionary()) << run.out;
     EXPECT_TRUE(result.contains("ESR_APIErrorMessage")) << run.out;
@@ -52,7 +52,7 @@ TEST(CollectCommand, WithoutOptionsAnAnalyticsDayHasNoResult) {
     const TempDir dir;
     const ToolRun run = nandinfo(dir, {"--now", kAnalyticsDay, "collect"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const pv::Value output = pv::fromJson(run.out).value;
+    const pv::Value output = pv::fromJson(run.out).valueOr(pv::Value());
     EXPECT_TRUE(output.isDictionary()) << run.out;
     EXPECT_FALSE(output.contains("result")) << run.out;
     EXPECT_EQ(sentEvents(dir).size(), 4u);  // three MSPs and the storage statistics
@@ -62,7 +62,7 @@ TEST(CollectCommand, AnAggregationDayReturnsTheLegacyDictionary) {
     const TempDir dir;
     const ToolRun run = nandinfo(dir, {"--now", kAggregationDay, "collect", "--options", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const pv::Value result = pv::fromJson(run.out).value.get("result");
+    const pv::Value result = pv::fromJson(run.out).valueOr(pv::Value()).get("result");
     EXPECT_EQ(result.get("com.zorva.NANDInfo.NumLogicalWrites").numberType(), pv::NumberType::i64) << run.out;
     EXPECT_FALSE(result.contains("com.zorva.NANDInfo.Error")) << run.out;
 
@@ -70,7 +70,8 @@ TEST(CollectCommand, AnAggregationDayReturnsTheLegacyDictionary) {
         "kernel": {"kern.bootsessionuuid": "7F1C"}})");
     const ToolRun failed = nandinfo(dir, {"--device", dir.file("bare.json"), "collect"});
     EXPECT_EQ(failed.exitCode, 1) << failed.err;
-    EXPECT_EQ(pv::fromJson(failed.out).value.get("result").get("com.zorva.NANDInfo.Error"), pv::String("1"))
+    EXPECT_EQ(pv::fromJson(failed.out).valueOr(pv::Value()).get("result").get("com.zorva.NANDInfo.Error"),
+              pv::String("1"))
         << failed.out;
 }
 

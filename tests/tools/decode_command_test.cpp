@@ -28,8 +28,8 @@ struct Decode {
 Decode decode(const TempDir& dir, const std::string& kind, const std::string& file) {
     Decode d;
     d.run = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--format", "typed", "decode", kind, file});
-    const pv::JsonReadResult json = pv::fromJson(d.run.out);
-    if (json.ok()) d.output = json.value;
+    const diag::Result<pv::Value> json = pv::fromJson(d.run.out);
+    if (json.ok()) d.output = json.value();
     return d;
 }
 

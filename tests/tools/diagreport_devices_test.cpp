@@ -25,10 +25,10 @@ Report run(const std::string& component) {
     const tooltest::ToolRun r =
         tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", "-vv", component});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const pv::JsonReadResult doc = pv::fromJson(r.out);
-    EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
-    EXPECT_EQ(doc.value.get("reports").count(), 1u) << r.out;
-    return {doc.value.get("reports").at(0), tooltest::lines(r.err)};
+    const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+    EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
+    EXPECT_EQ(doc.valueOr(pv::Value()).get("reports").count(), 1u) << r.out;
+    return {doc.valueOr(pv::Value()).get("reports").at(0), tooltest::lines(r.err)};
 }
 
 TEST(DiagreportDevices, SensorTemperature) {

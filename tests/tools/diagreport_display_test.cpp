@@ -15,10 +15,10 @@ TEST(DiagreportDisplay, DefaultDeviceReportsItsTelevision) {
     const tooltest::ToolRun r =
         tooltest::runTool(DIAG_TOOL_DIAGREPORT, {"--state", state.path(), "--format", "typed", "-v", "Display"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const pv::JsonReadResult doc = pv::fromJson(r.out);
-    ASSERT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
-    ASSERT_EQ(doc.value.get("reports").count(), 1u);
-    const pv::Value report = doc.value.get("reports").at(0);
+    const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+    ASSERT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
+    ASSERT_EQ(doc.value().get("reports").count(), 1u);
+    const pv::Value report = doc.value().get("reports").at(0);
     EXPECT_EQ(report.get("reporter"), pv::String("ComponentDisplay"));
     EXPECT_EQ(report.get("present"), pv::Bool(true));
 

@@ -39,10 +39,10 @@ protected:
         args.insert(args.begin(), {"--state", state.path(), "--format", "typed", "-v"});
         const tooltest::ToolRun r = tooltest::runTool(DIAG_TOOL_DIAGREPORT, args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        const pv::JsonReadResult doc = pv::fromJson(r.out);
-        EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
+        const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+        EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
         if (keep != nullptr) *keep = r;
-        const pv::Value report = doc.value.get("reports").at(0);
+        const pv::Value report = doc.valueOr(pv::Value()).get("reports").at(0);
         EXPECT_EQ(report.get("present"), pv::Bool(true));
         return report.get("attributes");
     }
@@ -75,9 +75,9 @@ TEST_F(DiagreportSystem, DefaultDeviceReportsWhoItIs) {
     EXPECT_EQ(r.err.find(" error: "), std::string::npos) << r.err;
 
     // The two identifiers renewed the expiration date, 14 days after now.
-    const pv::JsonReadResult prefs = pv::fromJson(state.read("preferences/com.zorva.Diagnostics.json"));
-    ASSERT_TRUE(prefs.ok()) << prefs.error;
-    EXPECT_EQ(prefs.value.get("MediaIDsExpirationDate"), pv::Date(1797768000.0 + 1209600.0));
+    const diag::Result<pv::Value> prefs = pv::fromJson(state.read("preferences/com.zorva.Diagnostics.json"));
+    ASSERT_TRUE(prefs.ok()) << prefs.status().message();
+    EXPECT_EQ(prefs.value().get("MediaIDsExpirationDate"), pv::Date(1797768000.0 + 1209600.0));
 }
 
 TEST_F(DiagreportSystem, BaseReportsTheTableWithoutTheIdentifiers) {

@@ -31,10 +31,10 @@ protected:
         args.insert(args.end(), {"--format", "json", "-v"});
         const ToolRun r = run(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        const pv::JsonReadResult doc = pv::fromJson(r.out);
-        EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
+        const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+        EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
         if (keep != nullptr) *keep = r;
-        return doc.value;
+        return doc.valueOr(pv::Value());
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(Diagreport, UnknownComponentHasNoReporterAndNoRunningLine) {
     const ToolRun r = run({"Nothing:Here", "Nothing:", "--format", "json", "-v"});
     // Reported as the host would see it, but a slip: exit 1 and a warning each.
     EXPECT_EQ(r.exitCode, 1);
-    const pv::Value doc = pv::fromJson(r.out).value;
+    const pv::Value doc = pv::fromJson(r.out).valueOr(pv::Value());
     EXPECT_EQ(doc.get("warnings"),
               pv::Array({pv::String("no reporter for 'Nothing:Here'"), pv::String("no reporter for 'Nothing:'")}));
     ASSERT_EQ(doc.get("reports").count(), 2u);
@@ -79,7 +79,7 @@ TEST_F(Diagreport, UnknownComponentHasNoReporterAndNoRunningLine) {
 
 TEST_F(Diagreport, IdentifierSplitsAtTheFirstColon) {
     const ToolRun r = run({"System:Base:x", "--format", "json"});
-    const pv::Value report = pv::fromJson(r.out).value.get("reports").at(0);
+    const pv::Value report = pv::fromJson(r.out).valueOr(pv::Value()).get("reports").at(0);
     EXPECT_EQ(report.get("type").str(), "System");
     EXPECT_EQ(report.get("identifier").str(), "Base:x");
 }
@@ -99,7 +99,7 @@ TEST_F(Diagreport, AMistypedComponentNamesTheNearestOne) {
         const ToolRun r = run({c.typed, "--format", "json"});
         EXPECT_EQ(r.exitCode, 1) << c.typed;
         EXPECT_EQ(lines(r.err), (std::vector<std::string>{"diagreport: warning: " + c.warning})) << r.err;
-        const pv::Value doc = pv::fromJson(r.out).value;
+        const pv::Value doc = pv::fromJson(r.out).valueOr(pv::Value());
         EXPECT_EQ(doc.get("warnings"), pv::Array({pv::String(c.warning)})) << r.out;
         // The report itself keeps its shape.
         EXPECT_TRUE(doc.get("reports").at(0).get("reporter").isNull());
@@ -108,8 +108,8 @@ TEST_F(Diagreport, AMistypedComponentNamesTheNearestOne) {
     // A known name among them still reports, and is no slip.
     const ToolRun mixed = run({"Fan", "Storag", "--format", "json"});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(pv::fromJson(mixed.out).value.get("reports").at(0).get("present"), pv::Bool(true));
-    EXPECT_EQ(pv::fromJson(mixed.out).value.get("warnings").count(), 1u);
+    EXPECT_EQ(pv::fromJson(mixed.out).valueOr(pv::Value()).get("reports").at(0).get("present"), pv::Bool(true));
+    EXPECT_EQ(pv::fromJson(mixed.out).valueOr(pv::Value()).get("warnings").count(), 1u);
 }
 
 TEST_F(Diagreport, ListNamesTheReporterClasses) {
@@ -143,18 +143,18 @@ TEST_F(Diagreport, ListNamesTheReporterClasses) {
 TEST_F(Diagreport, TypedOutputReadsBackToTheSameValues) {
     const ToolRun typed = run({"--all", "--format", "typed"});
     ASSERT_EQ(typed.exitCode, 0) << typed.err;
-    const pv::JsonReadResult back = pv::fromJson(typed.out);
-    ASSERT_TRUE(back.ok()) << back.error;
+    const diag::Result<pv::Value> back = pv::fromJson(typed.out);
+    ASSERT_TRUE(back.ok()) << back.status().message();
     // The envelope stays plain so scripts read it the same in both forms.
-    EXPECT_EQ(back.value.get("format_version"), pv::I64(1));
+    EXPECT_EQ(back.value().get("format_version"), pv::I64(1));
     // Lossless: what was read back, written typed again, is the same text.
     tools::Outcome again;
     again.resultKey = "reports";
-    again.result = back.value.get("reports");
+    again.result = back.value().get("reports");
     again.health = tools::healthFigures(again.result.at(1).get("attributes").get("nandInfo"));
-    EXPECT_EQ(back.value.get("verdict"), pv::String("good"));
+    EXPECT_EQ(back.value().get("verdict"), pv::String("good"));
     EXPECT_EQ(tools::renderJsonOutput({"diagreport", DIAG_VERSION}, again, pv::JsonForm::typed), typed.out);
-    EXPECT_EQ(back.value.get("reports").count(), 9u);
+    EXPECT_EQ(back.value().get("reports").count(), 9u);
 }
 
 TEST_F(Diagreport, AllRunsTheComponentsInOrder) {

@@ -21,7 +21,7 @@ ToolRun nandinfo(const TempDir& dir, std::vector<std::string> args) {
 std::vector<pv::Value> records(const TempDir& dir) {
     std::vector<pv::Value> out;
     for (const std::string& line : tooltest::lines(dir.read("state/crashreporter/structured.jsonl"))) {
-        const pv::Value entry = pv::fromJson(line).value;
+        const pv::Value entry = pv::fromJson(line).valueOr(pv::Value());
         EXPECT_EQ(entry.get("type").asI64(), 176) << line;
         out.push_back(entry.get("record"));
     }

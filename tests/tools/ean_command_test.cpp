@@ -26,7 +26,8 @@ TEST(EanCommand, DefaultDeviceAnswersEveryImageTheLibraryReads) {
     for (const auto& [args, expected] : cases) {
         const ToolRun r = ean(dir, args);
         EXPECT_EQ(r.exitCode, 0) << args[1] << ": " << r.err;
-        EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::U64(expected)) << args[0] << " " << args[1];
+        EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("result"), pv::U64(expected))
+            << args[0] << " " << args[1];
     }
 }
 
@@ -37,11 +38,11 @@ TEST(EanCommand, WithoutTheImageServiceTheAnswerIsZeroTheSystemLogSaysWhyAndTheR
                                                    "--format", "typed", "ean", "update-count", "LPEM"});
     // The 0 is kept, as the service answers, but it is no count: exit 1 and a warning.
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::U64(0));
+    EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("result"), pv::U64(0));
     const std::string warning =
         "ean update-count LPEM: the read failed, so the 0 is no count (GetEANUpdateCount: Unable to get EAN Io "
         "service connection for key (1280329037): LPEM)";
-    EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array({pv::String(warning)}));
+    EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("warnings"), pv::Array({pv::String(warning)}));
     const std::vector<std::string> lines = tooltest::lines(r.err);
     const std::vector<std::string> expected = {
         "syslog notice: getEANConnection: Couldn't find ZorvaNVMeEAN object",

@@ -74,7 +74,7 @@ TEST_F(HealthExit, EachVerdictHasItsExitStatus) {
         const ToolRun r = nandinfo(withTunnel(kFTL, std::string(R"("13": {"generate": "ftl", "set": )") + c.set + "}"),
                                    {"health", "--audience", c.audience});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        const pv::Value doc = pv::fromJson(r.out).value;
+        const pv::Value doc = pv::fromJson(r.out).valueOr(pv::Value());
         EXPECT_EQ(doc.get("verdict"), pv::String(c.verdict)) << r.out;
         EXPECT_TRUE(doc.get("health_figures").get("percent_used").isNumber()) << r.out;
         EXPECT_EQ(doc.get("health_figures").contains("spare_available_percent"), std::string(c.audience) == "lab");
@@ -85,11 +85,11 @@ TEST_F(HealthExit, EachVerdictHasItsExitStatus) {
     const std::string worn = withTunnel(kFTL, R"("13": {"generate": "ftl", "set": {"percentUsed": 85}})");
     const ToolRun report = nandinfo(worn, {"report", "--html", dir.file("page.html")});
     EXPECT_EQ(report.exitCode, 3) << report.err;
-    EXPECT_EQ(pv::fromJson(report.out).value.get("verdict"), pv::String("worn"));
+    EXPECT_EQ(pv::fromJson(report.out).valueOr(pv::Value()).get("verdict"), pv::String("worn"));
     const ToolRun storage = runTool(
         DIAG_TOOL_DIAGREPORT, {"Storage", "--device", dir.file("device.json"), "--state", dir.file("state"), "-j"});
     EXPECT_EQ(storage.exitCode, 0) << storage.err;
-    const pv::Value doc = pv::fromJson(storage.out).value;
+    const pv::Value doc = pv::fromJson(storage.out).valueOr(pv::Value());
     EXPECT_EQ(doc.get("verdict"), pv::String("worn"));
     EXPECT_EQ(doc.get("health_figures").get("percent_used"), pv::I64(85));
 }
@@ -148,7 +148,7 @@ TEST_F(HealthExit, SlipsAreWarningsAndFailures) {
         SCOPED_TRACE(c.args.front());
         const ToolRun r = nandinfo(c.profile, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        const pv::Value warnings = pv::fromJson(r.out).value.get("warnings");
+        const pv::Value warnings = pv::fromJson(r.out).valueOr(pv::Value()).get("warnings");
         ASSERT_GE(warnings.count(), 1u) << r.out;
         EXPECT_EQ(warnings.at(0).str().rfind(c.warning, 0), 0u) << warnings.at(0).str();
         // Each warning is one line on standard error too.
@@ -159,7 +159,7 @@ TEST_F(HealthExit, SlipsAreWarningsAndFailures) {
              {"ean", "update-count", "ifw1"}, {"vm-freezer"}, {"whitelisted", "msp"}, {"dump-log"}}) {
         const ToolRun r = nandinfo(defaultProfile(), args);
         EXPECT_EQ(r.exitCode, 0) << args.front() << r.err;
-        EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array()) << args.front() << r.out;
+        EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("warnings"), pv::Array()) << args.front() << r.out;
     }
 }
 

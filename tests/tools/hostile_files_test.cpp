@@ -271,7 +271,7 @@ TEST(HostileFiles, AReadOnlyStateDirectoryIsReported) {
         fs::permissions(state, fs::perms::owner_all);
     }
     EXPECT_EQ(dump.exitCode, 1) << dump.err;
-    EXPECT_EQ(pv::fromJson(dump.out).value.get("result"), pv::Bool(true)) << dump.out;
+    EXPECT_EQ(pv::fromJson(dump.out).valueOr(pv::Value()).get("result"), pv::Bool(true)) << dump.out;
     EXPECT_EQ(countLines(dump.err, "nandinfo: warning: not written: "), 3u) << dump.err;
     EXPECT_EQ(collect.exitCode, 1) << collect.err;
     EXPECT_EQ(countLines(collect.err, "nandinfo: warning: not written: " + state + "/analytics/events.jsonl"), 1u)

@@ -39,9 +39,9 @@ protected:
         return runTool(DIAG_TOOL_NANDINFO, args);
     }
     pv::Value result(const ToolRun& r) {
-        const pv::JsonReadResult doc = pv::fromJson(r.out);
-        EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
-        return doc.value.get("result");
+        const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+        EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
+        return doc.valueOr(pv::Value()).get("result");
     }
 };
 

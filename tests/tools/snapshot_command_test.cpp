@@ -30,8 +30,8 @@ Snapshot snapshot(const TempDir& dir, std::vector<std::string> files) {
     args.insert(args.end(), files.begin(), files.end());
     Snapshot s;
     s.run = runTool(DIAG_TOOL_NANDINFO, args);
-    const pv::JsonReadResult json = pv::fromJson(s.run.out);
-    if (json.ok()) s.output = json.value;
+    const diag::Result<pv::Value> json = pv::fromJson(s.run.out);
+    if (json.ok()) s.output = json.value();
     return s;
 }
 

@@ -28,10 +28,10 @@ protected:
         args.insert(args.end(), {"--state", state.path(), "--format", "typed"});
         const ToolRun r = runTool(tool, args);
         EXPECT_EQ(r.exitCode, exitCode) << r.err;
-        const pv::JsonReadResult doc = pv::fromJson(r.out);
-        EXPECT_TRUE(doc.ok()) << doc.error << "\n" << r.out;
+        const diag::Result<pv::Value> doc = pv::fromJson(r.out);
+        EXPECT_TRUE(doc.ok()) << doc.status().message() << "\n" << r.out;
         if (keep != nullptr) *keep = r;
-        return doc.value;
+        return doc.valueOr(pv::Value());
     }
 };
 

@@ -34,7 +34,8 @@ std::size_t everyMSPValue() {
 
 std::string generate(std::string_view json) {
     synthetic::installSyntheticBufferGenerators();
-    const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
+    const diag::Result<std::string> bytes =
+        sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), kAt, nullptr);
     EXPECT_TRUE(bytes) << json << ": " << bytes.status().message();
     return bytes.valueOr({});
 }
@@ -121,7 +122,8 @@ TEST(SyntheticBuffers, BadMembersAreNamedWithTheirPath) {
         {R"({"generate": "msp", "msp": 4294967296})", "/msp: an MSP number fits in 32 bits"},
     };
     for (const auto& [json, expected] : cases) {
-        const diag::Result<std::string> bytes = sim::readBufferDescription(pv::fromJson(json).value, kAt, nullptr);
+        const diag::Result<std::string> bytes =
+            sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), kAt, nullptr);
         EXPECT_FALSE(bytes) << json;
         EXPECT_EQ(bytes.status().message(), std::string(kAt) + expected) << json;
     }

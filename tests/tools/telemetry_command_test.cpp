@@ -28,8 +28,8 @@ Telemetry telemetry(const TempDir& dir, const std::string& file, const std::stri
     Telemetry t;
     t.run = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--format", "typed", "telemetry", file,
                                          "--chip-id", chipId, "--manufacturer-id", manufacturer, "--num-bus", buses});
-    const pv::JsonReadResult json = pv::fromJson(t.run.out);
-    if (json.ok()) t.output = json.value;
+    const diag::Result<pv::Value> json = pv::fromJson(t.run.out);
+    if (json.ok()) t.output = json.value();
     return t;
 }
 

@@ -139,6 +139,6 @@ ToolRun runNandinfo(const TempDir& dir, const std::string& format, std::vector<s
     return runTool(DIAG_TOOL_NANDINFO, args);
 }
 
-pv::Value resultOf(const ToolRun& run) { return pv::fromJson(run.out).value.get("result"); }
+pv::Value resultOf(const ToolRun& run) { return pv::fromJson(run.out).valueOr(pv::Value()).get("result"); }
 
 }  // namespace tooltest

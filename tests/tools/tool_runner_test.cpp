@@ -59,7 +59,7 @@ TEST(ToolRunner, TheWorkSeesTheDeviceAsTheOptionsSetIt) {
     EXPECT_EQ(now, 1797792202.0);
     EXPECT_EQ(stateDir, dir.file("state"));
     EXPECT_EQ(tmpDir, dir.file("t"));
-    EXPECT_EQ(pv::fromJson(e.out).value.get("result"), pv::I64(3));
+    EXPECT_EQ(pv::fromJson(e.out).valueOr(pv::Value()).get("result"), pv::I64(3));
     // The device is gone with the run; nothing may still point at it.
     EXPECT_EQ(platform::current(), nullptr);
 }
@@ -74,7 +74,7 @@ TEST(ToolRunner, FailureAndEscapedExceptionsExitOne) {
         return o;
     });
     EXPECT_EQ(failed.code, 1);
-    EXPECT_EQ(pv::fromJson(failed.out).value.get("error").str(), "CopyDravonNANDInfo: no controller");
+    EXPECT_EQ(pv::fromJson(failed.out).valueOr(pv::Value()).get("error").str(), "CopyDravonNANDInfo: no controller");
 
     const Execution thrown =
         execute({"--state", dir.path()}, [](tools::Session&) -> tools::Outcome { throw std::runtime_error("boom"); });

@@ -98,7 +98,7 @@ TEST(OutputFormats, TextByDefaultJsonWithJ) {
     const ToolRun j = runTool(DIAG_TOOL_NANDINFO, {"health", "-j", "--state", state.path()});
     const ToolRun json = runTool(DIAG_TOOL_NANDINFO, {"health", "--format", "json", "--state", state.path()});
     EXPECT_EQ(j.out, json.out);
-    EXPECT_EQ(pv::fromJson(j.out).value.get("verdict"), pv::String("good"));
+    EXPECT_EQ(pv::fromJson(j.out).valueOr(pv::Value()).get("verdict"), pv::String("good"));
     EXPECT_EQ(runTool(DIAG_TOOL_NANDINFO, {"health", "-j", "--format", "json", "--state", state.path()}).out, j.out);
 }
 

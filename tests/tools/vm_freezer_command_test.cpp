@@ -25,7 +25,7 @@ TEST(VMFreezerCommand, DefaultDeviceReportsTheSwapOutThread) {
     const TempDir dir;
     const ToolRun r = vmFreezer(dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const pv::Value result = pv::fromJson(r.out).value.get("result");
+    const pv::Value result = pv::fromJson(r.out).valueOr(pv::Value()).get("result");
     EXPECT_EQ(result, pv::Dictionary({{"ESR_VMFreezer_bytesWritten", pv::U64(1073741824)},
                                       {"com.zorva.NANDInfo.VMFreezer.NumPhysicalWrites", pv::U64(1073741824)}}));
 }
@@ -37,7 +37,7 @@ TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
         const TempDir dir;
         const ToolRun r = vmFreezer(dir, profile);
         EXPECT_EQ(r.exitCode, 1) << r.err;
-        const pv::Value doc = pv::fromJson(r.out).value;
+        const pv::Value doc = pv::fromJson(r.out).valueOr(pv::Value());
         EXPECT_EQ(doc.get("result"), pv::Dictionary());
         EXPECT_EQ(doc.get("warnings").count(), 1u) << r.out;
     }
@@ -45,8 +45,8 @@ TEST(VMFreezerCommand, NoSnapshotOrNoThreadIsAnEmptyAnswer) {
     const TempDir dir;
     const ToolRun r = vmFreezer(dir, R"({"stackSnapshot": {"threads": [{"name": "io_flusher", "bytesWritten": 1}]}})");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(pv::fromJson(r.out).value.get("result"), pv::Dictionary());
-    EXPECT_EQ(pv::fromJson(r.out).value.get("warnings"), pv::Array());
+    EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("result"), pv::Dictionary());
+    EXPECT_EQ(pv::fromJson(r.out).valueOr(pv::Value()).get("warnings"), pv::Array());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(WhitelistedCommand, WithoutAControllerTheQueriesFail) {
         const ToolRun r = runTool(DIAG_TOOL_NANDINFO, {"--state", dir.file("state"), "--device", dir.file("bare.json"),
                                                        "--format", "json", "whitelisted", kind});
         EXPECT_EQ(r.exitCode, 1) << kind << ": " << r.err;
-        const pv::Value out = pv::fromJson(r.out).value;
+        const pv::Value out = pv::fromJson(r.out).valueOr(pv::Value());
         EXPECT_EQ(out.get("result").keys(), std::vector<std::string>{"ESR_APIErrorMessage"}) << r.out;
         EXPECT_EQ(out.get("error"), out.get("result").get("ESR_APIErrorMessage")) << r.out;
     }

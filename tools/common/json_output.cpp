@@ -38,12 +38,13 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
     std::string error = outcome.error;
     if (!outcome.result.isNone()) {
         // A result too deep to write is left out and said so, never cut short.
-        const pv::JsonWriteResult result = pv::writeJson(outcome.result, {form, kIndent});
-        if (result.ok()) {
-            appendMemberText(out, first, outcome.resultKey, result.text);
+        const diag::Result<std::string> result = pv::writeJson(outcome.result, {form, kIndent});
+        if (result) {
+            appendMemberText(out, first, outcome.resultKey, *result);
         } else if (error.empty()) {
             // "result/0/0/...: nesting ...": the pointer goes on from the member's name.
-            error = outcome.resultKey + (result.path.empty() ? ": " : "") + result.error;
+            const diag::Status& why = result.status();
+            error = outcome.resultKey + why.pointer() + ": " + why.detail();
         }
     }
     if (outcome.health) {

@@ -181,7 +181,7 @@ protected:
 
     // The view's field names as the document lists them.
     static std::vector<std::string> documentFields(std::string_view view) {
-        return pv::fromJson(kKavixRefJson).value.get(view).keys();
+        return pv::fromJson(kKavixRefJson).valueOr(pv::Value()).get(view).keys();
     }
 
     std::unique_ptr<sim::Device> device;

@@ -18,9 +18,9 @@ using nandinfo::kKavixEvents;
 constexpr std::string_view kPrefix = "com.zorva.NANDInfo.";
 
 pv::Value parsedDocument() {
-    const pv::JsonReadResult parsed = pv::fromJson(nandinfo::kKavixRefJson);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    return parsed.value;
+    const diag::Result<pv::Value> parsed = pv::fromJson(nandinfo::kKavixRefJson);
+    EXPECT_TRUE(parsed.ok()) << parsed.status().message();
+    return parsed.valueOr(pv::Value());
 }
 
 // A view's field map by its place in the send order (1-based, as people count views).

@@ -85,7 +85,7 @@ protected:
         std::ifstream in(std::filesystem::path(device.stateDir()) / "crashreporter" / "structured.jsonl");
         std::string line;
         while (std::getline(in, line)) {
-            const pv::Value entry = pv::fromJson(line).value;
+            const pv::Value entry = pv::fromJson(line).valueOr(pv::Value());
             EXPECT_EQ(entry.get("type").asI64(), 176) << line;
             out.push_back(entry.get("record"));
         }
