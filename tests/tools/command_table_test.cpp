@@ -55,7 +55,7 @@ Parsed parse(std::vector<std::string> args) {
     std::ostringstream out, err;
     Parsed p;
     p.exit = runner.parse(
-        static_cast<int>(argv.size()), argv.data(), [&] { return set.usageProblem(); }, out, err);
+        static_cast<int>(argv.size()), argv.data(), [&] { return set.checkUsage(); }, out, err);
     p.err = err.str();
     p.format = runner.options().format;
     if (const Command* c = set.selected()) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,20 +34,20 @@ TEST(Suggestion, NearestIsCloseEnoughOrNothing) {
     const std::vector<std::string> commands = {"health", "info", "decode", "dump-log", "collect", "content-deletion"};
     struct Case {
         std::string word;
-        std::string nearest;
+        std::optional<std::string> nearest;
     };
     for (const Case& c : std::vector<Case>{
              {"helth", "health"},
              {"HEALTH", "health"},
              {"inof", "info"},
              {"dump", "dump-log"},  // the one command it begins
-             {"co", ""},            // begins two
+             {"co", std::nullopt},  // begins two
              {"decod", "decode"},
-             {"frobnicate", ""},
-             {"xyz", ""},
-             {"health", ""},  // already right
-             {"", ""},
-             {std::string(100000, 'h'), ""},  // no table that size
+             {"frobnicate", std::nullopt},
+             {"xyz", std::nullopt},
+             {"health", std::nullopt},  // already right
+             {"", std::nullopt},
+             {std::string(100000, 'h'), std::nullopt},  // no table that size
          }) {
         EXPECT_EQ(tools::nearestWord(c.word, commands), c.nearest) << c.word.substr(0, 20);
     }

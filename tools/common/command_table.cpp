@@ -131,7 +131,7 @@ std::optional<std::uint64_t> CommandArgs::unsignedInteger(std::string_view name)
 }
 
 CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(app), commands_(commands) {
-    // Left-over words are judged by usageProblem(), which can name the
+    // Left-over words are judged by checkUsage(), which can name the
     // commands there are instead of the parser's generic complaint.
     app_.allow_extras();
     for (const Command& command : commands_) {
@@ -187,28 +187,27 @@ std::string CommandSet::commandNames() const {
     return names.empty() ? std::string("none") : joined(names, ", ");
 }
 
-std::string CommandSet::usageProblem() const {
+diag::Status CommandSet::checkUsage() const {
     const std::vector<std::string> extras = leftOverWords(app_);
     const Command* command = selected();
     const std::string available = "available commands: " + commandNames();
     if (!extras.empty()) {
         const std::string& first = extras.front();
         if (!first.empty() && first.front() == '-') {
-            const std::string problem = unknownOptionProblem(app_);
-            return problem.empty() ? "unknown option " + first : problem;
+            if (diag::Status unknown = checkUnknownOption(app_); !unknown.ok()) return unknown;
+            return badUsage("unknown option " + first);
         }
         if (command == nullptr) {
             std::vector<std::string> names;
             for (const Command& each : commands_) names.emplace_back(each.name);
-            const std::string nearest = nearestWord(first, names);
-            if (!nearest.empty())
-                return "unknown command '" + first + "'; did you mean '" + nearest + "'? " + available;
-            return "unknown command '" + first + "'; " + available;
+            if (const std::optional<std::string> nearest = nearestWord(first, names))
+                return badUsage("unknown command '" + first + "'; did you mean '" + *nearest + "'? " + available);
+            return badUsage("unknown command '" + first + "'; " + available);
         }
-        return "unexpected argument '" + first + "' for " + std::string(command->name);
+        return badUsage("unexpected argument '" + first + "' for " + std::string(command->name));
     }
-    if (command == nullptr) return "no command given; " + available;
-    return {};
+    if (command == nullptr) return badUsage("no command given; " + available);
+    return diag::Status::success();
 }
 
 Outcome CommandSet::run(Session& session) const {
@@ -223,7 +222,7 @@ Outcome CommandSet::run(Session& session) const {
     const CommandResult result = command->run(*args, session);
     outcome.result = result.result;
     outcome.success = result.success;
-    outcome.usageProblem = result.usageProblem;
+    outcome.usage = result.usage;
     outcome.health = result.health;
     outcome.verdictDecidesExit = result.verdictDecidesExit;
     outcome.output = result.output;

@@ -56,7 +56,7 @@ private:
 struct CommandResult {
     pv::Value result;  // none: the output has no "result" member
     bool success = true;
-    std::string usageProblem;             // non-empty: exit 2 with this line (Outcome::usageProblem)
+    diag::Status usage;                   // failed: exit 2 with its message (Outcome::usage)
     std::optional<HealthFigures> health;  // Outcome::health
     bool verdictDecidesExit = false;      // Outcome::verdictDecidesExit
     std::string output;                   // non-empty: standard output instead of the result (Outcome::output)
@@ -90,9 +90,10 @@ public:
     // After parsing: the command chosen, or null.
     const Command* selected() const;
     const CommandArgs* selectedArgs() const;
-    // After parsing: "" when one command was chosen and nothing was left
-    // over; otherwise one line naming the problem and the commands there are.
-    std::string usageProblem() const;
+    // After parsing: success when one command was chosen and nothing was
+    // left over; otherwise bad usage, one line naming the problem and the
+    // commands there are.
+    diag::Status checkUsage() const;
     // "health, info, ..." or "none".
     std::string commandNames() const;
     // Runs the chosen command; its result goes under "result".

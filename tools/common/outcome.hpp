@@ -6,12 +6,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "pv/value.hpp"
 #include "tools/common/health_verdict.hpp"
 
 namespace tools {
+
+// Bad usage: a failed Status whose message is the line the tool prints after
+// its name on standard error before it exits 2 ("report: out.html: is a
+// directory"). `BadInput`, or the reason of the failure it passes on (a file
+// named on the command line that cannot be read), put behind `command`.
+inline diag::Status badUsage(std::string line) {
+    return diag::Status::described(diag::Reason::BadInput, {}, std::move(line));
+}
+inline diag::Status badUsage(std::string command, const diag::Status& why) {
+    return diag::Status::described(why.ok() ? diag::Reason::BadInput : why.reason(), std::move(command), why.message());
+}
 
 struct ToolIdentity {
     std::string_view name;
@@ -26,10 +39,10 @@ struct Outcome {
     // from the result itself ("Flash health: good (...)"). Empty: none.
     std::string headline;
     bool success = true;
-    // Bad usage that only the work could see (a file named on the command line
-    // that cannot be read): one line on standard error, nothing on standard
-    // output, exit 2. Empty: none.
-    std::string usageProblem;
+    // Failed: bad usage that only the work could see (a file named on the
+    // command line that cannot be read, badUsage()): its message on standard
+    // error, nothing on standard output, exit 2.
+    diag::Status usage;
     // The flash health the run judged: "verdict" and "health_figures" in the
     // JSON envelope. None: neither member.
     std::optional<HealthFigures> health;

@@ -43,8 +43,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
-std::string nearestWord(std::string_view word, std::span<const std::string> candidates) {
-    if (word.empty() || word.size() > kLongestWord) return {};
+std::optional<std::string> nearestWord(std::string_view word, std::span<const std::string> candidates) {
+    if (word.empty() || word.size() > kLongestWord) return std::nullopt;
     const std::string* prefixed = nullptr;
     std::size_t prefixCount = 0;
     for (const std::string& candidate : candidates) {
@@ -67,12 +67,13 @@ std::string nearestWord(std::string_view word, std::span<const std::string> cand
             bestDistance = distance;
         }
     }
-    return best == nullptr ? std::string() : *best;
+    if (best == nullptr) return std::nullopt;
+    return *best;
 }
 
 std::string didYouMean(std::string_view word, std::span<const std::string> candidates) {
-    const std::string nearest = nearestWord(word, candidates);
-    return nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?";
+    const std::optional<std::string> nearest = nearestWord(word, candidates);
+    return nearest ? "; did you mean '" + *nearest + "'?" : std::string();
 }
 
 }  // namespace tools

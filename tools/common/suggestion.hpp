@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@ std::size_t editDistance(std::string_view a, std::string_view b);
 // The candidate nearest to `word` when it is near enough to be a slip of the
 // keyboard: a prefix of exactly one candidate, else the first candidate at
 // the smallest edit distance, at most a third of the longer word's length (at
-// least 1, at most 3). "" when none is; the word itself is no suggestion.
-std::string nearestWord(std::string_view word, std::span<const std::string> candidates);
+// least 1, at most 3). None when none is; the word itself is no suggestion.
+std::optional<std::string> nearestWord(std::string_view word, std::span<const std::string> candidates);
 
 // "; did you mean 'X'?" for the nearest candidate, or "".
 std::string didYouMean(std::string_view word, std::span<const std::string> candidates);

@@ -134,8 +134,8 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
         err << usageLine(std::string(e.what()) + " (see --help)") << '\n';
         return kExitUsage;
     }
-    if (const std::string problem = unknownOptionProblem(app_); !problem.empty()) {
-        err << usageLine(problem) << '\n';
+    if (const diag::Status unknown = checkUnknownOption(app_); !unknown.ok()) {
+        err << usageLine(unknown.message()) << '\n';
         return kExitUsage;
     }
     if (app_.get_subcommands({}).empty()) {
@@ -146,9 +146,8 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
         }
     }
     if (validate) {
-        const std::string problem = validate();
-        if (!problem.empty()) {
-            err << usageLine(problem) << '\n';
+        if (const diag::Status usage = validate(); !usage.ok()) {
+            err << usageLine(usage.message()) << '\n';
             return kExitUsage;
         }
     }
@@ -278,8 +277,8 @@ int ToolRunner::execute(const Run& run) {
         }
         lostWrites = !lost.empty();
         outcome.warnings = warnings.items();
-        if (!outcome.usageProblem.empty()) {
-            fail(usageLine(outcome.usageProblem));
+        if (!outcome.usage.ok()) {
+            fail(usageLine(outcome.usage.message()));
             code = kExitUsage;
         } else {
             std::string text = outcome.output;

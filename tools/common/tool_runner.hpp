@@ -31,8 +31,9 @@ struct Session {
 
 class ToolRunner {
 public:
-    // Returns a usage problem as one line, or "" when the command line is fine.
-    using Validate = std::function<std::string()>;
+    // Success when the command line is fine; otherwise bad usage (badUsage())
+    // whose message is one line.
+    using Validate = std::function<diag::Status()>;
     using Run = std::function<Outcome(Session&)>;
 
     ToolRunner(ToolIdentity tool, const std::string& description);

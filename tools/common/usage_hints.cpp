@@ -1,7 +1,10 @@
 #include "tools/common/usage_hints.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "tools/common/outcome.hpp"
 #include "tools/common/suggestion.hpp"
 
 namespace tools {
@@ -54,11 +57,11 @@ std::vector<std::string> leftOverWords(const CLI::App& app) {
     return words;
 }
 
-std::string unknownOptionProblem(const CLI::App& app) {
+diag::Status checkUnknownOption(const CLI::App& app) {
     const std::vector<std::string> extras = leftOverWords(app);
-    if (extras.empty()) return {};
+    if (extras.empty()) return diag::Status::success();
     const std::string& first = extras.front();
-    if (first.size() < 2 || first.front() != '-') return {};
+    if (first.size() < 2 || first.front() != '-') return diag::Status::success();
     // "--formt=json" means the option "--formt"; the dashes are not part of
     // the typo.
     std::string_view name = std::string_view(first).substr(0, first.find('='));
@@ -66,9 +69,10 @@ std::string unknownOptionProblem(const CLI::App& app) {
     std::vector<std::string> bare;
     for (const std::string& option : optionsInReach(app)) bare.push_back(option.substr(2));
     std::string problem = "unknown option " + first;
-    const std::string nearest = nearestWord(name, bare);
-    if (!nearest.empty()) problem += "; did you mean '--" + nearest + "'?";
-    return problem;
+    if (const std::optional<std::string> nearest = nearestWord(name, bare)) {
+        problem += "; did you mean '--" + *nearest + "'?";
+    }
+    return badUsage(std::move(problem));
 }
 
 }  // namespace tools

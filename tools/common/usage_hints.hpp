@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/result.hpp"
+
 namespace tools {
 
 // Accepts exactly one of `choices`; the complaint for anything else names
@@ -21,9 +23,10 @@ std::vector<std::string> optionsInReach(const CLI::App& app);
 // The words the parser left over, in order, without end-of-options marks.
 std::vector<std::string> leftOverWords(const CLI::App& app);
 
-// When the first word the parser left over looks like an option, one line
-// saying so with the nearest option in reach ("unknown option --formt; did
-// you mean '--format'?"); "" otherwise.
-std::string unknownOptionProblem(const CLI::App& app);
+// When the first word the parser left over looks like an option, bad usage
+// (`BadInput`) whose message is one line saying so with the nearest option in
+// reach ("unknown option --formt; did you mean '--format'?"); success
+// otherwise.
+diag::Status checkUnknownOption(const CLI::App& app);
 
 }  // namespace tools

@@ -92,11 +92,11 @@ int main(int argc, char** argv) {
     app.footer(std::string(tools::kLogLinesHelp) + "\n\n" + tools::kExitCodesHelp +
                "\n\nExamples:\n  diagreport Storage\n  diagreport --all -j\n  diagreport --list");
 
-    const auto validate = [&]() -> std::string {
+    const auto validate = [&]() -> diag::Status {
         const int modes = (components.empty() ? 0 : 1) + (all ? 1 : 0) + (list ? 1 : 0);
-        if (modes == 0) return "name a component (Type or Type:Identifier), or use --all or --list";
-        if (modes > 1) return "components, --all and --list do not go together";
-        return {};
+        if (modes == 0) return tools::badUsage("name a component (Type or Type:Identifier), or use --all or --list");
+        if (modes > 1) return tools::badUsage("components, --all and --list do not go together");
+        return diag::Status::success();
     };
     const auto run = [&](tools::Session& session) {
         diag::registerComponentClasses();
@@ -128,9 +128,7 @@ int main(int argc, char** argv) {
             const pv::Value identifier = each.get("identifier");
             std::string name = type.isString() ? type.str() : std::string();
             if (identifier.isString()) name += ":" + identifier.str();
-            const std::string nearest = tools::nearestWord(name, known);
-            session.warnings.add("no reporter for '" + name + "'" +
-                                 (nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?"));
+            session.warnings.add("no reporter for '" + name + "'" + tools::didYouMean(name, known));
             outcome.success = false;
         }
         // The storage verdict beside the reports, judged from the summary the

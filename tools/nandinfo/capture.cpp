@@ -196,11 +196,11 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
     // An earlier capture is never mixed with this one or overwritten.
     if (std::filesystem::exists(dir, ec)) {
         if (!std::filesystem::is_directory(dir, ec)) {
-            out.usageProblem = "capture: " + dir.string() + ": not a directory";
+            out.usage = badUsage("capture: " + dir.string() + ": not a directory");
             return out;
         }
         if (!std::filesystem::is_empty(dir, ec)) {
-            out.usageProblem = "capture: " + dir.string() + ": not empty; name a new or empty directory";
+            out.usage = badUsage("capture: " + dir.string() + ": not empty; name a new or empty directory");
             return out;
         }
     }
@@ -208,7 +208,7 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
     // takes out again what it wrote (and the folder, when it made it).
     platform::files::NewFolder folder;
     if (const diag::Status opened = folder.open(dir.string()); !opened) {
-        out.usageProblem = "capture: " + opened.message();
+        out.usage = badUsage("capture", opened);
         return out;
     }
 

@@ -15,7 +15,7 @@ CommandResult runCaptureHost(const CommandArgs& args, Session& session) {
     std::error_code ec;
     if (std::filesystem::exists(dir, ec) &&
         (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec))) {
-        out.usageProblem = "capture-host: " + dir + " exists and is not an empty directory";
+        out.usage = badUsage("capture-host: " + dir + " exists and is not an empty directory");
         return out;
     }
     const std::string root = hostRoot(session.options);

@@ -15,7 +15,7 @@ CommandResult runCollect(const CommandArgs& args, Session&) {
     const std::optional<std::int64_t> options = args.integer("--options");
     if (!options || *options < std::numeric_limits<std::int32_t>::min() ||
         *options > std::numeric_limits<std::int32_t>::max()) {
-        out.usageProblem = "collect: --options must be a 32-bit integer (got \"" + args.text("--options") + "\")";
+        out.usage = badUsage("collect: --options must be a 32-bit integer (got \"" + args.text("--options") + "\")");
         return out;
     }
     out.result = nandinfo::CopyNANDInfoWithOptions(static_cast<std::int32_t>(*options));

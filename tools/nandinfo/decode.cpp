@@ -81,7 +81,7 @@ CommandResult runDecode(const CommandArgs& args, Session&) {
     const diag::Result<InputFile> file = readInputFile(path, kind == "msp" ? kMaxMSPBuffer : kMaxCounterBuffer);
     if (!file) {
         CommandResult refused;
-        refused.usageProblem = "decode " + kind + ": " + file.status().message();
+        refused.usage = badUsage("decode " + kind, file.status());
         return refused;
     }
     if (kind == "ftl") return decodeFTL(*file, path);

@@ -25,8 +25,8 @@ CommandResult runEan(const CommandArgs& args, Session& session) {
     const std::string code = args.text("CODE");
     CommandResult out;
     if (!isFourCharCode(code)) {
-        out.usageProblem =
-            "ean " + counter + ": CODE must be exactly four characters, such as dBIC (got \"" + code + "\")";
+        out.usage =
+            badUsage("ean " + counter + ": CODE must be exactly four characters, such as dBIC (got \"" + code + "\")");
         return out;
     }
     const std::uint32_t imageCode = nandinfo::fourCharCode(code);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
             // capture-host copies from --root without reporting on it.
             const tools::Command* command = commands.selected();
             runner.allowRootWithoutHost(command != nullptr && command->name == "capture-host");
-            return commands.usageProblem();
+            return commands.checkUsage();
         },
         [&](tools::Session& session) {
             tools::Outcome outcome = commands.run(session);

@@ -64,7 +64,7 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     PageFile file(path);
     CommandResult out;
     if (!file.problem()) {
-        out.usageProblem = "report: " + file.problem().message();
+        out.usage = badUsage("report", file.problem());
         return out;
     }
 
@@ -93,7 +93,7 @@ CommandResult runReport(const CommandArgs& args, Session& session) {
     std::string page = renderHtmlReport(report);
     file.commit(page);
     if (!file.problem()) {
-        out.usageProblem = "report: " + file.problem().message();
+        out.usage = badUsage("report", file.problem());
         return out;
     }
     std::size_t msps = 0;

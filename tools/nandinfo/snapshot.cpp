@@ -92,7 +92,7 @@ CommandResult runSnapshot(const CommandArgs& args, Session&) {
     const diag::Result<InputFile> data = readInputFile(path, kMaxInputBytes);
     if (!data) {
         CommandResult refused;
-        refused.usageProblem = "snapshot: " + data.status().message();
+        refused.usage = badUsage("snapshot", data.status());
         return refused;
     }
     if (!args.given("--header")) return formatFixed(*data, path);
@@ -101,7 +101,7 @@ CommandResult runSnapshot(const CommandArgs& args, Session&) {
     const diag::Result<InputFile> header = readInputFile(headerPath, kMaxInputBytes);
     if (!header) {
         CommandResult refused;
-        refused.usageProblem = "snapshot: " + header.status().message();
+        refused.usage = badUsage("snapshot", header.status());
         return refused;
     }
     return formatDescribed(*data, path, *header, headerPath);

@@ -49,19 +49,19 @@ CommandResult runTelemetry(const CommandArgs& args, Session&) {
     const std::optional<std::int64_t> buses = args.integer("--num-bus");
     if (!buses || *buses < std::numeric_limits<std::int32_t>::min() ||
         *buses > std::numeric_limits<std::int32_t>::max()) {
-        out.usageProblem = "telemetry: --num-bus must be a 32-bit integer (got \"" + args.text("--num-bus") + "\")";
+        out.usage = badUsage("telemetry: --num-bus must be a 32-bit integer (got \"" + args.text("--num-bus") + "\")");
         return out;
     }
     const std::string path = args.text("FILE");
     const diag::Result<InputFile> file = readInputFile(path, kMaxTelemetryList);
     if (!file) {
-        out.usageProblem = "telemetry: " + file.status().message();
+        out.usage = badUsage("telemetry", file.status());
         return out;
     }
 
     const std::string manufacturer = args.text("--manufacturer-id");
     if (manufacturer.empty()) {
-        out.usageProblem = "telemetry: --manufacturer-id is empty (expected hexadecimal digits, e.g. 4582603a5700)";
+        out.usage = badUsage("telemetry: --manufacturer-id is empty (expected hexadecimal digits, e.g. 4582603a5700)");
         return out;
     }
     if (!manufacturerIsHex(manufacturer)) {
