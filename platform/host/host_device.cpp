@@ -3,9 +3,7 @@
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/host/edid.hpp"
@@ -339,13 +337,12 @@ std::optional<std::string> healthBuffer(const Tree& tree_, const StorageChoice& 
         page = std::move(*read);
     } else {
         source = healthLogFileOf(chosen.name);
-        int openError = 0;
-        const auto bytes = tree_.read(source, kNvmeHealthLogSize, &openError);
+        const diag::Result<std::string> bytes = tree_.read(source, kNvmeHealthLogSize);
         if (!bytes) {
             // The tree's file stands for the device node: one this user may
             // not read is the same case as the node's.
-            if (openError == EACCES || openError == EPERM) {
-                tree_.denied(source, noPermissionText(std::strerror(openError), tree_.path(source)));
+            if (bytes.reason() == diag::Reason::PermissionDenied) {
+                tree_.denied(source, noPermissionText(bytes.status().message(), tree_.path(source)));
             }
             // A file too large was reported by the read; a missing one is no health data.
             return std::nullopt;

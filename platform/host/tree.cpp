@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/host/text_values.hpp"
+#include "platform/safe_files.hpp"
 
 namespace host {
 namespace {
@@ -51,6 +53,14 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
+// The system's words for a failed call, with the reason a caller can act on.
+diag::Status failedCall(int err) {
+    diag::Reason reason = diag::Reason::Failed;
+    if (err == ENOENT || err == ENOTDIR) reason = diag::Reason::NotFound;
+    if (err == EACCES || err == EPERM) reason = diag::Reason::PermissionDenied;
+    return diag::Status::described(reason, {}, std::strerror(err));
+}
+
 }  // namespace
 
 Tree::Tree(std::string root, ErrorSink errors) : root_(std::move(root)), errors_(std::move(errors)) {
@@ -63,14 +73,15 @@ std::string Tree::path(std::string_view machinePath) const {
     return root_ + std::string(machinePath);
 }
 
-std::optional<std::string> Tree::read(std::string_view machinePath, std::size_t limit, int* openError) const {
+diag::Result<std::string> Tree::read(std::string_view machinePath, std::size_t limit) const {
     const Fd fd(::open(path(machinePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        if (openError != nullptr) *openError = errno;
-        return std::nullopt;
-    }
+    if (fd.get() < 0) return failedCall(errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return failedCall(errno);
+    if (!S_ISREG(st.st_mode)) {
+        return diag::Status::described(diag::Reason::BadInput, {},
+                                       "is " + platform::files::describeFileType(st.st_mode) + ", not a regular file");
+    }
     std::string bytes;
     // sysfs reports a page as the size of every attribute, so the size is a
     // hint only: read until the end or one byte past the limit.
@@ -83,15 +94,16 @@ std::optional<std::string> Tree::read(std::string_view machinePath, std::size_t 
             bytes.resize(std::min<std::size_t>(want, bytes.size() * 2));
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-        if (n < 0) return std::nullopt;
+        if (n < 0) return failedCall(errno);
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
     bytes.resize(have);
     touched_.push_back({Touched::Kind::file, std::string(machinePath)});
     if (have > limit) {
-        malformed(machinePath, "larger than " + std::to_string(limit) + " bytes; not read");
-        return std::nullopt;
+        const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes; not read";
+        malformed(machinePath, tooLarge);
+        return diag::Status::described(diag::Reason::BadInput, {}, tooLarge);
     }
     return bytes;
 }

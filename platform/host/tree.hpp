@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/logs.hpp"
+#include "platform/result.hpp"
 
 namespace host {
 
@@ -33,11 +34,13 @@ public:
     // The path of an absolute machine path inside the tree.
     std::string path(std::string_view machinePath) const;
 
-    // The file's bytes, at most `limit`; none when missing, unreadable, not a
-    // regular file, or larger than `limit` (that last one is reported). When
-    // the file could not be opened, `openError` (if given) gets the errno.
-    std::optional<std::string> read(std::string_view machinePath, std::size_t limit = kAttributeLimit,
-                                    int* openError = nullptr) const;
+    // The file's bytes, at most `limit`; else why there are none, as one
+    // phrase for the caller to put behind the file's name: `NotFound` when it
+    // is missing, `PermissionDenied` when this user may not open it (the
+    // system's words for either), `BadInput` when it is not a regular file or
+    // larger than `limit` (that last one is also reported), `Failed` for the
+    // rest. Only the too large file is reported here.
+    diag::Result<std::string> read(std::string_view machinePath, std::size_t limit = kAttributeLimit) const;
     // A one-line attribute without the blanks, line ends and NULs around it;
     // none as read() or when empty.
     std::optional<std::string> attribute(std::string_view machinePath) const;

@@ -171,21 +171,20 @@ TEST(NvmeDevice, ANodeThisUserMayNotOpenIsAPermissionRefusal) {
     host_test::makeUnreadable(node);
     bool refused = false;
     diag::Result<std::vector<std::uint8_t>> read = diag::Status::failure(diag::Reason::Failed);
-    std::optional<std::string> bytes;
-    int openError = 0;
+    diag::Result<std::string> bytes = diag::Status::failure(diag::Reason::Failed);
     {
         const host_test::ActAsNobody nobody;
         refused = host_test::openIsRefused(node);
         read = host::readNvmeHealthLogFromDevice(node);
-        // The tree's file that stands for the node (--root) reports the errno.
-        bytes = host::Tree(dir, nullptr).read("/nvme0", 512, &openError);
+        // The tree's file that stands for the node (--root) is refused the same way.
+        bytes = host::Tree(dir, nullptr).read("/nvme0", 512);
     }
     std::filesystem::remove_all(dir);
     if (!refused) GTEST_SKIP() << "this process reads files of any mode and cannot act as another user";
     EXPECT_EQ(read.reason(), diag::Reason::PermissionDenied);
     EXPECT_EQ(read.status().message(), std::strerror(EACCES));
-    EXPECT_FALSE(bytes);
-    EXPECT_EQ(openError, EACCES);
+    EXPECT_EQ(bytes.reason(), diag::Reason::PermissionDenied);
+    EXPECT_EQ(bytes.status().message(), std::strerror(EACCES));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixture_trees.hpp"
+#include "platform/host/tree.hpp"
 #include "pv/json.hpp"
 #include "tool_process.hpp"
 #include "unprivileged.hpp"
@@ -250,6 +253,40 @@ TEST_F(HostMachine, OnlyRegularFilesAreRead) {
     EXPECT_TRUE(hostErrors(run).empty());
     EXPECT_EQ(reportOf(run, "System").get("attributes").get("deviceName"), pv::Null());
     EXPECT_EQ(reportOf(run, "Sensor").get("attributes").count(), 0u);
+}
+
+// A read that gives no bytes says why, so that a caller can tell a missing
+// file from one it may not read or one that is not a file at all.
+TEST_F(HostMachine, ATreeReadSaysWhyItGaveNothing) {
+    tree.file("/proc/sys/kernel/hostname", "box\n");
+    tree.file("/sys/big", std::string(5000, 'x'));
+    tree.directory("/sys/class/dir");
+    ASSERT_EQ(::mkfifo((tree.root() + "/sys/fifo").c_str(), 0600), 0);
+    std::vector<std::string> reported;
+    const host::Tree t(tree.root(), [&](const std::string& line, platform::LineKind) { reported.push_back(line); });
+
+    const diag::Result<std::string> good = t.read("/proc/sys/kernel/hostname");
+    ASSERT_TRUE(good) << good.status().message();
+    EXPECT_EQ(*good, "box\n");
+    struct Case {
+        const char* path;
+        diag::Reason reason;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"/proc/missing", diag::Reason::NotFound, std::strerror(ENOENT)},
+             {"/proc/sys/kernel/hostname/under", diag::Reason::NotFound, std::strerror(ENOTDIR)},
+             {"/sys/class/dir", diag::Reason::BadInput, "is a directory, not a regular file"},
+             {"/sys/fifo", diag::Reason::BadInput, "is a named pipe, not a regular file"},
+             {"/sys/big", diag::Reason::BadInput, "larger than 4096 bytes; not read"},
+         }) {
+        const diag::Result<std::string> read = t.read(c.path);
+        EXPECT_EQ(read.reason(), c.reason) << c.path;
+        EXPECT_EQ(read.status().message(), c.message) << c.path;
+    }
+    // Only the file too large is worth a line; the rest are absent answers.
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(tree.root() + "/sys/big: larger than 4096 bytes"), std::string::npos) << reported[0];
 }
 
 // Boards often mount "/" from /dev/root: the capacity is then the chosen drive's.
