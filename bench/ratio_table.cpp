@@ -58,8 +58,8 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
         if (run.run_type == Run::RT_Iteration && run.repetitions > 1 && rows_.count(key)) continue;
         Row row;
         if (run.error_occurred) {
-            row.error = run.error_message;
-            errors_.push_back(run.benchmark_name() + ": " + run.error_message);
+            row.status = diag::Status::described(diag::Reason::Failed, {}, run.error_message);
+            failures_.push_back(diag::Status::described(diag::Reason::Failed, run.benchmark_name(), run.error_message));
         } else {
             const auto items = run.counters.find(kItemsCounter);
             row.items = items != run.counters.end() ? items->second.value : 0;
@@ -161,8 +161,8 @@ bool RatioTable::print(std::FILE* out) const {
     printCases(out);
     printScaling(out);
     printLookups(out);
-    for (const std::string& e : errors_) std::fprintf(out, "failed: %s\n", e.c_str());
-    return !rows_.empty() && errors_.empty();
+    for (const diag::Status& failure : failures_) std::fprintf(out, "failed: %s\n", failure.message().c_str());
+    return !rows_.empty() && failures_.empty();
 }
 
 }  // namespace bench

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/result.hpp"
+
 namespace bench {
 
 class RatioTable final : public benchmark::BenchmarkReporter {
@@ -24,8 +26,8 @@ public:
     struct Row {
         double items = 0;           // per iteration
         double nsPerIteration = 0;  // CPU time, or wall time for runs that ask for it
-        std::string error;
-        bool present() const noexcept { return error.empty() && nsPerIteration > 0; }
+        diag::Status status;        // failed: the run reported an error, and has no times
+        bool present() const noexcept { return status.ok() && nsPerIteration > 0; }
         double nsPerItem() const noexcept { return items > 0 ? nsPerIteration / items : 0; }
     };
 
@@ -37,7 +39,8 @@ private:
     void printLookups(std::FILE* out) const;
 
     std::map<std::pair<std::string, std::string>, Row> rows_;
-    std::vector<std::string> errors_;
+    // The runs that failed, each named by its benchmark, in the order reported.
+    std::vector<diag::Status> failures_;
     std::string context_;
 };
 
