@@ -15,12 +15,12 @@ diag::Result<std::string> writeNew(const pv::Value& description, const std::stri
     return std::string("new");
 }
 
-std::string generated(std::string_view json, std::string& error) {
-    const diag::Result<std::string> bytes =
-        sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), "/b", nullptr);
-    error = bytes ? std::string() : bytes.status().message();
-    return bytes.valueOr("(failed)");
+diag::Result<std::string> generated(std::string_view json) {
+    return sim::readBufferDescription(pv::fromJson(json).valueOr(pv::Value()), "/b", nullptr);
 }
+
+// The bytes, or what the failure said, for one comparison that shows both.
+std::string said(const diag::Result<std::string>& made) { return made ? *made : "failed: " + made.status().message(); }
 
 TEST(BufferGenerators, ARegisteredGeneratorIsFoundAndALaterOneOfItsNameReplacesIt) {
     std::string name = "gen-under-test";
@@ -28,20 +28,20 @@ TEST(BufferGenerators, ARegisteredGeneratorIsFoundAndALaterOneOfItsNameReplacesI
     name = "overwritten";  // the registry keeps its own copy of the name
     const sim::BufferGenerator* first = sim::findBufferGenerator("gen-under-test");
     ASSERT_NE(first, nullptr);
-    std::string error;
-    EXPECT_EQ(generated(R"({"generate": "gen-under-test"})", error), "old") << error;
+    EXPECT_EQ(said(generated(R"({"generate": "gen-under-test"})")), "old");
 
     sim::registerBufferGenerator({"gen-under-test", writeNew});
-    EXPECT_EQ(generated(R"({"generate": "gen-under-test"})", error), "new") << error;
-    EXPECT_EQ(generated(R"({"generate": "gen-under-test", "bad": 1})", error), "(failed)");
-    EXPECT_EQ(error, "/b/bad: refused");
+    EXPECT_EQ(said(generated(R"({"generate": "gen-under-test"})")), "new");
+    const diag::Result<std::string> refused = generated(R"({"generate": "gen-under-test", "bad": 1})");
+    EXPECT_EQ(refused.reason(), diag::Reason::BadInput);
+    EXPECT_EQ(said(refused), "failed: /b/bad: refused");
     // A row handed out before the replacement is still a valid row.
     EXPECT_EQ(first->name, "gen-under-test");
     EXPECT_EQ(first->generate, writeOld);
     EXPECT_EQ(sim::findBufferGenerator("overwritten"), nullptr);
     // A row without a function replaces nothing.
     sim::registerBufferGenerator({"gen-under-test", nullptr});
-    EXPECT_EQ(generated(R"({"generate": "gen-under-test"})", error), "new") << error;
+    EXPECT_EQ(said(generated(R"({"generate": "gen-under-test"})")), "new");
 }
 
 }  // namespace

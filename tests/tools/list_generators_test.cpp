@@ -13,39 +13,40 @@ namespace {
 
 constexpr const char* kAt = "/registry/0/driver/tunnel/17";
 
-bool generateList(std::string_view json, std::string& bytes, std::string& error) {
-    return test_support::generateBuffer(json, kAt, bytes, error);
-}
+diag::Result<std::string> generateList(std::string_view json) { return test_support::generateBuffer(json, kAt); }
 
 std::uint32_t word(const std::string& bytes, std::size_t at) {
     return platform::wire::loadLE32(wire_text::bytesOf(bytes), at);
 }
 
 TEST(ListGenerators, EachListHoldsExactlyWhatItsCountsAnnounce) {
-    std::string bytes, error;
-    ASSERT_TRUE(generateList(R"({"generate": "band-stats", "seed": 3})", bytes, error)) << error;
+    diag::Result<std::string> made = generateList(R"({"generate": "band-stats", "seed": 3})");
+    ASSERT_TRUE(made) << made.status().message();
+    std::string bytes = *made;
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_GT(word(bytes, 0), 0u);
     EXPECT_EQ(bytes.size(), 8u + 8u * word(bytes, 4) + 20u * word(bytes, 0));
 
-    ASSERT_TRUE(generateList(R"({"generate": "defects"})", bytes, error)) << error;
+    made = generateList(R"({"generate": "defects"})");
+    ASSERT_TRUE(made) << made.status().message();
+    bytes = *made;
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes.size(), 12u + 32u * word(bytes, 8));
 
     for (const int buses : {0, 2, 3}) {
-        ASSERT_TRUE(generateList(R"({"generate": "telemetry", "buses": )" + std::to_string(buses) + "}", bytes, error))
-            << error;
-        EXPECT_EQ(bytes.size(), 4128u * buses);
+        made = generateList(R"({"generate": "telemetry", "buses": )" + std::to_string(buses) + "}");
+        ASSERT_TRUE(made) << made.status().message();
+        EXPECT_EQ(made->size(), 4128u * buses);
     }
 }
 
 TEST(ListGenerators, ListIndexesAndSeedsReadDifferentlyAndRepeat) {
-    std::string a, b, again, error;
-    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 0})", a, error)) << error;
-    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 1})", b, error)) << error;
-    ASSERT_TRUE(generateList(R"({"generate": "telemetry", "list": 0})", again, error)) << error;
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a, again);
+    const diag::Result<std::string> a = generateList(R"({"generate": "telemetry", "list": 0})");
+    const diag::Result<std::string> b = generateList(R"({"generate": "telemetry", "list": 1})");
+    const diag::Result<std::string> again = generateList(R"({"generate": "telemetry", "list": 0})");
+    ASSERT_TRUE(a && b && again) << a.status().message() << b.status().message() << again.status().message();
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(*a, *again);
 }
 
 TEST(ListGenerators, BadMembersNameTheirPath) {
@@ -60,9 +61,11 @@ TEST(ListGenerators, BadMembersNameTheirPath) {
         {R"({"generate": "band-stats", "seed": "x"})", "/registry/0/driver/tunnel/17/seed"},
     };
     for (const auto& c : cases) {
-        std::string bytes, error;
-        EXPECT_FALSE(generateList(c.description, bytes, error)) << c.description;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.description << ": " << error;
+        const diag::Result<std::string> made = generateList(c.description);
+        ASSERT_FALSE(made) << c.description;
+        EXPECT_EQ(made.reason(), diag::Reason::BadInput) << c.description;
+        const std::string message = made.status().message();
+        EXPECT_NE(message.find(c.error), std::string::npos) << c.description << ": " << message;
     }
 }
 

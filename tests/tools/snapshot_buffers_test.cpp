@@ -60,15 +60,16 @@ TEST(DefaultDevice, ControllerAnswersTheSnapshotAndItsHeader) {
 
 TEST(SyntheticBuffers, SnapshotMembers) {
     synthetic::installSyntheticBufferGenerators();
-    const auto generate = [](const char* json, std::string& bytes, std::string& error) {
-        return test_support::generateBuffer(json, kAt, bytes, error);
-    };
-    std::string bytes, error;
-    ASSERT_TRUE(generate(R"({"generate": "snapshot", "records": 3, "seed": 2})", bytes, error)) << error;
-    EXPECT_EQ(bytes.size(), 3 * nandinfo::kSnapshotRecordSize);
-    ASSERT_TRUE(generate(R"({"generate": "snapshot-header", "records": 3, "version": 5})", bytes, error)) << error;
-    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 5u);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[12]), 3u);
+    const diag::Result<std::string> records =
+        test_support::generateBuffer(R"({"generate": "snapshot", "records": 3, "seed": 2})", kAt);
+    ASSERT_TRUE(records) << records.status().message();
+    EXPECT_EQ(records->size(), 3 * nandinfo::kSnapshotRecordSize);
+    const diag::Result<std::string> header =
+        test_support::generateBuffer(R"({"generate": "snapshot-header", "records": 3, "version": 5})", kAt);
+    ASSERT_TRUE(header) << header.status().message();
+    ASSERT_GT(header->size(), 12u);
+    EXPECT_EQ(static_cast<unsigned char>((*header)[4]), 5u);
+    EXPECT_EQ(static_cast<unsigned char>((*header)[12]), 3u);
 
     const std::pair<const char*, const char*> bad[] = {
         {R"({"generate": "snapshot", "records": 1441})", "/records: at most 1440 records"},
@@ -76,9 +77,9 @@ TEST(SyntheticBuffers, SnapshotMembers) {
         {R"({"generate": "snapshot-header", "version": 4294967296})", "/version: a version fits in 32 bits"},
     };
     for (const auto& [json, expected] : bad) {
-        error.clear();
-        EXPECT_FALSE(generate(json, bytes, error)) << json;
-        EXPECT_EQ(error, std::string(kAt) + expected) << json;
+        const diag::Result<std::string> made = test_support::generateBuffer(json, kAt);
+        EXPECT_EQ(made.reason(), diag::Reason::BadInput) << json;
+        EXPECT_EQ(made.status().message(), std::string(kAt) + expected) << json;
     }
 }
 
