@@ -19,7 +19,7 @@ TEST(JsonOutput, EnvelopeThenResultThenVerdictErrorAndWarnings) {
     EXPECT_EQ(doc.value().get("tool"),
               pv::Dictionary({{"name", pv::String("nandinfo")}, {"version", pv::String("1.2.3")}}));
     EXPECT_EQ(doc.value().get("result"), outcome.result);
-    EXPECT_EQ(doc.value().get("error").str(), outcome.error);
+    EXPECT_EQ(doc.value().get("error").str(), *outcome.error);
     // The envelope's own members are plain JSON in either form.
     EXPECT_EQ(doc.value().get("verdict"), pv::String("worn"));
     EXPECT_EQ(doc.value().get("health_figures"), pv::Dictionary({{"percent_used", pv::I64(85)},

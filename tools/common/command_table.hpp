@@ -59,7 +59,7 @@ struct CommandResult {
     diag::Status usage;                   // failed: exit 2 with its message (Outcome::usage)
     std::optional<HealthFigures> health;  // Outcome::health
     bool verdictDecidesExit = false;      // Outcome::verdictDecidesExit
-    std::string output;                   // non-empty: standard output instead of the result (Outcome::output)
+    std::optional<std::string> output;    // standard output instead of the result (Outcome::output)
 };
 
 using CommandRun = CommandResult (*)(const CommandArgs& args, Session& session);

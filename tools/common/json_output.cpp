@@ -35,13 +35,13 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
     appendMember(out, first, "tool",
                  pv::Dictionary({{"name", pv::String(tool.name)}, {"version", pv::String(tool.version)}}),
                  pv::JsonForm::json);
-    std::string error = outcome.error;
+    std::optional<std::string> error = outcome.error;
     if (!outcome.result.isNone()) {
         // A result too deep to write is left out and said so, never cut short.
         const diag::Result<std::string> result = pv::writeJson(outcome.result, {form, kIndent});
         if (result) {
             appendMemberText(out, first, outcome.resultKey, *result);
-        } else if (error.empty()) {
+        } else if (!error) {
             // "result/0/0/...: nesting ...": the pointer goes on from the member's name.
             const diag::Status& why = result.status();
             error = outcome.resultKey + why.pointer() + ": " + why.detail();
@@ -51,7 +51,7 @@ std::string renderJsonOutput(const ToolIdentity& tool, const Outcome& outcome, p
         appendMember(out, first, "verdict", pv::String(verdictName(judgeHealth(*outcome.health))), pv::JsonForm::json);
         appendMember(out, first, "health_figures", healthFiguresValue(*outcome.health), pv::JsonForm::json);
     }
-    if (!error.empty()) appendMember(out, first, "error", pv::String(error), pv::JsonForm::json);
+    if (error) appendMember(out, first, "error", pv::String(*error), pv::JsonForm::json);
     pv::Value warnings = pv::Array();
     for (const std::string& warning : outcome.warnings) warnings.append(pv::String(warning));
     appendMember(out, first, "warnings", warnings, pv::JsonForm::json);

@@ -34,7 +34,7 @@ struct ToolIdentity {
 struct Outcome {
     std::string resultKey = "result";  // "reports" for diagreport
     pv::Value result;                  // none: the member is left out
-    std::string error;                 // empty: no "error" member
+    std::optional<std::string> error;  // none: no "error" member
     // Text output only: one line that sums the result up for people, judged
     // from the result itself ("Flash health: good (...)"). Empty: none.
     std::string headline;
@@ -53,8 +53,8 @@ struct Outcome {
     // member; the runner fills it in.
     std::vector<std::string> warnings;
     // What the command itself writes to standard output (an HTML page asked
-    // for as "-"), printed in place of the rendered result. Empty: the result.
-    std::string output;
+    // for as "-"), printed in place of the rendered result. None: the result.
+    std::optional<std::string> output;
 };
 
 }  // namespace tools

@@ -236,9 +236,9 @@ std::string renderTextOutput(const Outcome& outcome) {
     } else {
         out += renderTextValue(outcome.result);
     }
-    if (!outcome.error.empty()) {
+    if (outcome.error) {
         out += "error: ";
-        appendSafe(out, outcome.error);
+        appendSafe(out, *outcome.error);
         out += '\n';
     }
     return out;

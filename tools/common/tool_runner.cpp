@@ -281,13 +281,17 @@ int ToolRunner::execute(const Run& run) {
             fail(usageLine(outcome.usage.message()));
             code = kExitUsage;
         } else {
-            std::string text = outcome.output;
-            if (text.empty()) switch (resolveFormat(options_.format)) {
+            std::string text;
+            if (outcome.output) {
+                text = *outcome.output;
+            } else {
+                switch (resolveFormat(options_.format)) {
                     case OutputFormat::text: text = renderTextOutput(outcome); break;
                     case OutputFormat::csv: text = renderCsvOutput(outcome); break;
                     case OutputFormat::typed: text = renderJsonOutput(tool_, outcome, pv::JsonForm::typed); break;
                     case OutputFormat::json: text = renderJsonOutput(tool_, outcome, pv::JsonForm::json); break;
                 }
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             code = outcome.success ? kExitSuccess : kExitFailure;
             if (outcome.success && outcome.verdictDecidesExit && outcome.health) {

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                 outcome.headline = command->headline(outcome.result);
             }
             // The library keeps the first error it met, if any.
-            if (std::optional<std::string> error = nandinfo::firstAPIError()) outcome.error = std::move(*error);
+            outcome.error = nandinfo::firstAPIError();
             return outcome;
         });
 }
