@@ -21,7 +21,7 @@ void SetAPIErrorMessage(const char* format, ...) {
     // nothing.
     if (format == nullptr) return;
     if (tDeferral != nullptr) {
-        if (!tDeferral->message_.empty()) return;
+        if (tDeferral->message_) return;
         char text[kAPIErrorMessageSize];
         va_list args;
         va_start(args, format);
@@ -63,12 +63,12 @@ DeferredAPIErrorMessage::DeferredAPIErrorMessage() noexcept : outer_(tDeferral) 
 DeferredAPIErrorMessage::~DeferredAPIErrorMessage() { tDeferral = outer_; }
 
 void DeferredAPIErrorMessage::record() {
-    if (message_.empty()) return;
+    if (!message_) return;
     DeferredAPIErrorMessage* const self = tDeferral;
     tDeferral = outer_;
-    SetAPIErrorMessage("%s", message_.c_str());
+    SetAPIErrorMessage("%s", message_->c_str());
     tDeferral = self;
-    message_.clear();
+    message_.reset();
 }
 
 const char* GetAPIErrorMessage() {

@@ -41,15 +41,15 @@ public:
     DeferredAPIErrorMessage(const DeferredAPIErrorMessage&) = delete;
     DeferredAPIErrorMessage& operator=(const DeferredAPIErrorMessage&) = delete;
 
-    // The first message held back so far; empty when none.
-    const std::string& message() const noexcept { return message_; }
+    // The first message held back so far; none before any.
+    const std::optional<std::string>& message() const noexcept { return message_; }
     // Records the held message as if it had never been held back (into the
     // enclosing deferral, when there is one) and lets it go.
     void record();
 
 private:
     friend void SetAPIErrorMessage(const char* format, ...);
-    std::string message_;
+    std::optional<std::string> message_;
     DeferredAPIErrorMessage* outer_;
 };
 

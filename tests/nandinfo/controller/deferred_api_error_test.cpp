@@ -3,6 +3,7 @@
 // enclosing deferral when there is one.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "nandinfo/controller/api_error.hpp"
@@ -29,7 +30,7 @@ TEST(DeferredAPIErrorMessage, HoldsTheFirstFailureUntilItIsRecordedOrDropped) {
             DeferredAPIErrorMessage inner;
             SetAPIErrorMessage("inner failure");
             inner.record();
-            EXPECT_TRUE(inner.message().empty());
+            EXPECT_FALSE(inner.message());
         }
         EXPECT_EQ(outer.message(), "inner failure");
         EXPECT_STREQ(GetAPIErrorMessage(), "NA");
@@ -40,6 +41,15 @@ TEST(DeferredAPIErrorMessage, HoldsTheFirstFailureUntilItIsRecordedOrDropped) {
     // Without a deferral the slot behaves as always: the first message stays.
     SetAPIErrorMessage("after the deferrals");
     EXPECT_STREQ(GetAPIErrorMessage(), "inner failure");
+}
+
+// An empty text is still the first failure: a later one does not take its place.
+TEST(DeferredAPIErrorMessage, AnEmptyMessageIsHeldLikeAnyOther) {
+    DeferredAPIErrorMessage held;
+    SetAPIErrorMessage("%s", "");
+    SetAPIErrorMessage("a later one");
+    EXPECT_EQ(held.message(), std::optional<std::string>(""));
+    EXPECT_STREQ(GetAPIErrorMessage(), "NA");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // keys in the same order, values and number types, count and message.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Decoded {
     pv::Value dict;
     std::uint32_t count = 0;
-    std::string message;
+    std::optional<std::string> message;
 };
 
 Decoded throughContext(const Bytes& b) {
@@ -96,7 +97,7 @@ TEST(FTLDictDecoder, GivesWhatTheContextPathGives) {
     std::size_t withMessage = 0;
     for (const auto& c : cases) {
         const Decoded a = throughContext(c.buffer);
-        withMessage += a.message.empty() ? 0 : 1;
+        withMessage += a.message ? 1 : 0;
         const Decoded b = straight(c.buffer);
         EXPECT_EQ(b.count, a.count) << c.label;
         EXPECT_EQ(b.message, a.message) << c.label;
