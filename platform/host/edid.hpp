@@ -40,7 +40,7 @@ struct EdidInfo {
 
 struct DecodedEdid {
     EdidInfo info;
-    std::string warning;  // an extension block that was left out; empty when none was
+    std::optional<std::string> warning;  // an extension block that was left out; none when none was
 };
 
 // The base block's and the sound extension blocks' fields, or BadInput saying

@@ -373,7 +373,7 @@ void Builder::display() {
             tree_.malformed(dir + "/edid", result.status().message());
             continue;
         }
-        if (!result->warning.empty()) tree_.malformed(dir + "/edid", result->warning);
+        if (result->warning) tree_.malformed(dir + "/edid", *result->warning);
         const EdidInfo& edid = result->info;
         pv::Value properties = pv::Dictionary({{"Location", pv::String("Embedded")},
                                                {"ProductID", pv::U32(edid.productID)},

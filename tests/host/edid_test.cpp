@@ -38,7 +38,7 @@ TEST(EdidDecoder, MonitorWithCeaExtension) {
     EXPECT_EQ(e.preferredMode->height, 1080u);
     EXPECT_DOUBLE_EQ(e.preferredMode->framePeriod, 1.0 / 60.0);
     EXPECT_EQ(e.extensionBlocks, 1u);
-    EXPECT_TRUE(result->warning.empty());
+    EXPECT_FALSE(result->warning);
 }
 
 TEST(EdidDecoder, BaseBlockAloneAndModelYear) {
@@ -83,7 +83,7 @@ TEST(EdidDecoder, ExtensionsAreReadOnlyWhereTheyAreSound) {
     auto result = host::decodeEdid(badExtension);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->info.physicalAddress);
-    EXPECT_NE(result->warning.find("extension block 1"), std::string::npos);
+    EXPECT_NE(result->warning.value_or("").find("extension block 1"), std::string::npos);
 
     // More extensions announced than there are bytes: only the real one is read.
     Bytes overcounted = makeEdid();
@@ -221,7 +221,7 @@ TEST(EdidDecoder, RealMonitorsGiveTheirKnownFields) {
         ASSERT_EQ(edid.size(), m.size);
         const auto result = host::decodeEdid(edid);
         ASSERT_TRUE(result) << result.status().message();
-        EXPECT_TRUE(result->warning.empty()) << result->warning;
+        EXPECT_FALSE(result->warning) << result->warning.value_or("");
         const host::EdidInfo& e = result->info;
         EXPECT_EQ(e.manufacturerPNPID, m.pnp);
         EXPECT_EQ(e.productID, m.productID);
