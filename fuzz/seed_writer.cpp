@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -324,6 +325,19 @@ void writeHostInputs(SeedWriter& seeds) {
     seeds.write("nvme_health_log", "worn-drive", host_test::pcHealthLog());
 }
 
+// A few zones of the machine's database, where it has them: a footer with
+// summer time, one south of the equator, a quoted name, a zone without rule.
+void writeZoneDescriptions(SeedWriter& seeds) {
+    for (const char* zone : {"Europe/Berlin", "Australia/Sydney", "Asia/Tehran", "America/Nuuk", "UTC"}) {
+        std::ifstream in(fs::path("/usr/share/zoneinfo") / zone, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) continue;
+        std::string name(zone);
+        for (char& c : name) c = c == '/' ? '-' : c;
+        seeds.write("zone_description", name, bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seed_writer DIR\n");
@@ -338,6 +352,7 @@ int main(int argc, char** argv) {
     writeStackSnapshots(seeds);
     writeRegistrySearches(seeds);
     writeHostInputs(seeds);
+    writeZoneDescriptions(seeds);
     const std::string profile = defaultProfileText();
     if (profile.empty()) std::fprintf(stderr, "fuzz_seed_writer: the default profile is not embedded\n");
     writeJson(seeds, profile);

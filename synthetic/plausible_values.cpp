@@ -1,5 +1,7 @@
 #include "synthetic/plausible_values.hpp"
 
+#include <array>
+#include <bit>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -47,47 +49,84 @@ Device deviceFor(std::uint64_t seed) noexcept {
     return d;
 }
 
-bool has(std::string_view name, std::initializer_list<std::string_view> parts) noexcept {
-    for (const std::string_view part : parts)
-        if (name.find(part) != std::string_view::npos) return true;
-    return false;
-}
-
-bool soundsLikeTrouble(std::string_view name) noexcept {
-    return has(name, {"Fail",     "fail",       "Err",      "err",        "Uecc",    "uecc",  "UECC",     "Unc",
-                      "Abort",    "Bad",        "Mismatch", "Blank",      "Warning", "Loss",  "BackWard", "Overflow",
-                      "Drop",     "Timeout",    "Cancel",   "Revector",   "Retire",  "Choke", "Extreme",  "Unknown",
-                      "Unmmaped", "unexpected", "flips",    "recoveries", "EOL"});
-}
-
 // What a counter's name says about its values, worked out once per key of a
-// table: the searches cost far more than drawing a value.
+// table: the name's parts decide, and a value is drawn far more often than a
+// name is looked at.
 enum class NameClass : std::uint8_t { Percent, Temperature, Trouble, OnOff, Duration, Traffic, Other };
 
 struct NameTraits {
-    bool trouble;         // soundsLikeTrouble
+    bool trouble;         // a name of failures, errors and the like
     NameClass ftlSingle;  // the first of the classes a single FTL counter's name matches
     bool passOrRead;      // an MSP counter of passes or reads
 };
 
+// The parts of a name that say something, each with the group it speaks for.
+enum Group : std::uint8_t { kTrouble, kPercent, kTemperature, kOnOff, kDuration, kTraffic, kPassOrRead };
+
+struct NamePart {
+    std::string_view text;
+    Group group;
+};
+
+constexpr NamePart kNameParts[] = {
+    {"Fail", kTrouble},     {"fail", kTrouble},       {"Err", kTrouble},       {"err", kTrouble},
+    {"Uecc", kTrouble},     {"uecc", kTrouble},       {"UECC", kTrouble},      {"Unc", kTrouble},
+    {"Abort", kTrouble},    {"Bad", kTrouble},        {"Mismatch", kTrouble},  {"Blank", kTrouble},
+    {"Warning", kTrouble},  {"Loss", kTrouble},       {"BackWard", kTrouble},  {"Overflow", kTrouble},
+    {"Drop", kTrouble},     {"Timeout", kTrouble},    {"Cancel", kTrouble},    {"Revector", kTrouble},
+    {"Retire", kTrouble},   {"Choke", kTrouble},      {"Extreme", kTrouble},   {"Unknown", kTrouble},
+    {"Unmmaped", kTrouble}, {"unexpected", kTrouble}, {"flips", kTrouble},     {"recoveries", kTrouble},
+    {"EOL", kTrouble},      {"Percent", kPercent},    {"Precent", kPercent},   {"Temp", kTemperature},
+    {"Tmp", kTemperature},  {"odts", kTemperature},   {"OnOff", kOnOff},       {"Enabled", kOnOff},
+    {"Mode", kOnOff},       {"Select", kOnOff},       {"Duration", kDuration}, {"Time", kDuration},
+    {"_us", kDuration},     {"_ms", kDuration},       {"Ms", kDuration},       {"Writes", kTraffic},
+    {"Reads", kTraffic},    {"Sectors", kTraffic},    {"Xacts", kTraffic},     {"Erases", kTraffic},
+    {"Progs", kTraffic},    {"pass", kPassOrRead},    {"Pass", kPassOrRead},   {"read", kPassOrRead},
+    {"Read", kPassOrRead},
+};
+static_assert(std::size(kNameParts) <= 64, "one bit per part");
+
+// For each byte, the parts that start with it.
+constexpr std::array<std::uint64_t, 256> kPartsByFirstByte = [] {
+    std::array<std::uint64_t, 256> out{};
+    for (std::size_t i = 0; i < std::size(kNameParts); ++i)
+        out[static_cast<unsigned char>(kNameParts[i].text.front())] |= std::uint64_t{1} << i;
+    return out;
+}();
+
+// The groups of every part found in the name, in one pass over it.
+unsigned groupsIn(std::string_view name) noexcept {
+    unsigned groups = 0;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        for (std::uint64_t parts = kPartsByFirstByte[static_cast<unsigned char>(name[at])]; parts != 0;
+             parts &= parts - 1) {
+            const NamePart& part = kNameParts[std::countr_zero(parts)];
+            if (name.substr(at).starts_with(part.text)) groups |= 1u << part.group;
+        }
+    }
+    return groups;
+}
+
 NameTraits traitsOf(std::string_view name) noexcept {
+    const unsigned groups = groupsIn(name);
+    const auto in = [groups](Group g) { return (groups & (1u << g)) != 0; };
     NameTraits t{};
-    t.trouble = soundsLikeTrouble(name);
-    if (has(name, {"Percent", "Precent"}))
+    t.trouble = in(kTrouble);
+    if (in(kPercent))
         t.ftlSingle = NameClass::Percent;
-    else if (has(name, {"Temp", "Tmp", "odts"}))
+    else if (in(kTemperature))
         t.ftlSingle = NameClass::Temperature;
     else if (t.trouble)
         t.ftlSingle = NameClass::Trouble;
-    else if (has(name, {"OnOff", "Enabled", "Mode", "Select"}))
+    else if (in(kOnOff))
         t.ftlSingle = NameClass::OnOff;
-    else if (has(name, {"Duration", "Time", "_us", "_ms", "Ms"}))
+    else if (in(kDuration))
         t.ftlSingle = NameClass::Duration;
-    else if (has(name, {"Writes", "Reads", "Sectors", "Xacts", "Erases", "Progs"}))
+    else if (in(kTraffic))
         t.ftlSingle = NameClass::Traffic;
     else
         t.ftlSingle = NameClass::Other;
-    t.passOrRead = has(name, {"pass", "Pass", "read", "Read"});
+    t.passOrRead = in(kPassOrRead);
     return t;
 }
 
