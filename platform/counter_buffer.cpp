@@ -4,8 +4,18 @@
 
 namespace platform {
 
+namespace {
+
+void storeWord(std::uint8_t* at, std::uint64_t word) noexcept {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+}  // namespace
+
 void appendCounterWord(std::vector<std::uint8_t>& out, std::uint64_t word) {
-    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+    const std::size_t at = out.size();
+    out.resize(at + 8);
+    storeWord(out.data() + at, word);
 }
 
 void appendCounterHeader(std::vector<std::uint8_t>& out, std::uint32_t keyId, std::uint32_t count) {
@@ -14,9 +24,13 @@ void appendCounterHeader(std::vector<std::uint8_t>& out, std::uint32_t keyId, st
 
 bool appendCounterRecord(std::vector<std::uint8_t>& out, std::uint32_t keyId, std::span<const std::uint64_t> elements) {
     if (elements.size() > std::numeric_limits<std::uint32_t>::max()) return false;
-    out.reserve(out.size() + 8 * (elements.size() + 1));
-    appendCounterHeader(out, keyId, static_cast<std::uint32_t>(elements.size()));
-    for (const std::uint64_t element : elements) appendCounterWord(out, element);
+    // Grown as a vector grows (not to the exact size, which would copy the
+    // whole buffer at every record), then written in place.
+    const std::size_t at = out.size();
+    out.resize(at + 8 * (elements.size() + 1));
+    std::uint8_t* word = out.data() + at;
+    storeWord(word, (std::uint64_t{elements.size()} << 32) | keyId);
+    for (const std::uint64_t element : elements) storeWord(word += 8, element);
     return true;
 }
 

@@ -32,7 +32,7 @@ struct Device {
     std::uint64_t calendarTime;
 };
 
-Device deviceFor(std::uint64_t seed) noexcept {
+Device makeDevice(std::uint64_t seed) noexcept {
     const std::uint64_t r = mix(seed);
     Device d{};
     d.powerOnHours = within(mix(r + 1), 2000, 17000);
@@ -47,6 +47,20 @@ Device deviceFor(std::uint64_t seed) noexcept {
     d.averagePE = within(mix(r + 9), 30, 150);
     d.calendarTime = within(mix(r + 10), 1766000000, 1776000000);
     return d;
+}
+
+// The device of the seed asked for last: the values of one buffer all come
+// from one seed, so the figures are drawn once per buffer, not per value.
+const Device& deviceFor(std::uint64_t seed) noexcept {
+    thread_local std::uint64_t lastSeed = 0;
+    thread_local bool known = false;
+    thread_local Device last{};
+    if (!known || lastSeed != seed) {
+        last = makeDevice(seed);
+        lastSeed = seed;
+        known = true;
+    }
+    return last;
 }
 
 // What a counter's name says about its values, worked out once per key of a
@@ -86,20 +100,31 @@ constexpr NamePart kNameParts[] = {
 };
 static_assert(std::size(kNameParts) <= 64, "one bit per part");
 
-// For each byte, the parts that start with it.
-constexpr std::array<std::uint64_t, 256> kPartsByFirstByte = [] {
+// The parts by their first two bytes, folded into 256 buckets: most places
+// of a name start no part, and one load says so.
+constexpr std::size_t bucketOf(char first, char second) noexcept {
+    return (static_cast<unsigned char>(first) * 31u + static_cast<unsigned char>(second)) & 255u;
+}
+
+constexpr std::array<std::uint64_t, 256> kPartsByBucket = [] {
     std::array<std::uint64_t, 256> out{};
     for (std::size_t i = 0; i < std::size(kNameParts); ++i)
-        out[static_cast<unsigned char>(kNameParts[i].text.front())] |= std::uint64_t{1} << i;
+        out[bucketOf(kNameParts[i].text[0], kNameParts[i].text[1])] |= std::uint64_t{1} << i;
     return out;
 }();
+static_assert(
+    [] {
+        for (const NamePart& part : kNameParts)
+            if (part.text.size() < 2) return false;
+        return true;
+    }(),
+    "every part has two bytes to find it by");
 
 // The groups of every part found in the name, in one pass over it.
 unsigned groupsIn(std::string_view name) noexcept {
     unsigned groups = 0;
-    for (std::size_t at = 0; at < name.size(); ++at) {
-        for (std::uint64_t parts = kPartsByFirstByte[static_cast<unsigned char>(name[at])]; parts != 0;
-             parts &= parts - 1) {
+    for (std::size_t at = 0; at + 1 < name.size(); ++at) {
+        for (std::uint64_t parts = kPartsByBucket[bucketOf(name[at], name[at + 1])]; parts != 0; parts &= parts - 1) {
             const NamePart& part = kNameParts[std::countr_zero(parts)];
             if (name.substr(at).starts_with(part.text)) groups |= 1u << part.group;
         }

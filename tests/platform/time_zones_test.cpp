@@ -39,9 +39,9 @@ struct Description {
             out += "TZif";
             out += version;
             out.append(15, '\0');
-            for (std::uint64_t count : {std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0},
-                                        std::uint64_t{transitions.size()}, std::uint64_t{types.size()},
-                                        std::uint64_t{names.size() + 1}}) {
+            for (std::uint64_t count :
+                 {std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{transitions.size()},
+                  std::uint64_t{types.size()}, std::uint64_t{names.size() + 1}}) {
                 be(count, 4);
             }
             for (const auto& t : transitions) be(static_cast<std::uint64_t>(t.first), timeSize);
@@ -120,7 +120,8 @@ TEST(ZoneDescription, RefusesDamagedDescriptions) {
              {"huge transition count", withCount(good, second + 32, 0xFFFFFFFF)},
              {"huge leap count", withCount(good, second + 28, 0xFFFFFFFF)},
              {"huge first block", withCount(good, 32, 0xFFFFFFFF)},
-             {"abbreviation past the names", [&] {
+             {"abbreviation past the names",
+              [&] {
                   std::string b = good;
                   b[second + 44 + 2 * 8 + 2 + 5] = 9;  // the first type's abbreviation index
                   return b;
@@ -146,10 +147,10 @@ TEST(ZoneDescription, ListedTransitionsThenTheFooterOrTheLastType) {
     Description onlyFooter;
     onlyFooter.types = {{0, false}};
     onlyFooter.footer = "<+0330>-3:30";
-    for (const Case& c : {Case{"v2 with its rule", berlinLike(), 3600, 7200, 7200},
-                          Case{"v1: 32-bit data, no footer", v1, 3600, 7200, 3600},
-                          Case{"empty footer", noFooter, 3600, 7200, 3600},
-                          Case{"unreadable footer", badFooter, 3600, 7200, 3600}}) {
+    for (const Case& c :
+         {Case{"v2 with its rule", berlinLike(), 3600, 7200, 7200},
+          Case{"v1: 32-bit data, no footer", v1, 3600, 7200, 3600}, Case{"empty footer", noFooter, 3600, 7200, 3600},
+          Case{"unreadable footer", badFooter, 3600, 7200, 3600}}) {
         const std::optional<platform::ZoneDescription> zone = platform::ZoneDescription::parse(c.zone.bytes());
         ASSERT_TRUE(zone) << c.name;
         EXPECT_EQ(zone->utcOffsetAt(first - 1), c.before) << c.name;
@@ -196,10 +197,10 @@ TEST(ZoneRule, ReadsEveryFormOfTheRule) {
     EXPECT_EQ(us->utcOffsetAt(1919916000 - 1), -14400);
     EXPECT_EQ(us->utcOffsetAt(1919916000), -18000);
 
-    for (const char* bad : {"", "CET", "-1", "<>0", "<CET-1", "C-T-1", "CET-25", "CET-1:60", "CET-1CEST,M3.5.0",
-                            "CET-1CEST,M13.1.0,M10.5.0", "CET-1CEST,M3.6.0,M10.5.0", "CET-1CEST,M3.5.7,M10.5.0",
-                            "CET-1CEST,J0,J100", "CET-1CEST,366,J100", "CET-1CEST,M3.5.0/168,M10.5.0",
-                            "CET-1CEST,M3.5.0,M10.5.0/3x", "CET-1 CEST"}) {
+    for (const char* bad :
+         {"", "CET", "-1", "<>0", "<CET-1", "C-T-1", "CET-25", "CET-1:60", "CET-1CEST,M3.5.0",
+          "CET-1CEST,M13.1.0,M10.5.0", "CET-1CEST,M3.6.0,M10.5.0", "CET-1CEST,M3.5.7,M10.5.0", "CET-1CEST,J0,J100",
+          "CET-1CEST,366,J100", "CET-1CEST,M3.5.0/168,M10.5.0", "CET-1CEST,M3.5.0,M10.5.0/3x", "CET-1 CEST"}) {
         EXPECT_FALSE(platform::ZoneRule::parse(bad)) << bad;
     }
 }
@@ -230,7 +231,7 @@ TEST(ZoneTime, MomentsAtTheEndsOfTheRangeStayInTheCalendar) {
             const std::int64_t daySecond = t.hour * 3600 + t.minute * 60 + t.second;
             // moment + offset == days * 86400 + daySecond, compared without overflow.
             const std::int64_t momentDays = moment / 86400 - (moment % 86400 < 0 ? 1 : 0);
-            const std::int64_t momentSecond = moment - momentDays * 86400;
+            const std::int64_t momentSecond = (moment % 86400 + 86400) % 86400;
             EXPECT_EQ((days - momentDays) * 86400 + daySecond - momentSecond, t.utcOffset) << zone << " " << moment;
         }
     }
