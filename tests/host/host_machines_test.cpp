@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,16 +367,17 @@ public:
             programs_.emplace_back(tool, copy);
         }
     }
-    // Why the case cannot be made here, or "" when it can: `refused` says,
+    // Why the case cannot be made here, or none when it can: `refused` says,
     // run as the unprivileged user, whether what the case needs is refused.
-    template <typename Probe> std::string skipReason(const Probe& refused) const {
-        if (!skipReason_.empty()) return skipReason_;
+    template <typename Probe> std::optional<std::string> skipReason(const Probe& refused) const {
+        if (skipReason_) return skipReason_;
         bool holds = false;
         {
             const host_test::ActAsNobody nobody;
             holds = refused();
         }
-        return holds ? "" : "this user reads and writes files of any mode and cannot act as another user";
+        if (holds) return std::nullopt;
+        return "this user reads and writes files of any mode and cannot act as another user";
     }
     const std::string& state() const noexcept { return state_.path(); }
 
@@ -397,7 +399,7 @@ private:
     tooltest::TempDir state_;
     tooltest::TempDir bin_;
     std::string setpriv_;
-    std::string skipReason_;
+    std::optional<std::string> skipReason_;
     std::vector<std::pair<std::string, std::string>> programs_;
 };
 
@@ -410,8 +412,8 @@ TEST_F(HostMachine, HealthLogWithoutPermission) {
     host_test::makeUnreadable(log);
     host_test::openToOthers(dir.path());
     const UnprivilegedRuns unprivileged;
-    const std::string why = unprivileged.skipReason([&] { return host_test::openIsRefused(log); });
-    if (!why.empty()) GTEST_SKIP() << why;
+    const std::optional<std::string> why = unprivileged.skipReason([&] { return host_test::openIsRefused(log); });
+    if (why) GTEST_SKIP() << *why;
 
     const tooltest::TempDir reference;
     reference.write("unopenable.json",
@@ -482,9 +484,9 @@ TEST_F(HostMachine, CaptureHostThatCannotBeWrittenKeepsNothing) {
     std::filesystem::create_directory(readOnly);
     ::chmod(readOnly.c_str(), 0555);
     const UnprivilegedRuns unprivileged;
-    const std::string why =
+    const std::optional<std::string> why =
         unprivileged.skipReason([&] { return ::faccessat(AT_FDCWD, readOnly.c_str(), W_OK, AT_EACCESS) != 0; });
-    if (why.empty()) {
+    if (!why) {
         const tooltest::ToolRun r = unprivileged.run(DIAG_TOOL_NANDINFO, tree.root(), {"capture-host", readOnly});
         EXPECT_EQ(r.exitCode, 1) << r.err;
         const auto errors = tooltest::lines(r.err);
@@ -506,7 +508,7 @@ TEST_F(HostMachine, CaptureHostThatCannotBeWrittenKeepsNothing) {
               std::vector<std::string>{"host error: " + full +
                                        "/proc/mounts: cannot write: File too large; nothing of the capture was kept"});
     EXPECT_FALSE(std::filesystem::exists(full));
-    if (!why.empty()) GTEST_SKIP() << "the read-only folder was not tried: " << why;
+    if (why) GTEST_SKIP() << "the read-only folder was not tried: " << *why;
 }
 
 TEST(HostOptions, RootNeedsTheHostDevice) {
