@@ -31,7 +31,7 @@ constexpr std::array kCases{
               "filtered_dict: the whitelist filter with rounding alone, on the counters decoded beforehand",
               Section::Cases},
     BenchCase{"collect_options_1", "collect_baseline", "event",
-              "the same event lines appended to a file as the simulated service does: open, one write, flush",
+              "the run's event lines appended to a file as the simulated service does: open, one write, one flush",
               Section::Cases},
     BenchCase{"view_document_parse", "view_document_baseline", "field",
               "the JSON library's own parse of the same text, into its own tree", Section::Cases},

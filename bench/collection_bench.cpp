@@ -1,8 +1,8 @@
 // What the periodic collection costs end to end: CopyNANDInfoWithOptions(1)
 // on an analytics day of the default device (FTL, MSP and storage-statistics
-// events, then the 36 legacy views, every payload built at once and appended
-// to the simulated service's events file), beside the bare writing of the
-// same event lines; and the one part of it that is pure data handling,
+// events, then the 36 legacy views, every payload built at once, and the
+// run's lines appended to the simulated service's events file as one batch),
+// beside the bare writing of the same event lines; and the one part of it that is pure data handling,
 // parsing the view document, beside the JSON library's own parse.
 #include <benchmark/benchmark.h>
 
@@ -66,10 +66,11 @@ std::vector<std::string> readLines(const std::filesystem::path& path) {
     return lines;
 }
 
-// The events that one collection sends, read from the events file it wrote;
-// the file is removed after.
-std::vector<std::string> collectOnce(const sim::Device& device) {
+// The events that one collection sends, read from the events file it wrote
+// when the run ended; the file is removed after.
+std::vector<std::string> collectOnce(sim::Device& device) {
     if (!nandinfo::CopyNANDInfoWithOptions(nandinfo::kNANDInfoOptionLogFTLToKavix)) return {};
+    device.analytics().flush();
     std::vector<std::string> lines = readLines(eventsFile(device));
     std::error_code ec;
     std::filesystem::remove(eventsFile(device), ec);
@@ -88,6 +89,7 @@ void collect_options_1(benchmark::State& state) {
         for (auto _ : state) {
             pv::Value result = nandinfo::CopyNANDInfoWithOptions(nandinfo::kNANDInfoOptionLogFTLToKavix);
             benchmark::DoNotOptimize(result);
+            device->analytics().flush();  // as the tools do when a run ends
             state.PauseTiming();
             std::error_code ec;
             std::filesystem::remove(eventsFile(*device), ec);  // the file would grow without end
@@ -98,8 +100,8 @@ void collect_options_1(benchmark::State& state) {
     bench::uninstallDevice();
 }
 
-// Appends each line as the simulated analytics service does: its own
-// appending descriptor, one write, flushed to the disk.
+// Appends the run's lines as the simulated analytics service does: one
+// appending descriptor, one write of them all, flushed to the disk once.
 void collect_baseline(benchmark::State& state) {
     const auto device = bench::installDefaultDevice(state);
     if (!device) return;
@@ -108,11 +110,12 @@ void collect_baseline(benchmark::State& state) {
     if (lines.empty()) {
         state.SkipWithError("no event sent on an analytics day");
     } else {
+        std::string batch;
+        for (const std::string& line : lines) batch += line;
         for (auto _ : state) {
-            for (const std::string& line : lines) {
-                const sim::UniqueFd fd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-                if (!fd) continue;
-                benchmark::DoNotOptimize(::write(fd.get(), line.data(), line.size()));
+            const sim::UniqueFd fd(::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+            if (fd) {
+                benchmark::DoNotOptimize(::write(fd.get(), batch.data(), batch.size()));
                 ::fsync(fd.get());
             }
             state.PauseTiming();

@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -322,7 +325,53 @@ diag::Result<UniqueFd> lockFileAt(int folder, const std::string& name) {
     return fd;
 }
 
-diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
+namespace {
+
+std::atomic<std::uint64_t> appendFlushes{0};
+
+int flushAppended(int fd) {
+    appendFlushes.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
+
+// Writes `pieces` in order, as few calls as the system allows, whatever the
+// number of pieces and however short each write falls.
+bool writeAllOf(int fd, std::span<const std::string_view> pieces, int& err) {
+    std::size_t piece = 0;
+    std::size_t offset = 0;  // into pieces[piece]
+    std::vector<iovec> vectors;
+    while (piece < pieces.size()) {
+        vectors.clear();
+        for (std::size_t i = piece; i < pieces.size() && vectors.size() < std::size_t{IOV_MAX}; ++i) {
+            const std::string_view rest = pieces[i].substr(i == piece ? offset : 0);
+            if (!rest.empty()) vectors.push_back({const_cast<char*>(rest.data()), rest.size()});
+        }
+        if (vectors.empty()) break;
+        const ssize_t n = ::writev(fd, vectors.data(), static_cast<int>(vectors.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        if (n == 0) {
+            err = ENOSPC;
+            return false;
+        }
+        // Past the pieces that went out whole, into the one cut short.
+        auto done = static_cast<std::uint64_t>(n);
+        while (piece < pieces.size() && done >= pieces[piece].size() - offset) {
+            done -= pieces[piece].size() - offset;
+            offset = 0;
+            ++piece;
+        }
+        offset += static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// The append itself; `pieces` begins with an empty piece, which becomes the
+// line end of a cut-off last line when the file has one.
+diag::Status appendPieces(int folder, const std::string& name, std::span<std::string_view> pieces) {
     struct stat st {};
     // Looked at before opening, so that opening a device has no effect on it.
     if (lookAt(folder, name, st) && !S_ISREG(st.st_mode)) return openFailure(folder, name, 0);
@@ -338,7 +387,7 @@ diag::Status appendLineAt(int folder, const std::string& name, std::string_view 
     }
     if (::fstat(fd.get(), &st) != 0) return failedCall(errno);
     const off_t start = st.st_size;
-    std::string whole;
+    bool endLast = false;
     if (start > 0) {
         char last = '\n';
         if (::pread(fd.get(), &last, 1, start - 1) != 1) {
@@ -346,19 +395,39 @@ diag::Status appendLineAt(int folder, const std::string& name, std::string_view 
             UniqueFd reader(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (!reader || ::pread(reader.get(), &last, 1, start - 1) != 1) last = '\n';
         }
-        if (last != '\n') whole += '\n';
+        endLast = last != '\n';
     }
-    whole.append(line);
+    if (endLast) pieces.front() = "\n";
     int err = 0;
-    const bool written = writeAll(fd.get(), whole, err);
-    const bool flushed = written && (::fsync(fd.get()) == 0 || (err = errno, false));
+    const bool written = writeAllOf(fd.get(), pieces, err);
+    const bool flushed = written && (flushAppended(fd.get()) == 0 || (err = errno, false));
     if (!flushed) {
-        // Nothing of this line stays behind, whatever part of it got out.
-        if (::ftruncate(fd.get(), start) == 0) ::fsync(fd.get());
+        // Nothing of these lines stays behind, whatever part of them got
+        // out; what follows `start` is this writer's alone while it holds
+        // the lock.
+        if (::ftruncate(fd.get(), start) == 0) flushAppended(fd.get());
         return failedCall(err);
     }
     if (!fd.close()) return failedCall(errno);
     return {};
+}
+
+}  // namespace
+
+std::uint64_t appendFlushCount() noexcept { return appendFlushes.load(std::memory_order_relaxed); }
+
+diag::Status appendLinesAt(int folder, const std::string& name, std::span<const std::string> lines) {
+    if (lines.empty()) return {};
+    std::vector<std::string_view> pieces;
+    pieces.reserve(lines.size() + 1);
+    pieces.emplace_back();  // room for the line end of a cut-off last line
+    for (const std::string& line : lines) pieces.emplace_back(line);
+    return appendPieces(folder, name, pieces);
+}
+
+diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
+    std::string_view pieces[] = {{}, line};
+    return appendPieces(folder, name, pieces);
 }
 
 JsonLines parseJsonLines(std::string_view text) {

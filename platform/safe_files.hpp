@@ -14,13 +14,14 @@
 //                refused, never followed and never replaced: whoever wants
 //                the file behind a link names that file. A directory, named
 //                pipe, device or socket is refused, naming what it is.
-//   appending    One whole line or nothing: the file is opened without
+//   appending    Whole lines or nothing: the file is opened without
 //                following a link and without blocking, and must be a
 //                regular file; appenders hold an exclusive lock for the
-//                append, so that a failed write is cut back to where its
-//                line began without touching anyone else's. A file whose
-//                last line lacks its line end (a writer killed mid-line) is
-//                ended first, so the new line starts clean.
+//                append, which is one write and one flush of all the lines
+//                given, so that a failed write or flush is cut back to where
+//                the first of them began without touching anyone else's. A
+//                file whose last line lacks its line end (a writer killed
+//                mid-line) is ended first, so the new lines start clean.
 //   folders      Within a state directory, folders are opened one step at a
 //                time without following links: the state directory itself
 //                may be a link, nothing inside it may be.
@@ -38,6 +39,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +74,17 @@ diag::Status replaceFile(const std::string& path, std::string_view bytes, mode_t
 // and the name is missing or a regular file.
 diag::Status checkReplaceable(const std::string& path);
 
-// Appends `line` (which ends in '\n') to `name` in the open folder `folder`,
-// creating the file (mode 0644) when missing. All or nothing, as above.
+// Appends `lines` (whole lines, each ending in '\n'), in order, to `name` in
+// the open folder `folder`, creating the file (mode 0644) when missing: one
+// lock, one gathering write and one flush for all of them, all or nothing as
+// above.
+diag::Status appendLinesAt(int folder, const std::string& name, std::span<const std::string> lines);
+// The same for a single line.
 diag::Status appendLineAt(int folder, const std::string& name, std::string_view line);
+// How many times appends in this process have flushed a file to the disk
+// (the flush after a cut-back included): what an append costs in waits for
+// the disk, for tests and measurements.
+std::uint64_t appendFlushCount() noexcept;
 
 // Holds an exclusive lock on `name` (created when missing) in `folder` for as
 // long as the returned descriptor is open; waits for other holders. Fails

@@ -137,8 +137,9 @@ Device::~Device() {
     // The main queue's thread ends with the device, not with the services'
     // shared core: work run on that thread may keep the core alive.
     impl_->core->mainQueue.stop();
-    // Payload builders the analytics service held back get their turn while
-    // the device and its state directory are still there.
+    // Payload builders the analytics service held back get their turn, and
+    // the events it gathered are written, while the device and its state
+    // directory are still there.
     impl_->core->analytics.flush();
     // A device going away stops being the current platform, so later calls
     // reach the stand-in services instead of a device nobody owns.
@@ -153,6 +154,7 @@ FaultInjector& Device::faults() { return impl_->core->faults; }
 SimHIDEventSystem& Device::hidEventSystem() { return impl_->core->hidEventSystem; }
 SimDynamicLibraryLoader& Device::dynamicLibraryLoader() { return impl_->core->dynamicLibraryLoader; }
 SimAnalytics& Device::analytics() { return impl_->core->analytics; }
+const SimAnalytics& Device::analytics() const { return impl_->core->analytics; }
 std::vector<WriteFailure> Device::writeFailures() const { return impl_->core->writeFailures.list(); }
 
 void Device::setAnswer(std::string_view key, pv::Value value) { impl_->core->answers.set(key, std::move(value)); }

@@ -55,8 +55,9 @@ public:
     SimHIDEventSystem& hidEventSystem();
     SimDynamicLibraryLoader& dynamicLibraryLoader();
     // The analytics service (platform/sim/sim_analytics.hpp): flush() runs the
-    // payload builders it holds back.
+    // payload builders it holds back and appends the events it gathered.
     SimAnalytics& analytics();
+    const SimAnalytics& analytics() const;
     // The state-directory files the device failed to write, one per file
     // (platform/sim/write_failures.hpp).
     std::vector<WriteFailure> writeFailures() const;

@@ -82,11 +82,19 @@ void SimAnalytics::flush() {
     }
     // Outside the lock: a builder may send further events.
     for (auto& [event, builder] : due) record(event, builder);
+    writeGathered();
 }
 
 std::size_t SimAnalytics::pending() const {
     std::lock_guard lock(mutex_);
     return pending_.size();
+}
+
+std::string SimAnalytics::unwrittenLines() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const std::string& line : gathered_) text += line;
+    return text;
 }
 
 void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& builder) {
@@ -102,11 +110,32 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
         return;
     }
     line += '\n';
-    // Whole lines only, flushed at once, so that a crash keeps every event
-    // already taken and never leaves half of one to spoil the next.
+    // Kept until the batch is written: no more room than the line needs.
+    line.shrink_to_fit();
+    bool full = false;
+    {
+        std::lock_guard lock(mutex_);
+        gatheredBytes_ += line.size();
+        gathered_.push_back(std::move(line));
+        full = gatheredBytes_ >= kBatchBytes;
+    }
+    if (full) writeGathered();
+}
+
+void SimAnalytics::writeGathered() {
+    std::lock_guard writing(writing_);
+    std::vector<std::string> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(gathered_);
+        gatheredBytes_ = 0;
+    }
+    if (batch.empty()) return;
+    // One append for the whole batch: one flush to the disk per run rather
+    // than one per event, and all of it or none of it in the file.
     const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
     const diag::Status appended =
-        folder ? platform::files::appendLineAt(folder->get(), "events.jsonl", line) : folder.status();
+        folder ? platform::files::appendLinesAt(folder->get(), "events.jsonl", batch) : folder.status();
     if (!appended) failures_.add(eventsPath_.string(), appended.message());
 }
 

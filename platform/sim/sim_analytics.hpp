@@ -6,12 +6,21 @@
 // and no injected fault fails the call ("analytics.sendEventLazily"). When
 // its payload builder runs depends on "builderTiming": "now" (the default)
 // during the send, "later" when the device is flushed or destroyed, "never"
-// not at all. Every taken event whose builder gave a dictionary is appended to
-// analytics/events.jsonl in the state directory as one line
-// {"event": NAME, "payload": {...}}, the payload in typed JSON. A line is
-// appended whole or not at all; a link anywhere below the state directory is
-// not followed; a line that cannot be written is noted in the device's write
-// failures.
+// not at all. Every taken event whose builder gave a dictionary becomes one
+// line {"event": NAME, "payload": {...}} of analytics/events.jsonl in the
+// state directory, the payload in typed JSON.
+//
+// The lines are gathered in memory and appended together when the device is
+// flushed (the tools do so once at the end of each run) or destroyed, or when
+// they reach kBatchBytes: one lock, one write and one flush to the disk for
+// the lot, and on any failure the file is cut back to where the batch began,
+// so the file never keeps part of a batch, nor loses another writer's lines.
+// The price is that a process killed before then sends none of its gathered
+// events; what it sent in earlier batches stays. (One killed in the middle of
+// the batch's write may leave its first lines and a cut-off one, which the
+// next appender ends.) A link anywhere below
+// the state directory is not followed; a batch that cannot be written is
+// noted in the device's write failures and not tried again.
 #pragma once
 
 #include <filesystem>
@@ -44,15 +53,24 @@ public:
     bool isEventUsed(std::string_view event) override;
     bool sendEventLazily(std::string_view event, std::function<pv::Value()> builder) override;
 
+    // Gathered lines that make the service append them at once.
+    static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+
     // Runs the builders held back by "later", in the order their events were
-    // taken, and records their events.
+    // taken, records their events, and appends every gathered line to the
+    // events file.
     void flush();
     // Builders waiting for a flush.
     std::size_t pending() const;
+    // The lines taken and not yet appended, in order: what a reader of the
+    // events file during the run has to add to what it finds there.
+    std::string unwrittenLines() const;
     const std::filesystem::path& eventsPath() const noexcept { return eventsPath_; }
 
 private:
     void record(std::string_view event, std::function<pv::Value()>& builder);
+    // Appends the gathered lines as one batch.
+    void writeGathered();
 
     FaultInjector& faults_;
     WriteFailures& failures_;
@@ -61,6 +79,11 @@ private:
     std::filesystem::path eventsPath_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::function<pv::Value()>>> pending_;
+    std::vector<std::string> gathered_;
+    std::size_t gatheredBytes_ = 0;
+    // Held while a batch is written, so that batches reach the file in the
+    // order their lines were taken.
+    std::mutex writing_;
 };
 
 }  // namespace sim

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/safe_files.hpp"
+#include "platform/sim/file_io.hpp"
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/profile.hpp"
 #include "pv/json.hpp"
@@ -22,9 +28,19 @@ pv::Value analyticsMember(std::string_view timing, std::vector<std::string_view>
     return pv::Dictionary({{"available", pv::Bool(true)}, {"declined", names}, {"builderTiming", pv::String(timing)}});
 }
 
+std::string eventsFile(const std::string& stateDir) { return stateDir + "/analytics/events.jsonl"; }
+
 // Every line of the events file, each parsed back from its JSON.
-std::vector<pv::Value> sentEvents(const std::string& stateDir) {
-    return readJsonLines(stateDir + "/analytics/events.jsonl");
+std::vector<pv::Value> writtenEvents(const std::string& stateDir) { return readJsonLines(eventsFile(stateDir)); }
+
+// Those and the events the service has gathered for the file.
+std::vector<pv::Value> sentEvents(const sim::Device& dev) {
+    return readJsonLines(eventsFile(dev.stateDir()), dev.analytics().unwrittenLines());
+}
+
+std::string fileText(const std::string& path) {
+    const diag::Result<std::string> read = sim::readWholeFile(path);
+    return read.valueOr({});
 }
 
 // A builder that counts its calls and hands out one payload.
@@ -56,13 +72,15 @@ TEST_F(SimAnalytics, EachBuilderTimingAsksForThePayloadOnceAtItsTime) {
 
         EXPECT_TRUE(dev.analytics().sendEventLazily("e.one", b.builder()));
         EXPECT_EQ(*b.calls, c.callsAfterSend);
-        EXPECT_EQ(sentEvents(dev.stateDir()).size(), std::size_t(c.callsAfterSend));
+        EXPECT_EQ(sentEvents(dev).size(), std::size_t(c.callsAfterSend));
+        EXPECT_TRUE(writtenEvents(dev.stateDir()).empty());  // not before the flush
 
         dev.analytics().flush();
         dev.analytics().flush();  // a builder is asked once, not once per flush
         EXPECT_EQ(*b.calls, c.callsAfterFlush);
         EXPECT_EQ(dev.analytics().pending(), 0u);
-        EXPECT_EQ(sentEvents(dev.stateDir()).size(), std::size_t(c.callsAfterFlush));
+        EXPECT_EQ(dev.analytics().unwrittenLines(), "");
+        EXPECT_EQ(writtenEvents(dev.stateDir()).size(), std::size_t(c.callsAfterFlush));
     }
 }
 
@@ -78,9 +96,9 @@ TEST_F(SimAnalytics, BuildersHeldBackRunWhenTheDeviceGoesAwayInTheOrderTaken) {
             }));
         }
         EXPECT_EQ(dev.analytics().pending(), 3u);
-        EXPECT_TRUE(sentEvents(state.path()).empty());
+        EXPECT_TRUE(sentEvents(dev).empty());
     }
-    const std::vector<pv::Value> events = sentEvents(state.path());
+    const std::vector<pv::Value> events = writtenEvents(state.path());
     ASSERT_EQ(events.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(events[i], pv::Dictionary({{"event", pv::String("e." + std::to_string(i))},
@@ -108,7 +126,7 @@ TEST_F(SimAnalytics, DeclinedEventsAndAMissingServiceTakeNothingAndNeverAskTheBu
         EXPECT_FALSE(platform::analytics().sendEventLazily("e.one", b.builder()));
         EXPECT_EQ(*b.calls, 0);
     }
-    EXPECT_TRUE(sentEvents(device.stateDir()).empty());
+    EXPECT_TRUE(sentEvents(device).empty());
 
     device.setMember("analytics", analyticsMember("now", {"e.other"}));
     EXPECT_TRUE(platform::analytics().isEventUsed("e.one"));
@@ -140,10 +158,91 @@ TEST_F(SimAnalytics, EventLinesReadBackAsTypedJSONWithEveryTypeKept) {
     // A builder with no dictionary to give has no event to record.
     ASSERT_TRUE(platform::analytics().sendEventLazily("e.none", [] { return pv::Value(); }));
 
-    const std::vector<pv::Value> events = sentEvents(device.stateDir());
+    device.analytics().flush();
+    const std::vector<pv::Value> events = writtenEvents(device.stateDir());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].get("event"), pv::String("e.typed"));
     EXPECT_EQ(events[0].get("payload"), payload);
+}
+
+TEST_F(SimAnalytics, TheGatheredEventsGoInAsOneBatchWithOneFlush) {
+    device.setMember("analytics", analyticsMember("now"));
+    // Another writer's line is there first and stays.
+    std::filesystem::create_directories(device.stateDir() + "/analytics");
+    const std::string before = "{\"event\":\"other\",\"payload\":{}}\n";
+    std::ofstream(eventsFile(device.stateDir()), std::ios::binary) << before;
+
+    const std::uint64_t flushes = platform::files::appendFlushCount();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(platform::analytics().sendEventLazily("e." + std::to_string(i), [i] {
+            return pv::Dictionary({{"i", pv::U64(static_cast<std::uint64_t>(i))}});
+        }));
+    }
+    EXPECT_EQ(fileText(eventsFile(device.stateDir())), before);
+    EXPECT_EQ(platform::files::appendFlushCount(), flushes);
+
+    device.analytics().flush();
+    device.analytics().flush();  // nothing more to write: no second flush to the disk
+    EXPECT_EQ(platform::files::appendFlushCount() - flushes, 1u);
+    std::string expected = before;
+    for (int i = 0; i < 5; ++i) {
+        expected +=
+            "{\"event\":\"e." + std::to_string(i) + "\",\"payload\":{\"i\":{\"$u64\":" + std::to_string(i) + "}}}\n";
+    }
+    EXPECT_EQ(fileText(eventsFile(device.stateDir())), expected);
+    EXPECT_TRUE(device.writeFailures().empty());
+}
+
+TEST_F(SimAnalytics, NothingGatheredIsLostWhenThePlatformGoesAwayWithoutAFlush) {
+    const sim::PrivateDirectory state = sim::PrivateDirectory::create("analytics-test");
+    ASSERT_FALSE(state.path().empty());
+    std::shared_ptr<platform::Platform> kept;
+    {
+        sim::Device dev(sim::DeviceOptions{.stateDir = state.path()});
+        dev.setMember("analytics", analyticsMember("now"));
+        ASSERT_TRUE(dev.analytics().sendEventLazily("e.device", [] { return pv::Dictionary(); }));
+        kept = dev.platform();
+    }
+    // The device is gone and wrote what it had; a caller still holding its
+    // platform may send more, which goes in when the last holder lets go.
+    EXPECT_EQ(writtenEvents(state.path()).size(), 1u);
+    ASSERT_TRUE(kept->analytics->sendEventLazily("e.platform", [] { return pv::Dictionary(); }));
+    kept.reset();
+    const std::vector<pv::Value> events = writtenEvents(state.path());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].get("event"), pv::String("e.device"));
+    EXPECT_EQ(events[1].get("event"), pv::String("e.platform"));
+}
+
+TEST_F(SimAnalytics, ABatchThatCannotBeWrittenIsNotedOnceAndLeavesTheFileAlone) {
+    device.setMember("analytics", analyticsMember("now"));
+    const std::string path = eventsFile(device.stateDir());
+    // A folder where the file should be: the append cannot even begin.
+    std::filesystem::create_directories(path);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(platform::analytics().sendEventLazily("e.one", [] { return pv::Dictionary(); }));
+        device.analytics().flush();
+    }
+    const std::vector<sim::WriteFailure> failures = device.writeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, path);
+    EXPECT_EQ(failures[0].reason, std::strerror(EISDIR));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+    // A failed batch is not held for later.
+    EXPECT_EQ(device.analytics().unwrittenLines(), "");
+}
+
+TEST_F(SimAnalytics, AFullBatchIsWrittenWithoutWaitingForTheFlush) {
+    device.setMember("analytics", analyticsMember("now"));
+    const pv::Value payload = pv::Dictionary({{"text", pv::String(std::string(64 * 1024, 'x'))}});
+    std::size_t sent = 0;
+    while (writtenEvents(device.stateDir()).empty()) {
+        ASSERT_LT(sent, 2 * sim::SimAnalytics::kBatchBytes / (64 * 1024)) << "the batch never went out";
+        ASSERT_TRUE(platform::analytics().sendEventLazily("e.big", [payload] { return payload; }));
+        ++sent;
+    }
+    EXPECT_EQ(writtenEvents(device.stateDir()).size(), sent);
+    EXPECT_EQ(device.analytics().unwrittenLines(), "");
 }
 
 TEST(SimAnalyticsProfile, BuilderTimingIsOneOfThreeWords) {

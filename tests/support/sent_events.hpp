@@ -1,11 +1,13 @@
 // The analytics events a simulated device has sent, read back from the
-// events file its analytics service writes (STATE/analytics/events.jsonl).
+// events file its analytics service writes (STATE/analytics/events.jsonl)
+// and from the lines it has gathered for that file and not yet written.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/sim/device.hpp"
+#include "platform/sim/sim_analytics.hpp"
 #include "pv/value.hpp"
 #include "support/sim_fixture.hpp"
 
@@ -17,7 +19,8 @@ struct SentEvent {
 // The events in the order they were sent.
 inline std::vector<SentEvent> sentEvents(const sim::Device& device) {
     std::vector<SentEvent> events;
-    for (const pv::Value& line : readJsonLines(device.stateDir() + "/analytics/events.jsonl")) {
+    for (const pv::Value& line :
+         readJsonLines(device.stateDir() + "/analytics/events.jsonl", device.analytics().unwrittenLines())) {
         events.push_back({line.get("event").str(), line.get("payload")});
     }
     return events;

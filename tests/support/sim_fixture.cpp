@@ -70,12 +70,15 @@ std::string loadError(const sim::ProfileResult& result) {
     return result.ok() ? std::string() : result.status().message();
 }
 
-std::vector<pv::Value> readJsonLines(const std::string& path) {
+std::vector<pv::Value> readJsonLines(const std::string& path, std::string_view unwritten) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    const diag::Result<std::string> read = sim::readWholeFile(path);
-    EXPECT_TRUE(read) << path << ": " << read.status().message();
-    const std::string text = read.valueOr({});
+    std::string text;
+    if (std::filesystem::exists(path, ec)) {
+        const diag::Result<std::string> read = sim::readWholeFile(path);
+        EXPECT_TRUE(read) << path << ": " << read.status().message();
+        text = read.valueOr({});
+    }
+    text += unwritten;
     std::vector<pv::Value> lines;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -32,10 +32,10 @@ std::unique_ptr<sim::Device> loadProfileOrFail(std::string_view json, const std:
 // The one-line error of a profile that did not load; "" for one that did.
 std::string loadError(const sim::ProfileResult& result);
 
-// Every line of a JSON-lines file the device wrote, each parsed back; empty
-// when there is no such file. Fails the test on a line that is not JSON or
-// lacks its line end.
-std::vector<pv::Value> readJsonLines(const std::string& path);
+// Every line of a JSON-lines file the device wrote, then of `unwritten` (lines
+// the device holds for the file), each parsed back; the file may be missing.
+// Fails the test on a line that is not JSON or lacks its line end.
+std::vector<pv::Value> readJsonLines(const std::string& path, std::string_view unwritten = {});
 
 class SimTest : public ::testing::Test {
 protected:

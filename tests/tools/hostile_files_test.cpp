@@ -229,8 +229,10 @@ TEST(HostileFiles, AFullStateDirectoryIsReportedAndLeavesNoHalfLine) {
     EXPECT_EQ(full.exitCode, 1) << full.err;
     EXPECT_EQ(countLines(full.err, "nandinfo: warning: not written: " + state + "/analytics/events.jsonl: "), 1u)
         << full.err;
+    // The run's events go in together or not at all: the file is as the
+    // earlier run left it, and the next run that has room ends the fragment.
     const std::string afterFull = dir.read("state/analytics/events.jsonl");
-    expectWholeLines(afterFull, "{\"event\"");
+    EXPECT_EQ(afterFull, R"({"event": "cut", "pay)");
     const platform::files::JsonLines lines = platform::files::parseJsonLines(afterFull);
     EXPECT_EQ(lines.skipped, 1u);  // the fragment
     // No temporary file is left of a preference that could not be stored.

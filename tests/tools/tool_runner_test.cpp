@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "nandinfo/analytics/options.hpp"
 #include "platform/platform.hpp"
+#include "platform/safe_files.hpp"
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
 #include "tool_process.hpp"
@@ -82,6 +84,26 @@ TEST(ToolRunner, FailureAndEscapedExceptionsExitOne) {
     EXPECT_EQ(thrown.out, "");
     EXPECT_EQ(thrown.err, "tool: internal error: boom\n");
     EXPECT_EQ(platform::current(), nullptr);
+}
+
+TEST(ToolRunner, ARunsAnalyticsEventsReachTheDiskWithOneFlushAtItsEnd) {
+    const tooltest::TempDir dir;
+    const std::uint64_t before = platform::files::appendFlushCount();
+    std::uint64_t duringTheWork = 0;
+    // What `nandinfo collect --options 1` does, on an analytics day of the default device.
+    const Execution e = execute(
+        {"--state", dir.file("state"), "--now", "2026-12-20T12:00:00Z", "--format", "json"}, [&](tools::Session&) {
+            tools::Outcome o;
+            o.result = nandinfo::CopyNANDInfoWithOptions(nandinfo::kNANDInfoOptionLogFTLToKavix);
+            duringTheWork = platform::files::appendFlushCount() - before;
+            return o;
+        });
+    EXPECT_EQ(e.code, 0) << e.err;
+    EXPECT_EQ(duringTheWork, 0u);
+    EXPECT_EQ(platform::files::appendFlushCount() - before, 1u);
+    const platform::files::JsonLines events = platform::files::parseJsonLines(dir.read("state/analytics/events.jsonl"));
+    EXPECT_EQ(events.values.size(), 6u + 36u);
+    EXPECT_EQ(events.skipped, 0u);
 }
 
 TEST(ToolRunner, StateThatCannotBeADirectoryIsAUsageError) {
