@@ -4,12 +4,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -334,44 +333,32 @@ int flushAppended(int fd) {
     return ::fsync(fd);
 }
 
-// Writes `pieces` in order, as few calls as the system allows, whatever the
-// number of pieces and however short each write falls.
-bool writeAllOf(int fd, std::span<const std::string_view> pieces, int& err) {
-    std::size_t piece = 0;
-    std::size_t offset = 0;  // into pieces[piece]
-    std::vector<iovec> vectors;
-    while (piece < pieces.size()) {
-        vectors.clear();
-        for (std::size_t i = piece; i < pieces.size() && vectors.size() < std::size_t{IOV_MAX}; ++i) {
-            const std::string_view rest = pieces[i].substr(i == piece ? offset : 0);
-            if (!rest.empty()) vectors.push_back({const_cast<char*>(rest.data()), rest.size()});
-        }
-        if (vectors.empty()) break;
-        const ssize_t n = ::writev(fd, vectors.data(), static_cast<int>(vectors.size()));
+// Copies the first `size` bytes of `source` to the end of `fd`.
+bool copyAll(int source, std::uint64_t size, int fd, int& err) {
+    char chunk[65536];
+    std::uint64_t at = 0;
+    while (at < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, size - at));
+        const ssize_t n = ::pread(source, chunk, want, static_cast<off_t>(at));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
             return false;
         }
         if (n == 0) {
-            err = ENOSPC;
+            // The source holds less than it was said to.
+            err = EIO;
             return false;
         }
-        // Past the pieces that went out whole, into the one cut short.
-        auto done = static_cast<std::uint64_t>(n);
-        while (piece < pieces.size() && done >= pieces[piece].size() - offset) {
-            done -= pieces[piece].size() - offset;
-            offset = 0;
-            ++piece;
-        }
-        offset += static_cast<std::size_t>(done);
+        if (!writeAll(fd, std::string_view(chunk, static_cast<std::size_t>(n)), err)) return false;
+        at += static_cast<std::uint64_t>(n);
     }
     return true;
 }
 
-// The append itself; `pieces` begins with an empty piece, which becomes the
-// line end of a cut-off last line when the file has one.
-diag::Status appendPieces(int folder, const std::string& name, std::span<std::string_view> pieces) {
+// The append itself: `write` puts the new lines at the end of the open,
+// locked file and says why when it cannot.
+diag::Status appendWith(int folder, const std::string& name, const std::function<bool(int fd, int& err)>& write) {
     struct stat st {};
     // Looked at before opening, so that opening a device has no effect on it.
     if (lookAt(folder, name, st) && !S_ISREG(st.st_mode)) return openFailure(folder, name, 0);
@@ -397,9 +384,8 @@ diag::Status appendPieces(int folder, const std::string& name, std::span<std::st
         }
         endLast = last != '\n';
     }
-    if (endLast) pieces.front() = "\n";
     int err = 0;
-    const bool written = writeAllOf(fd.get(), pieces, err);
+    const bool written = (!endLast || writeAll(fd.get(), "\n", err)) && write(fd.get(), err);
     const bool flushed = written && (flushAppended(fd.get()) == 0 || (err = errno, false));
     if (!flushed) {
         // Nothing of these lines stays behind, whatever part of them got
@@ -416,18 +402,37 @@ diag::Status appendPieces(int folder, const std::string& name, std::span<std::st
 
 std::uint64_t appendFlushCount() noexcept { return appendFlushes.load(std::memory_order_relaxed); }
 
-diag::Status appendLinesAt(int folder, const std::string& name, std::span<const std::string> lines) {
-    if (lines.empty()) return {};
-    std::vector<std::string_view> pieces;
-    pieces.reserve(lines.size() + 1);
-    pieces.emplace_back();  // room for the line end of a cut-off last line
-    for (const std::string& line : lines) pieces.emplace_back(line);
-    return appendPieces(folder, name, pieces);
+diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
+    return appendWith(folder, name, [line](int fd, int& err) { return writeAll(fd, line, err); });
 }
 
-diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
-    std::string_view pieces[] = {{}, line};
-    return appendPieces(folder, name, pieces);
+diag::Status appendFileAt(int folder, const std::string& name, int source, std::uint64_t size) {
+    if (size == 0) return {};
+    return appendWith(folder, name, [source, size](int fd, int& err) { return copyAll(source, size, fd, err); });
+}
+
+diag::Result<UniqueFd> openUnnamedFileAt(int folder, std::string_view hint) {
+    UniqueFd fd(::openat(folder, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600));
+    if (fd) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failedCall(errno);
+    // A file system without unnamed files: a hidden name, removed at once
+    // (and, should this process die in between, by the next writer's sweep).
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = temporaryName("." + std::string(hint) + ".");
+        fd = UniqueFd(::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd) {
+            ::unlinkat(folder, temp.c_str(), 0);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    return failedCall(errno);
+}
+
+diag::Status writeWhole(int fd, std::string_view bytes) {
+    int err = 0;
+    if (!writeAll(fd, bytes, err)) return failedCall(err);
+    return {};
 }
 
 JsonLines parseJsonLines(std::string_view text) {

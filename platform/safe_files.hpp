@@ -17,8 +17,8 @@
 //   appending    Whole lines or nothing: the file is opened without
 //                following a link and without blocking, and must be a
 //                regular file; appenders hold an exclusive lock for the
-//                append, which is one write and one flush of all the lines
-//                given, so that a failed write or flush is cut back to where
+//                append, which is one flush for all the lines given at
+//                once, so that a failed write or flush is cut back to where
 //                the first of them began without touching anyone else's. A
 //                file whose last line lacks its line end (a writer killed
 //                mid-line) is ended first, so the new lines start clean.
@@ -39,7 +39,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,17 +73,25 @@ diag::Status replaceFile(const std::string& path, std::string_view bytes, mode_t
 // and the name is missing or a regular file.
 diag::Status checkReplaceable(const std::string& path);
 
-// Appends `lines` (whole lines, each ending in '\n'), in order, to `name` in
-// the open folder `folder`, creating the file (mode 0644) when missing: one
-// lock, one gathering write and one flush for all of them, all or nothing as
-// above.
-diag::Status appendLinesAt(int folder, const std::string& name, std::span<const std::string> lines);
-// The same for a single line.
+// Appends `line` (which ends in '\n') to `name` in the open folder `folder`,
+// creating the file (mode 0644) when missing. All or nothing, as above.
 diag::Status appendLineAt(int folder, const std::string& name, std::string_view line);
+// The same for the first `size` bytes of the open file `source`, whole lines
+// gathered beforehand: one lock, one write and one flush for all of them, and
+// on any failure nothing of them is left in the file.
+diag::Status appendFileAt(int folder, const std::string& name, int source, std::uint64_t size);
 // How many times appends in this process have flushed a file to the disk
 // (the flush after a cut-back included): what an append costs in waits for
 // the disk, for tests and measurements.
 std::uint64_t appendFlushCount() noexcept;
+
+// A new file in the open folder `folder` that has no name, for reading and
+// writing: it is gone once closed, even when the process dies. Where the file
+// system has no such files, a hidden name ("." + hint + ".XXXXXX") is made
+// and removed at once.
+diag::Result<UniqueFd> openUnnamedFileAt(int folder, std::string_view hint);
+// Writes all of `bytes` to the open descriptor `fd`.
+diag::Status writeWhole(int fd, std::string_view bytes);
 
 // Holds an exclusive lock on `name` (created when missing) in `folder` for as
 // long as the returned descriptor is open; waits for other holders. Fails

@@ -1,5 +1,9 @@
 #include "platform/sim/sim_analytics.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/safe_files.hpp"
 #include "platform/sim/unique_fd.hpp"
 #include "pv/json.hpp"
@@ -93,7 +97,16 @@ std::size_t SimAnalytics::pending() const {
 std::string SimAnalytics::unwrittenLines() const {
     std::lock_guard lock(mutex_);
     std::string text;
-    for (const std::string& line : gathered_) text += line;
+    if (!batch_.spool) return text;
+    text.resize(static_cast<std::size_t>(batch_.bytes));
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const ssize_t n = ::pread(batch_.spool.get(), text.data() + at, text.size() - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    text.resize(at);
     return text;
 }
 
@@ -110,32 +123,55 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
         return;
     }
     line += '\n';
-    // Kept until the batch is written: no more room than the line needs.
-    line.shrink_to_fit();
     bool full = false;
     {
         std::lock_guard lock(mutex_);
-        gatheredBytes_ += line.size();
-        gathered_.push_back(std::move(line));
-        full = gatheredBytes_ >= kBatchBytes;
+        gather(line);
+        full = batch_.bytes >= kBatchBytes;
     }
     if (full) writeGathered();
 }
 
+void SimAnalytics::gather(std::string_view line) {
+    if (batch_.lost) return;
+    if (!batch_.spool) {
+        const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
+        diag::Result<UniqueFd> spool =
+            folder ? platform::files::openUnnamedFileAt(folder->get(), "events.jsonl") : folder.status();
+        if (!spool) {
+            loseBatch(spool.status());
+            return;
+        }
+        batch_.spool = std::move(*spool);
+    }
+    const diag::Status written = platform::files::writeWhole(batch_.spool.get(), line);
+    if (!written) {
+        loseBatch(written);
+        return;
+    }
+    batch_.bytes += line.size();
+}
+
+void SimAnalytics::loseBatch(const diag::Status& why) {
+    failures_.add(eventsPath_.string(), why.message());
+    batch_ = Batch{};
+    batch_.lost = true;
+}
+
 void SimAnalytics::writeGathered() {
     std::lock_guard writing(writing_);
-    std::vector<std::string> batch;
+    Batch batch;
     {
         std::lock_guard lock(mutex_);
-        batch.swap(gathered_);
-        gatheredBytes_ = 0;
+        batch = std::exchange(batch_, Batch{});
     }
-    if (batch.empty()) return;
+    if (!batch.spool || batch.bytes == 0) return;
     // One append for the whole batch: one flush to the disk per run rather
     // than one per event, and all of it or none of it in the file.
     const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
     const diag::Status appended =
-        folder ? platform::files::appendLinesAt(folder->get(), "events.jsonl", batch) : folder.status();
+        folder ? platform::files::appendFileAt(folder->get(), "events.jsonl", batch.spool.get(), batch.bytes)
+               : folder.status();
     if (!appended) failures_.add(eventsPath_.string(), appended.message());
 }
 

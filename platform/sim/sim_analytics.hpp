@@ -10,19 +10,21 @@
 // line {"event": NAME, "payload": {...}} of analytics/events.jsonl in the
 // state directory, the payload in typed JSON.
 //
-// The lines are gathered in memory and appended together when the device is
-// flushed (the tools do so once at the end of each run) or destroyed, or when
-// they reach kBatchBytes: one lock, one write and one flush to the disk for
-// the lot, and on any failure the file is cut back to where the batch began,
-// so the file never keeps part of a batch, nor loses another writer's lines.
-// The price is that a process killed before then sends none of its gathered
-// events; what it sent in earlier batches stays. (One killed in the middle of
-// the batch's write may leave its first lines and a cut-off one, which the
-// next appender ends.) A link anywhere below
-// the state directory is not followed; a batch that cannot be written is
-// noted in the device's write failures and not tried again.
+// The lines are gathered in an unnamed file beside the events file (kept off
+// the heap, and gone with the process) and appended together when the device
+// is flushed (the tools do so once at the end of each run) or destroyed, or
+// when they reach kBatchBytes: one lock, one copy and one flush to the disk
+// for the lot, and on any failure the file is cut back to where the batch
+// began, so the file never keeps part of a batch, nor loses another writer's
+// lines. The price is that a process killed before then sends none of its
+// gathered events; what it sent in earlier batches stays. (One killed in the
+// middle of the batch's copy may leave its first lines and a cut-off one,
+// which the next appender ends.) A link anywhere below the state directory is
+// not followed. A batch that cannot be gathered or written is noted in the
+// device's write failures and dropped whole: nothing of it is written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -32,7 +34,9 @@
 #include <vector>
 
 #include "platform/analytics.hpp"
+#include "platform/result.hpp"
 #include "platform/sim/device.hpp"
+#include "platform/sim/unique_fd.hpp"
 #include "platform/sim/write_failures.hpp"
 
 namespace sim {
@@ -53,7 +57,7 @@ public:
     bool isEventUsed(std::string_view event) override;
     bool sendEventLazily(std::string_view event, std::function<pv::Value()> builder) override;
 
-    // Gathered lines that make the service append them at once.
+    // The size of gathered lines at which the service appends them at once.
     static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
     // Runs the builders held back by "later", in the order their events were
@@ -69,6 +73,10 @@ public:
 
 private:
     void record(std::string_view event, std::function<pv::Value()>& builder);
+    // Adds a line to the batch; the caller holds mutex_.
+    void gather(std::string_view line);
+    // Notes why the batch cannot be stored and drops it; the caller holds mutex_.
+    void loseBatch(const diag::Status& why);
     // Appends the gathered lines as one batch.
     void writeGathered();
 
@@ -79,8 +87,13 @@ private:
     std::filesystem::path eventsPath_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::function<pv::Value()>>> pending_;
-    std::vector<std::string> gathered_;
-    std::size_t gatheredBytes_ = 0;
+    // The lines taken and not yet written, under mutex_.
+    struct Batch {
+        UniqueFd spool;           // the lines, one after the other
+        std::uint64_t bytes = 0;  // how much of the spool they fill
+        bool lost = false;        // a line could not be gathered: none will be written
+    };
+    Batch batch_;
     // Held while a batch is written, so that batches reach the file in the
     // order their lines were taken.
     std::mutex writing_;

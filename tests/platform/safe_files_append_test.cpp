@@ -1,6 +1,7 @@
-// Appending whole lines to a shared file: a batch goes in with one flush,
-// all of it or none of it, after a fragment left by a killed writer is
-// ended, and batches of writers appending at once never mix.
+// Appending whole lines to a shared file: a batch gathered in an unnamed
+// file goes in with one flush, all of it or none of it, after a fragment left
+// by a killed writer is ended, and batches of writers appending at once never
+// mix.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -87,8 +88,21 @@ protected:
         folder_.reset();
         fs::remove_all(base_);
     }
+    // The lines gathered in an unnamed file of the folder, then appended from it.
     diag::Status append(const std::vector<std::string>& lines) {
-        return platform::files::appendLinesAt(folder_.get(), "events.jsonl", lines);
+        diag::Result<UniqueFd> spool = platform::files::openUnnamedFileAt(folder_.get(), "events.jsonl");
+        if (!spool) return spool.status();
+        std::uint64_t size = 0;
+        for (const std::string& l : lines) {
+            if (diag::Status written = platform::files::writeWhole(spool->get(), l); !written) return written;
+            size += l.size();
+        }
+        return platform::files::appendFileAt(folder_.get(), "events.jsonl", spool->get(), size);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(base_)) out.push_back(entry.path().filename().string());
+        return out;
     }
     fs::path file() const { return base_ / "events.jsonl"; }
 
@@ -106,14 +120,16 @@ TEST_F(AppendTest, ABatchGoesInWithOneFlushAfterTheFragmentOfAKilledWriterIsEnde
     EXPECT_EQ(platform::files::appendFlushCount() - flushes, 1u);
     EXPECT_EQ(contents(file()), before + "\n" + joined(batch));
 
-    // A new file is made for the first batch; a batch of more lines than one
-    // system call takes still goes in whole and in order.
+    // A new file is made for the first batch; a batch larger than one copy
+    // step still goes in whole and in order, and the unnamed file that
+    // gathered it leaves no name behind.
     fs::remove(file());
     std::vector<std::string> many;
-    for (int l = 0; l < 3000; ++l) many.push_back(line(2, 0, l, 20 + l % 7));
+    for (int l = 0; l < 3000; ++l) many.push_back(line(2, 0, l, 20 + l % 70));
     ASSERT_EQ(failure(append(many)), "");
     EXPECT_EQ(contents(file()), joined(many));
     EXPECT_EQ(fs::status(file()).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+    EXPECT_EQ(names(), std::vector<std::string>{"events.jsonl"});
 }
 
 TEST_F(AppendTest, ABatchThatDoesNotFitLeavesNothingOfItself) {
