@@ -18,6 +18,7 @@
 #include "bench_support.hpp"
 #include "nandinfo/analytics/options.hpp"
 #include "nandinfo/analytics/view_document.hpp"
+#include "platform/sim/sim_analytics.hpp"
 #include "platform/sim/unique_fd.hpp"
 #include "pv/json.hpp"
 
