@@ -315,6 +315,51 @@ TEST(HostileFiles, OneWeeklyReportWhateverRunsAtOnce) {
     EXPECT_EQ(platform::files::parseJsonLines(records).skipped, 0u);
 }
 
+TEST(HostileFiles, RunsCollectingAtOnceEachAppendTheirEventsTogether) {
+    const TempDir dir;
+    const std::string state = dir.file("state");
+    const ToolRun one = nandinfo(dir, {"--state", dir.file("one"), "collect", "--options", "2"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    std::vector<std::string> runOrder;
+    for (const std::string& line : tooltest::lines(dir.read("one/analytics/events.jsonl"))) {
+        runOrder.push_back(pv::fromJson(line)->get("event").str());
+    }
+    ASSERT_EQ(runOrder.size(), 6u);
+
+    std::vector<std::string> store{DIAG_TOOL_NANDINFO, "--state",   state, "--format", "json",
+                                   "collect",          "--options", "2"};
+    std::vector<char*> argv;
+    for (std::string& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 12; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::alarm(30);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // Every run's six events whole and one after the other, never mixed with
+    // another run's.
+    const std::vector<std::string> all = tooltest::lines(dir.read("state/analytics/events.jsonl"));
+    ASSERT_EQ(all.size(), 12u * 6u);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto parsed = pv::fromJson(all[i]);
+        ASSERT_TRUE(parsed) << all[i].substr(0, 200);
+        EXPECT_EQ(parsed->get("event").str(), runOrder[i % 6]) << "line " << i;
+    }
+}
+
 TEST(HostileFiles, KilledRunsTearNoLaterLineAndTheirLitterGoes) {
     const TempDir dir;
     const std::string state = dir.file("state");
