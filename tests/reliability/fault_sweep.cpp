@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -60,21 +61,28 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-std::string liveObjects(sim::Device& device) {
-    std::string problems;
+// The problems as the child reports them: an array of phrases.
+pv::Value phrasesOf(const Problems& problems) {
+    pv::Value out = pv::Array();
+    for (const std::string& phrase : problems.phrases()) out.append(pv::String(phrase));
+    return out;
+}
+
+Problems liveObjects(sim::Device& device) {
+    Problems problems;
     const sim::LiveHandles registry = device.registry().live();
     if (registry.total() != 0) {
-        problems += std::to_string(registry.total()) + " registry handle(s) left:";
-        for (const std::string& line : device.registry().describeLive()) problems += " [" + line + "]";
-        problems += "; ";
+        std::string left = std::to_string(registry.total()) + " registry handle(s) left:";
+        for (const std::string& line : device.registry().describeLive()) left += " [" + line + "]";
+        problems.add(std::move(left));
     }
     const sim::HIDLiveHandles hid = device.hidEventSystem().live();
     if (hid.total() != 0) {
-        problems += std::to_string(hid.clients) + " HID client(s), " + std::to_string(hid.lists) +
-                    " service list(s), " + std::to_string(hid.events) + " event(s) left; ";
+        problems.add(std::to_string(hid.clients) + " HID client(s), " + std::to_string(hid.lists) +
+                     " service list(s), " + std::to_string(hid.events) + " event(s) left");
     }
     if (const long clients = device.dynamicLibraryLoader().liveWiFiClients(); clients != 0) {
-        problems += std::to_string(clients) + " Wi-Fi manager client(s) left; ";
+        problems.add(std::to_string(clients) + " Wi-Fi manager client(s) left");
     }
     return problems;
 }
@@ -98,14 +106,14 @@ pv::Value withoutMessages(const pv::Value& v) {
     return out;
 }
 
-// Where two values first differ ("" when they are equal), as a key path.
-std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::string& path = "") {
-    if (a == b) return {};
+// Where two values first differ, as a key path; none when they are equal.
+std::optional<std::string> firstDifference(const pv::Value& a, const pv::Value& b, const std::string& path = "") {
+    if (a == b) return std::nullopt;
     const std::string at = path.empty() ? "the result" : path;
     if (!a.isDictionary() || !b.isDictionary()) return at + " is " + a.describe() + ", not " + b.describe();
     for (const auto& [key, value] : b.entries()) {
         if (!a.contains(key)) return path + "/" + key + " is missing";
-        if (std::string d = firstDifference(a.get(key), value, path + "/" + key); !d.empty()) return d;
+        if (std::optional<std::string> d = firstDifference(a.get(key), value, path + "/" + key)) return d;
     }
     for (const auto& [key, value] : a.entries()) {
         if (!b.contains(key)) return path + "/" + key + " is new";
@@ -117,14 +125,14 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
 // JSON object on `fd`. Never returns.
 [[noreturn]] void runChild(const EntryPoint& entry, const RunPlan& plan, const Expected& expected, int fd) {
     pv::Value report = pv::Dictionary();
-    std::string problems;
+    Problems problems;
     {
         synthetic::installSyntheticBufferGenerators();
         sim::ProfileResult loaded = entry.profile.empty()
                                         ? sim::loadDefaultProfile()
                                         : sim::loadProfileText(entry.profile, entry.name + " device", {});
         if (!loaded.ok()) {
-            report.set("problems", pv::String("the device does not load: " + loaded.status().message()));
+            report.set("problems", phrasesOf(problem("the device does not load: " + loaded.status().message())));
             writeAll(fd, pv::toJson(report, {pv::JsonForm::typed}));
             std::exit(0);
         }
@@ -140,9 +148,9 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
         try {
             result = entry.run();
         } catch (const std::exception& e) {
-            problems += std::string("raised: ") + e.what() + "; ";
+            problems.add(std::string("raised: ") + e.what());
         } catch (...) {
-            problems += "raised a non-standard exception; ";
+            problems.add("raised a non-standard exception");
         }
         // Nothing after the entry point itself is meant to fail.
         faults.failAt = 0;
@@ -159,7 +167,7 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
         judged.failsEveryCall = !plan.failingName.empty();
         if (plan.failAt != 0 && plan.failAt <= callNames.size()) judged.failedCall = callNames[plan.failAt - 1];
         problems += entry.check(result, judged);
-        std::string left = liveObjects(device);
+        const Problems left = liveObjects(device);
         problems += left;
 
         // A failure leaves nothing behind that spoils the next call: a second
@@ -169,16 +177,16 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
         try {
             rerun = entry.run();
         } catch (const std::exception& e) {
-            problems += std::string("the second call raised: ") + e.what() + "; ";
+            problems.add(std::string("the second call raised: ") + e.what());
         } catch (...) {
-            problems += "the second call raised a non-standard exception; ";
+            problems.add("the second call raised a non-standard exception");
         }
         device.analytics().flush();
-        if (left.empty()) problems += liveObjects(device);
+        if (left.none()) problems += liveObjects(device);
         if (!plan.baseline()) {
-            const std::string difference = firstDifference(withoutMessages(rerun), withoutMessages(expected.rerun));
-            if (!difference.empty()) {
-                problems += "a second call after the fault answers differently: " + difference + "; ";
+            if (const std::optional<std::string> difference =
+                    firstDifference(withoutMessages(rerun), withoutMessages(expected.rerun))) {
+                problems.add("a second call after the fault answers differently: " + *difference);
             }
         }
 
@@ -200,7 +208,7 @@ std::string firstDifference(const pv::Value& a, const pv::Value& b, const std::s
         }
         platform::setCurrent(nullptr);
     }
-    report.set("problems", pv::String(problems));
+    report.set("problems", phrasesOf(problems));
     writeAll(fd, pv::toJson(report, {pv::JsonForm::typed}));
     ::close(fd);
     // A normal exit, so that LeakSanitizer looks at this run's heap.
@@ -218,8 +226,8 @@ struct Child {
 
 struct Finished {
     RunPlan plan;
-    std::string failure;  // "" when the run was sound
-    pv::Value report;     // the child's report, none when it gave none
+    Problems failure;  // none when the run was sound
+    pv::Value report;  // the child's report, none when it gave none
 };
 
 Child startChild(const EntryPoint& entry, const RunPlan& plan, const Expected& expected) {
@@ -246,13 +254,13 @@ Child startChild(const EntryPoint& entry, const RunPlan& plan, const Expected& e
     return child;
 }
 
-std::string exitProblem(int status, bool killed) {
-    if (killed) return "did not finish within " + std::to_string(kRunTimeout.count()) + " s";
+Problems exitProblem(int status, bool killed) {
+    if (killed) return problem("did not finish within " + std::to_string(kRunTimeout.count()) + " s");
     if (WIFSIGNALED(status)) {
-        return "died on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+        return problem("died on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
+        return problem("exited with status " + std::to_string(WEXITSTATUS(status)));
     }
     return {};
 }
@@ -263,17 +271,17 @@ Finished finish(Child& child) {
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
     Finished done;
     done.plan = child.plan;
-    std::string failure = exitProblem(status, child.killed);
-    if (failure.empty()) {
+    Problems failure = exitProblem(status, child.killed);
+    if (failure.none()) {
         diag::Result<pv::Value> read = pv::fromJson(child.output);
-        if (!read.ok() || !read.value().isDictionary()) {
-            failure = "gave no report";
+        if (!read.ok() || !read.value().isDictionary() || !read.value().get("problems").isArray()) {
+            failure = problem("gave no report");
         } else {
             done.report = read.value();
-            failure = read.value().get("problems").str();
+            for (const pv::Value& phrase : read.value().get("problems").elements()) failure.add(phrase.str());
             const bool counted = child.plan.failAt != 0;
             if (counted && read.value().get("injected").asU64() == 0) {
-                failure += "the call was never made: the run is not repeatable; ";
+                failure.add("the call was never made: the run is not repeatable");
             }
         }
     }
@@ -295,7 +303,7 @@ std::vector<Finished> runAll(const EntryPoint& entry, const std::vector<RunPlan>
             pending.pop_front();
             Child child = startChild(entry, plans[index], expected);
             if (child.pid < 0) {
-                results[index] = Finished{plans[index], "could not be started", {}};
+                results[index] = Finished{plans[index], problem("could not be started"), {}};
                 continue;
             }
             running.emplace_back(index, std::move(child));
@@ -336,8 +344,8 @@ SweepResult runSweep(const EntryPoint& entry) {
 
     const std::vector<Finished> first = runAll(entry, {RunPlan{}}, Expected{});
     const Finished& base = first.front();
-    if (!base.failure.empty() || !base.report) {
-        result.failures.push_back("without faults: " + (base.failure.empty() ? "gave no report" : base.failure));
+    if (!base.failure.none() || !base.report) {
+        result.failures.push_back("without faults: " + (base.failure.none() ? "gave no report" : base.failure.text()));
         std::cout << entry.name << ": the run without faults failed\n";
         return result;
     }
@@ -356,7 +364,9 @@ SweepResult runSweep(const EntryPoint& entry) {
     const std::vector<Finished> runs = runAll(entry, plans, result.expected);
     result.runs = runs.size();
     for (const Finished& run : runs) {
-        if (!run.failure.empty()) result.failures.push_back(run.plan.describe(result.trace) + ": " + run.failure);
+        if (!run.failure.none()) {
+            result.failures.push_back(run.plan.describe(result.trace) + ": " + run.failure.text());
+        }
     }
     const auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::printf("%s: %llu calls, %llu runs, %zu failures (%.1f s)\n", entry.name.c_str(),

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pv/value.hpp"
+#include "reliability/problems.hpp"
 
 namespace sim {
 class Device;
@@ -44,8 +45,8 @@ struct EntryPoint {
     // Runs the entry point on the current platform (a fresh default device)
     // and gives what it returned, as a value the check can read.
     std::function<pv::Value()> run;
-    // What is wrong with a result ("" when nothing).
-    std::function<std::string(const pv::Value& result, const Expected& expected)> check;
+    // What is wrong with a result.
+    std::function<Problems(const pv::Value& result, const Expected& expected)> check;
     // Optional: run once, without faults, after the run without faults, for
     // a second result the check needs (another entry point's full answer).
     std::function<pv::Value()> reference;

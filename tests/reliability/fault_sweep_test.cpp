@@ -30,9 +30,9 @@ template <typename OnFailure> pv::Value readSerialNumber(OnFailure onFailure) {
     return serial;
 }
 
-std::string serialOrNone(const pv::Value& r, const sweep::Expected& e) {
+sweep::Problems serialOrNone(const pv::Value& r, const sweep::Expected& e) {
     if (!r || r == (e.faulted ? e.baseline : r)) return {};
-    return "answered " + r.describe() + "; ";
+    return sweep::problem("answered " + r.describe());
 }
 
 struct Case {

@@ -51,10 +51,10 @@ const pv::Value& baselineOf(const pv::Value& r, const sweep::Expected& e) { retu
 
 // A health summary: the given constant entry, the message and health keys
 // only; a summary that lost entries says why.
-std::string checkHealthSummary(const pv::Value& r, const sweep::Expected& e, std::string_view constantKey,
-                               std::initializer_list<std::string_view> healthKeys) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    std::string problems = sweep::hasString(r, kMessage);
+sweep::Problems checkHealthSummary(const pv::Value& r, const sweep::Expected& e, std::string_view constantKey,
+                                   std::initializer_list<std::string_view> healthKeys) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
+    sweep::Problems problems = sweep::hasString(r, kMessage);
     problems += sweep::keysWithin(r, [&](std::string_view key) {
         return key == kMessage || key == constantKey ||
                std::find(healthKeys.begin(), healthKeys.end(), key) != healthKeys.end();
@@ -63,8 +63,8 @@ std::string checkHealthSummary(const pv::Value& r, const sweep::Expected& e, std
     return problems;
 }
 
-std::string checkDravon(const pv::Value& r, const sweep::Expected& e) {
-    std::string problems =
+sweep::Problems checkDravon(const pv::Value& r, const sweep::Expected& e) {
+    sweep::Problems problems =
         checkHealthSummary(r, e, nandinfo::kNANDHealthInfoIsNANDRefurbishable,
                            {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
                             nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoNumGrownBadBlocks});
@@ -72,8 +72,8 @@ std::string checkDravon(const pv::Value& r, const sweep::Expected& e) {
     return problems;
 }
 
-std::string checkInternalLab(const pv::Value& r, const sweep::Expected& e) {
-    std::string problems =
+sweep::Problems checkInternalLab(const pv::Value& r, const sweep::Expected& e) {
+    sweep::Problems problems =
         checkHealthSummary(r, e, nandinfo::kNANDHealthInfoIsNANDRetirable,
                            {nandinfo::kNANDHealthInfoMaxPercentUsed, nandinfo::kNANDHealthInfoHostReadErrors,
                             nandinfo::kNANDHealthInfoMaxE2EErrors, nandinfo::kNANDHealthInfoSpareAvailablePercent,
@@ -81,23 +81,23 @@ std::string checkInternalLab(const pv::Value& r, const sweep::Expected& e) {
     if (!r.isDictionary()) return problems;
     const pv::Value retirable = r.get(nandinfo::kNANDHealthInfoIsNANDRetirable);
     if (!(retirable == pv::I32(0) || retirable == pv::I32(1))) {
-        problems += "IsNANDRetirable is " + retirable.describe() + "; ";
+        problems.add("IsNANDRetirable is " + retirable.describe());
     }
     return problems;
 }
 
 // No message to carry: a failure shows as the empty summary.
-std::string checkOTA(const pv::Value& r, const sweep::Expected& e) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+sweep::Problems checkOTA(const pv::Value& r, const sweep::Expected& e) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
     if (r.count() != 0 && !(r == baselineOf(r, e))) {
-        return "neither the full summary nor the empty one: " + r.describe() + "; ";
+        return sweep::problem("neither the full summary nor the empty one: " + r.describe());
     }
     return {};
 }
 
-std::string checkWhitelistedFTL(const pv::Value& r, const sweep::Expected& e) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    std::string problems = sweep::hasString(r, kMessage);
+sweep::Problems checkWhitelistedFTL(const pv::Value& r, const sweep::Expected& e) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
+    sweep::Problems problems = sweep::hasString(r, kMessage);
     problems += sweep::keysWithin(
         r, [](std::string_view key) { return isWhitelisted(nandinfo::Whitelist::RawNANDFTLCounters, key); });
     problems += sweep::reportedWhenChanged(r, e.faulted, !(controllerPart(r) == controllerPart(baselineOf(r, e))));
@@ -106,20 +106,20 @@ std::string checkWhitelistedFTL(const pv::Value& r, const sweep::Expected& e) {
 
 // Past MSP 0, an MSP that gives no size reads as the end of the list: the
 // result may then end early without a message, but what it holds is unchanged.
-std::string checkWhitelistedMSP(const pv::Value& r, const sweep::Expected& e) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+sweep::Problems checkWhitelistedMSP(const pv::Value& r, const sweep::Expected& e) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
     const pv::Value& baseline = baselineOf(r, e);
-    std::string problems = sweep::hasString(r, kMessage);
+    sweep::Problems problems = sweep::hasString(r, kMessage);
     std::size_t msps = 0;
     bool changed = false;
     for (const auto& [key, msp] : r.entries()) {
         if (key == kMessage) continue;
         if (key != std::to_string(msps++)) {
-            problems += "unexpected key \"" + key + "\"; ";
+            problems.add("unexpected key \"" + key + "\"");
             continue;
         }
-        if (std::string problem = sweep::isDictionary(msp, "MSP " + key); !problem.empty()) {
-            problems += problem;
+        if (sweep::Problems found = sweep::isDictionary(msp, "MSP " + key); !found.none()) {
+            problems += found;
             continue;
         }
         problems += sweep::keysWithin(
@@ -145,16 +145,16 @@ constexpr std::array<std::string_view, 9> kEANKeys = {
 
 // A failed firmware image read is a silent 0, and the device-level fields
 // come and go with their services, so only the shape is fixed.
-std::string checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    std::string problems = sweep::hasString(r, kMessage);
+sweep::Problems checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
+    sweep::Problems problems = sweep::hasString(r, kMessage);
     problems += sweep::keysWithin(r, [](std::string_view key) {
         return key == kMessage || isWhitelisted(nandinfo::Whitelist::StorageStats, key);
     });
     for (std::string_view key : kEANKeys) {
         const pv::Value v = r.get(key);
         if (!(v == baselineOf(r, e).get(key) || v == pv::U64(0))) {
-            problems += "\"" + std::string(key) + "\" is " + v.describe() + "; ";
+            problems.add("\"" + std::string(key) + "\" is " + v.describe());
         }
     }
     problems += sweep::reportedWhenChanged(r, e.faulted, false);
@@ -164,33 +164,35 @@ std::string checkStorageStats(const pv::Value& r, const sweep::Expected& e) {
 // Every controller call is needed for the statistics, a failed close
 // included (it fails the load); the preference and the purgeable space only
 // add entries.
-std::string checkLegacyInfo(const pv::Value& r, const sweep::Expected& e) {
+sweep::Problems checkLegacyInfo(const pv::Value& r, const sweep::Expected& e) {
     if (!e.faulted) {
-        return r.count() >= 100 ? std::string() : "the device gave no full dictionary: " + r.describe() + "; ";
+        if (r.count() >= 100) return {};
+        return sweep::problem("the device gave no full dictionary: " + r.describe());
     }
-    std::string problems = sweep::isLegacyInfo(r, e.baseline);
+    sweep::Problems problems = sweep::isLegacyInfo(r, e.baseline);
     const bool controllerFailed = e.failedCall.starts_with("registry.") && e.failedCall != "registry.release";
-    if (problems.empty() && controllerFailed != r.contains("com.zorva.NANDInfo.Error")) {
-        problems += controllerFailed ? "a failed controller call gave a full dictionary; "
-                                     : "the error dictionary, though the controller answered; ";
+    if (problems.none() && controllerFailed != r.contains("com.zorva.NANDInfo.Error")) {
+        problems.add(controllerFailed ? "a failed controller call gave a full dictionary"
+                                      : "the error dictionary, though the controller answered");
     }
     return problems;
 }
 
-std::string checkVMFreezer(const pv::Value& r, const sweep::Expected& e) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    if (!e.faulted && r.count() != 2) return "the device's swap-out thread was not found; ";
-    if (r.count() != 0 && !(r == baselineOf(r, e))) return "neither the figures nor nothing: " + r.describe() + "; ";
+sweep::Problems checkVMFreezer(const pv::Value& r, const sweep::Expected& e) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
+    if (!e.faulted && r.count() != 2) return sweep::problem("the device's swap-out thread was not found");
+    if (r.count() != 0 && !(r == baselineOf(r, e)))
+        return sweep::problem("neither the figures nor nothing: " + r.describe());
     return {};
 }
 
 // The default device's clock and boot make an analytics day. A boot
 // identifier that cannot be read makes an aggregation day, which answers with
 // the legacy NAND info dictionary (the reference: CopyNANDInfo without faults).
-std::string checkCollection(std::int32_t options, const pv::Value& r, const sweep::Expected& e) {
+sweep::Problems checkCollection(std::int32_t options, const pv::Value& r, const sweep::Expected& e) {
     const bool testing = options == nandinfo::kNANDInfoOptionTesting;
     if (!e.faulted) {
-        if ((options == 0) != !r) return "options " + std::to_string(options) + " gave " + r.describe() + "; ";
+        if ((options == 0) != !r) return sweep::problem("options " + std::to_string(options) + " gave " + r.describe());
         // The legacy views ask for the device-level fields without an FTL
         // dictionary, which records that as the process's first error when
         // nothing else did: the one message a healthy device may carry here.
@@ -200,31 +202,32 @@ std::string checkCollection(std::int32_t options, const pv::Value& r, const swee
         }
         return {};
     }
-    if (!r) return options == 0 ? std::string() : "none; ";
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
+    if (!r) return options == 0 ? sweep::Problems() : sweep::problem("none");
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
     const bool legacy =
         r.contains("com.zorva.NANDInfo.NumVirtualBlocks") || r.get("com.zorva.NANDInfo.Error").isString();
     if (!testing && legacy) return sweep::isLegacyInfo(r, e.reference);
-    if (options == 0) return "an analytics day answered " + r.describe() + "; ";
+    if (options == 0) return sweep::problem("an analytics day answered " + r.describe());
     if (testing) return {};
     return sweep::hasString(r, kMessage) + sweep::hasString(r, "com.zorva.NANDInfo.ErrorMessage");
 }
 
 // Every failure answers false; so does the default device, whose controller
 // class offers no content-deletion query.
-std::string checkFalse(const pv::Value& r, const sweep::Expected&) {
-    return r == pv::Bool(false) ? std::string() : "answered " + r.describe() + "; ";
+sweep::Problems checkFalse(const pv::Value& r, const sweep::Expected&) {
+    if (r == pv::Bool(false)) return {};
+    return sweep::problem("answered " + r.describe());
 }
 
 // A controller that offers the query and recommends deleting content: true
 // without faults, false when the connection or the query fails. A failed
 // close is said, but the answer stands; a failed find of another class's
 // controller changes nothing.
-std::string checkRecommended(const pv::Value& r, const sweep::Expected& e) {
-    if (!r.isBool()) return "answered " + r.describe() + "; ";
-    if (!e.faulted && !r.asBool()) return "the recommending controller answered false; ";
+sweep::Problems checkRecommended(const pv::Value& r, const sweep::Expected& e) {
+    if (!r.isBool()) return sweep::problem("answered " + r.describe());
+    if (!e.faulted && !r.asBool()) return sweep::problem("the recommending controller answered false");
     if ((e.failedCall == "registry.open" || e.failedCall == "registry.callStructMethod") && r.asBool()) {
-        return "answered true; ";
+        return sweep::problem("answered true");
     }
     return {};
 }
@@ -235,24 +238,25 @@ constexpr const char* kRecommendingController = R"({"registry": [{"id": "nand", 
 // The dump answers a boolean value: true on the default device. A failed
 // phase of one list is logged, not fatal, but a dump that cannot find, open
 // or describe the controller fails.
-std::string checkDump(const pv::Value& r, const sweep::Expected& e) {
-    if (!r.isBool()) return "answered " + r.describe() + "; ";
-    if (!e.faulted && !r.asBool()) return "the default device's dump failed; ";
+sweep::Problems checkDump(const pv::Value& r, const sweep::Expected& e) {
+    if (!r.isBool()) return sweep::problem("answered " + r.describe());
+    if (!e.faulted && !r.asBool()) return sweep::problem("the default device's dump failed");
     const bool cannotStart =
         e.failsEveryCall &&
         (e.failedCall == "registry.serviceMatching" || e.failedCall == "registry.getMatchingService" ||
          e.failedCall == "registry.open" || e.failedCall == "registry.searchProperty");
-    if (cannotStart && r.asBool()) return "a dump that could not start answered true; ";
+    if (cannotStart && r.asBool()) return sweep::problem("a dump that could not start answered true");
     return {};
 }
 
 // Every call of a read is needed, so a failure is 0; only a failed close or
 // release comes after the answer and leaves it standing.
-std::string checkEANRead(const pv::Value& r, const sweep::Expected& e) {
-    if (!e.faulted) return r.asU64() != 0 ? std::string() : "the device gave 0; ";
+sweep::Problems checkEANRead(const pv::Value& r, const sweep::Expected& e) {
+    if (!e.faulted) return r.asU64() != 0 ? sweep::Problems() : sweep::problem("the device gave 0");
     const bool afterTheAnswer = e.failedCall == "registry.close" || e.failedCall == "registry.release";
     const pv::Value expected = afterTheAnswer ? e.baseline : pv::U64(0);
-    return r == expected ? std::string() : "answered " + r.describe() + ", not " + expected.describe() + "; ";
+    if (r == expected) return {};
+    return sweep::problem("answered " + r.describe() + ", not " + expected.describe());
 }
 
 EntryPoint collection(std::int32_t options) {
@@ -270,7 +274,8 @@ EntryPoint collectionOnAnAggregationDay(std::int32_t options) {
             [options] { return nandinfo::CopyNANDInfoWithOptions(options); },
             [](const pv::Value& r, const sweep::Expected& e) {
                 if (e.faulted) return sweep::isLegacyInfo(r, e.reference);
-                return r.count() >= 100 ? std::string() : "no full legacy dictionary: " + r.describe() + "; ";
+                if (r.count() >= 100) return sweep::Problems();
+                return sweep::problem("no full legacy dictionary: " + r.describe());
             },
             [] { return nandinfo::CopyNANDInfo(); },
             {},

@@ -32,27 +32,27 @@ struct Reporter {
     bool alwaysPresent = false;     // present whatever fails
 };
 
-std::string checkReport(const pv::Value& r, const sweep::Expected& e, Reporter kind) {
-    if (std::string problem = sweep::isDictionary(r); !problem.empty()) return problem;
-    if (!r.get("reporter").asBool()) return "no reporter was created; ";
+sweep::Problems checkReport(const pv::Value& r, const sweep::Expected& e, Reporter kind) {
+    if (sweep::Problems found = sweep::isDictionary(r); !found.none()) return found;
+    if (!r.get("reporter").asBool()) return sweep::problem("no reporter was created");
     const pv::Value attributes = r.get("attributes");
-    if (std::string problem = sweep::isDictionary(attributes, "the attributes"); !problem.empty()) return problem;
+    if (sweep::Problems found = sweep::isDictionary(attributes, "the attributes"); !found.none()) return found;
     if (!e.faulted) {
-        std::string problems;
-        if (!r.get("present").asBool()) problems += "the default device's component is not present; ";
-        if (kind.reportsAttributes && attributes.count() == 0) problems += "no attributes; ";
+        sweep::Problems problems;
+        if (!r.get("present").asBool()) problems.add("the default device's component is not present");
+        if (kind.reportsAttributes && attributes.count() == 0) problems.add("no attributes");
         return problems;
     }
-    if (kind.alwaysPresent && !r.get("present").asBool()) return "not present; ";
+    if (kind.alwaysPresent && !r.get("present").asBool()) return sweep::problem("not present");
     const pv::Value full = e.baseline.get("attributes");
-    std::string problems = sweep::keysWithin(
+    sweep::Problems problems = sweep::keysWithin(
         attributes, [&](std::string_view key) { return full.contains(key); }, "the attributes");
     // A value that could not be read is null (or left out), never one of another kind.
     for (const auto& [key, value] : attributes.entries()) {
         const pv::Value expected = full.get(key);
         if (expected && !value.isNull() && value.kind() != expected.kind()) {
-            problems += "\"" + key + "\" is " + value.describe() + ", where the report without faults has " +
-                        expected.describe() + "; ";
+            problems.add("\"" + key + "\" is " + value.describe() + ", where the report without faults has " +
+                         expected.describe());
         }
     }
     return problems;
