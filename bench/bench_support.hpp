@@ -5,10 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#include "case_table.hpp"
 
 #include "platform/sim/device.hpp"
 
@@ -34,6 +39,35 @@ void uninstallDevice();
 
 // Sets the items handled per iteration (the report's "items").
 void setItems(benchmark::State& state, std::size_t perIteration);
+
+// Times `call` for a comparison that a busy machine should move as little as
+// possible: a few calls first (warming the caches and the pools of nodes and
+// blocks that a decoder reuses), then each iteration of the run is a batch of
+// calls long enough (about 50 us) for reading the clock not to count, and the
+// fastest batch stands for the run: other work on the machine can only make a
+// batch slower, never faster. Sets the items per call and kFastestCounter.
+template <typename Call> void timeFastest(benchmark::State& state, std::size_t itemsPerCall, Call&& call) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kBatch = std::chrono::microseconds(50);
+    for (int i = 0; i < 3; ++i) call();
+    std::int64_t perBatch = 1;
+    for (;;) {
+        const Clock::time_point start = Clock::now();
+        for (std::int64_t i = 0; i < perBatch; ++i) call();
+        if (Clock::now() - start >= kBatch || perBatch >= (std::int64_t{1} << 20)) break;
+        perBatch *= 2;
+    }
+    double fastest = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (std::int64_t i = 0; i < perBatch; ++i) call();
+        const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+        fastest = std::min(fastest, took.count() / static_cast<double>(perBatch));
+    }
+    state.SetItemsProcessed(state.iterations() * perBatch * static_cast<std::int64_t>(itemsPerCall));
+    state.counters[kItemsCounter] = static_cast<double>(itemsPerCall);
+    state.counters[kFastestCounter] = fastest;
+}
 
 // Both sides of a comparison must handle the same values, or the ratio means
 // nothing: false, with the run marked failed, when they do not.

@@ -40,5 +40,9 @@ inline constexpr double kScalingGoal = 1.5;
 
 // The counter every run sets: items handled per iteration.
 inline constexpr const char* kItemsCounter = "items";
+// Set by the runs timed with timeFastest (bench_support.hpp): the wall time of
+// one call in the fastest batch of the run, in nanoseconds. Where a run has
+// it, the report takes it for the run's time per iteration.
+inline constexpr const char* kFastestCounter = "fastest_ns";
 
 }  // namespace bench

@@ -29,25 +29,23 @@ private:
 void dict_from_cxt(benchmark::State& state) {
     const FilledContext cxt;
     if (!bench::sameWork(state, nandinfo::CreateDictFromCxt(cxt.get()).count(), cxt.pairs())) return;
-    for (auto _ : state) {
+    bench::timeFastest(state, cxt.pairs(), [&] {
         // As the decoders call it: sized by the count the parser returned.
         pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, cxt.pairs());
         benchmark::DoNotOptimize(dict);
-    }
-    bench::setItems(state, cxt.pairs());
+    });
 }
 
 void cxt_walk(benchmark::State& state) {
     const FilledContext cxt;
     std::vector<bench::NamedValue> out(cxt.pairs());
     if (!bench::sameWork(state, bench::walkContext(*cxt.get(), out), cxt.pairs())) return;
-    for (auto _ : state) {
+    bench::timeFastest(state, cxt.pairs(), [&] {
         std::size_t written = bench::walkContext(*cxt.get(), out);
         benchmark::DoNotOptimize(written);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
-    bench::setItems(state, cxt.pairs());
+    });
 }
 
 BENCHMARK(dict_from_cxt)->Unit(benchmark::kMicrosecond);

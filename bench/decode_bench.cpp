@@ -60,26 +60,23 @@ std::size_t decodeLegacy(const std::vector<std::uint8_t>& buffer) {
 template <auto Decode>
 void runDecode(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
     if (!bench::sameWork(state, Decode(buffer), values)) return;
-    std::size_t count = 0;
-    for (auto _ : state) {
-        count = Decode(buffer);
+    bench::timeFastest(state, values, [&] {
+        std::size_t count = Decode(buffer);
         benchmark::DoNotOptimize(count);
-    }
-    bench::setItems(state, values);
+    });
 }
 
 template <auto Walk>
 void runWalk(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
     std::vector<bench::NamedValue> out(values);
-    if (!bench::sameWork(state, Walk(buffer, out), values)) return;
-    std::size_t written = 0;
-    for (auto _ : state) {
-        written = Walk(buffer, out);
-        benchmark::DoNotOptimize(written);
+    const std::size_t written = Walk(buffer, out);
+    if (!bench::sameWork(state, written, values)) return;
+    bench::timeFastest(state, written, [&] {
+        std::size_t n = Walk(buffer, out);
+        benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
-    bench::setItems(state, written);
+    });
 }
 
 // Each walk is checked against the count of the decoder it stands for.
@@ -101,12 +98,10 @@ void legacy_decode(benchmark::State& state) {
         state.SkipWithError("the legacy decoder refused the buffer");
         return;
     }
-    std::size_t entries = 0;
-    for (auto _ : state) {
-        entries = decodeLegacy(buffer);
+    bench::timeFastest(state, decodeFTL(buffer), [&] {
+        std::size_t entries = decodeLegacy(buffer);
         benchmark::DoNotOptimize(entries);
-    }
-    bench::setItems(state, decodeFTL(buffer));
+    });
 }
 void legacy_baseline(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));

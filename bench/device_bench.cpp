@@ -18,11 +18,11 @@ void copy_nand_info(benchmark::State& state) {
     if (nandinfo::CopyNANDInfo().contains(nandinfo::kNANDInfoErrorKey)) {
         state.SkipWithError("CopyNANDInfo could not load the statistics buffer");
     } else {
-        for (auto _ : state) {
+        // Timed as legacy_decode, its baseline, is.
+        bench::timeFastest(state, values, [] {
             pv::Value info = nandinfo::CopyNANDInfo();
             benchmark::DoNotOptimize(info);
-        }
-        bench::setItems(state, values);
+        });
     }
     bench::uninstallDevice();
 }

@@ -67,6 +67,9 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
             const double t =
                 run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             row.nsPerIteration = toNanoseconds(t, run.time_unit);
+            // A run timed by its fastest batch says so; that time is per call.
+            const auto fastest = run.counters.find(kFastestCounter);
+            if (fastest != run.counters.end() && fastest->second.value > 0) row.nsPerIteration = fastest->second.value;
         }
         rows_[key] = row;
     }

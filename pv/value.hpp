@@ -154,6 +154,10 @@ public:
     void setKey(Key key, Value v);
     // The same with a key hashed beforehand; the key is copied in.
     void setKey(const HashedKey& key, Value v);
+    // set(key, U64(value)) and setKey(key, U64(value)) in one call, for
+    // decoders that store a counter per key.
+    void setU64(std::string_view key, std::uint64_t value);
+    void setU64(const HashedKey& key, std::uint64_t value);
     void remove(std::string_view key);
     // Makes room for `count` keys in all, so that filling a dictionary whose
     // size is known does not regrow it; does nothing on other kinds.

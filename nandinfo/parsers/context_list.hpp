@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -23,15 +24,48 @@ namespace nandinfo::detail {
 inline constexpr std::size_t kNodeTextLimit = 99;
 inline constexpr std::size_t kNodeTextMax = kNodeTextLimit - 1;
 
+// Zeros a node's text in a few wide stores from a register. A memset of it
+// becomes a string instruction, and a copy of a zero array makes the compiler
+// build the array on the stack first for every node.
+inline void zeroText(ContextNode& node) noexcept {
+    static_assert(sizeof(node.text) == 100);
+    using Wide = char __attribute__((vector_size(16)));
+    const Wide zero = {};
+    for (std::size_t at = 0; at < 96; at += 16) std::memcpy(node.text + at, &zero, 16);
+    const std::uint32_t tail = 0;
+    std::memcpy(node.text + 96, &tail, 4);
+}
+
+// Length of a node's text: the bytes before its first zero, at most the whole
+// text when a node filled elsewhere has none. Eight bytes a step, in place of
+// a call to strnlen that costs more than the scan of a short name.
+inline std::size_t textLength(const ContextNode& node) noexcept {
+    static_assert(sizeof(node.text) == 100);
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        for (std::size_t at = 0; at < 96; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, node.text + at, 8);
+            // The lowest byte flagged is the first zero byte (flags above a
+            // zero byte can be false, below one never).
+            const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+            if (zeros != 0) return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
+        for (std::size_t at = 96; at < sizeof(node.text); ++at)
+            if (node.text[at] == 0) return at;
+        return sizeof(node.text);
+    } else {
+        return strnlen(node.text, sizeof(node.text));
+    }
+}
+
 // Writes a whole node: `first` followed by `second` as its text, cut to 98
 // characters, then zeros to the end of the text, the value, and no next
 // node. Every byte is written, so a node that held an earlier pair shows
 // nothing of it.
 inline void fillNode(ContextNode& node, std::string_view first, std::string_view second, std::uint64_t value) noexcept {
-    // Copied from a zero array rather than set, which compilers make a few
-    // wide stores instead of a string instruction.
-    constexpr char kZeroText[sizeof(node.text)] = {};
-    std::memcpy(node.text, kZeroText, sizeof(node.text));
+    zeroText(node);
     const std::size_t a = std::min(first.size(), kNodeTextMax);
     pv::copyShort(node.text, first.data(), a);
     const std::size_t b = std::min(second.size(), kNodeTextMax - a);
@@ -65,8 +99,7 @@ inline void fillIndexedNode(ContextNode& node, std::string_view first, std::uint
         fillNode(node, first, decimal(index).view(), 0);
         return;
     }
-    constexpr char kZeroText[sizeof(node.text)] = {};
-    std::memcpy(node.text, kZeroText, sizeof(node.text));
+    zeroText(node);
     pv::copyShort(node.text, first.data(), a);
     std::to_chars(node.text + a, node.text + kNodeTextMax, index);
     node.value = 0;
@@ -76,8 +109,7 @@ inline void fillIndexedNode(ContextNode& node, std::string_view first, std::uint
 // A value node: the decimal text of `value` (20 digits at most, so it always
 // fits), written in place, and the value.
 inline void fillValueNode(ContextNode& node, std::uint64_t value) noexcept {
-    constexpr char kZeroText[sizeof(node.text)] = {};
-    std::memcpy(node.text, kZeroText, sizeof(node.text));
+    zeroText(node);
     std::to_chars(node.text, node.text + kNodeTextMax, value);
     node.value = value;
     node.next = nullptr;
@@ -123,11 +155,26 @@ bool appendIndexedPair(Context& cxt, std::string_view name, std::uint32_t index,
 // by the decimal index from 0. False when any element could not be appended
 // (pairs appended before stay) or an element is wider than 8 bytes (nothing is
 // appended then). The index counts in 32 bits, so any count ends.
+template <std::uint32_t ElementSize, typename Context>
+bool appendElements(Context& cxt, std::string_view name, std::span<const std::uint8_t> elements,
+                    std::uint32_t count) noexcept {
+    bool all = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = std::uint64_t{i} * ElementSize;
+        all = appendIndexedPair(cxt, name, i, platform::wire::loadLE(elements, offset, ElementSize)) && all;
+    }
+    return all;
+}
+
 template <typename Context> bool appendRun(Context& cxt, std::string_view name, std::span<const std::uint8_t> elements,
                                            std::uint32_t elementSize, std::uint32_t count) noexcept {
     if (elementSize == 0 || count == 0) return true;
     if (elementSize > sizeof(std::uint64_t)) return false;
     if (count == 1) return appendPair(cxt, {}, name, platform::wire::loadLE(elements, 0, elementSize));
+    // The decoders' element sizes get loops of their own, where each load
+    // has a fixed width.
+    if (elementSize == 8) return appendElements<8>(cxt, name, elements, count);
+    if (elementSize == 4) return appendElements<4>(cxt, name, elements, count);
     bool all = true;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = std::uint64_t{i} * elementSize;

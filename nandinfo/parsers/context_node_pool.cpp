@@ -4,16 +4,9 @@
 
 namespace nandinfo::detail {
 
+constinit thread_local KeptNodes tKeptNodes{nullptr, nullptr, false};
+
 namespace {
-
-// Plain data so that the hot path reads it without a guard.
-struct KeptNodes {
-    ContextNode* keys;
-    ContextNode* values;
-    bool ownerArmed;
-};
-
-constinit thread_local KeptNodes tKept{nullptr, nullptr, false};
 
 void freeChain(ContextNode* node) noexcept {
     while (node != nullptr) {
@@ -30,17 +23,17 @@ struct KeptNodesOwner {
     KeptNodesOwner(const KeptNodesOwner&) = delete;
     KeptNodesOwner& operator=(const KeptNodesOwner&) = delete;
     ~KeptNodesOwner() {
-        freeChain(tKept.keys);
-        freeChain(tKept.values);
-        tKept.keys = nullptr;
-        tKept.values = nullptr;
+        freeChain(tKeptNodes.keys);
+        freeChain(tKeptNodes.values);
+        tKeptNodes.keys = nullptr;
+        tKeptNodes.values = nullptr;
     }
 };
 
 void armOwner() noexcept {
     thread_local KeptNodesOwner owner;
     (void)owner;
-    tKept.ownerArmed = true;
+    tKeptNodes.ownerArmed = true;
 }
 
 ContextNode* take(ContextNode*& kept) noexcept {
@@ -64,9 +57,9 @@ void keep(ContextNode*& kept, ContextNode* head, ContextNode* tail) noexcept {
 
 }  // namespace
 
-NodePair takeNodePair() noexcept {
-    ContextNode* key = take(tKept.keys);
-    ContextNode* value = take(tKept.values);
+NodePair takeFreshNodePair() noexcept {
+    ContextNode* key = take(tKeptNodes.keys);
+    ContextNode* value = take(tKeptNodes.values);
     if (key != nullptr && value != nullptr) return {key, value};
     // Only a fresh allocation can have failed, and a fresh node is not in any
     // list, so the other one is simply released.
@@ -78,9 +71,9 @@ NodePair takeNodePair() noexcept {
 void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valueHead,
                    ContextNode* valueTail) noexcept {
     if (keyHead == nullptr && valueHead == nullptr) return;
-    if (!tKept.ownerArmed) armOwner();
-    keep(tKept.keys, keyHead, keyTail);
-    keep(tKept.values, valueHead, valueTail);
+    if (!tKeptNodes.ownerArmed) armOwner();
+    keep(tKeptNodes.keys, keyHead, keyTail);
+    keep(tKeptNodes.values, valueHead, valueTail);
 }
 
 }  // namespace nandinfo::detail

@@ -23,9 +23,30 @@ struct NodePair {
     ContextNode* value;
 };
 
+// The nodes the calling thread keeps, each list linked through `next`.
+// Plain data so that the hot path reads it without a guard.
+struct KeptNodes {
+    ContextNode* keys;
+    ContextNode* values;
+    bool ownerArmed;
+};
+extern constinit thread_local KeptNodes tKeptNodes;
+
+// takeNodePair when the thread keeps no node of one kind or both.
+NodePair takeFreshNodePair() noexcept;
+
 // Two nodes for the caller to overwrite in full (their bytes are
-// unspecified), or two nulls when memory is out.
-NodePair takeNodePair() noexcept;
+// unspecified), or two nulls when memory is out. Inline, as a decoder takes a
+// pair for every value.
+inline NodePair takeNodePair() noexcept {
+    KeptNodes& kept = tKeptNodes;
+    ContextNode* const key = kept.keys;
+    ContextNode* const value = kept.values;
+    if (key == nullptr || value == nullptr) return takeFreshNodePair();
+    kept.keys = key->next;
+    kept.values = value->next;
+    return {key, value};
+}
 
 // Keeps every node of a context's key list and value list. A tail is the last
 // node of its list when the caller knows it (then no node is visited), or null

@@ -147,7 +147,7 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
         const pv::HashedKey* names = keys.of(key);
         if (!key.isRun()) {
             try {
-                dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
+                dict.setU64(names[0], platform::wire::loadLE64(elements, 0));
             } catch (const std::bad_alloc&) {
                 detail::recordMessage(key.addMessage);
             }
@@ -159,10 +159,10 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
         const std::uint32_t stored = std::min(n, key.count);
         try {
             if (stored == 1) {
-                dict.setKey(names[0], pv::U64(platform::wire::loadLE64(elements, 0)));
+                dict.setU64(names[0], platform::wire::loadLE64(elements, 0));
             } else {
                 for (std::uint32_t i = 0; i < stored; ++i)
-                    dict.setKey(names[1 + i], pv::U64(platform::wire::loadLE64(elements, i * kWordSize)));
+                    dict.setU64(names[1 + i], platform::wire::loadLE64(elements, i * kWordSize));
             }
         } catch (const std::bad_alloc&) {
             detail::recordMessage(key.addMessage);

@@ -11,6 +11,9 @@ namespace nandinfo {
 
 namespace {
 
+// Keys that CreateDictFromCxt makes room for at most before it begins.
+constexpr std::size_t kMostReserved = std::size_t{1} << 13;
+
 std::string_view textOrEmpty(const char* text) noexcept {
     return text != nullptr ? std::string_view(text) : std::string_view();
 }
@@ -46,15 +49,19 @@ pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& fi
 pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& filter, std::size_t expectedPairs) {
     pv::Value dict = pv::Dictionary();
     if (cxt == nullptr) return dict;
-    // A count past what any buffer could hold is no hint to trust.
-    dict.reserve(std::min<std::size_t>(expectedPairs, std::size_t{1} << 24));
+    // The count is of pairs, and a buffer that repeats its keys has far fewer
+    // keys than pairs: room for the keys of every generated table (a few
+    // thousand) is made at once, and a larger dictionary grows as it fills.
+    // Room for all the pairs of a large context would spread the index over
+    // megabytes that every lookup then misses the cache in.
+    dict.reserve(std::min(expectedPairs, kMostReserved));
     const ContextNode* key = cxt->keyHead;
     const ContextNode* value = cxt->valueHead;
     if (!filter) {
         // Built in place: a later pair with a known key replaces its value and
         // keeps its place.
         for (; key != nullptr && value != nullptr; key = key->next, value = value->next)
-            dict.set(std::string_view(key->text, strnlen(key->text, sizeof(key->text))), pv::U64(value->value));
+            dict.setU64(std::string_view(key->text, detail::textLength(*key)), value->value);
         return dict;
     }
     // The filter answers by key alone, so asking it once per distinct key
@@ -62,7 +69,7 @@ pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& fi
     // refused are remembered here.
     pv::Value refused = pv::Dictionary();
     for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
-        const std::string_view name(key->text, strnlen(key->text, sizeof(key->text)));
+        const std::string_view name(key->text, detail::textLength(*key));
         if (!dict.contains(name)) {
             if (refused.contains(name)) continue;
             if (!filter(name)) {

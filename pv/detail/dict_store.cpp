@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "pv/detail/block_cache.hpp"
+#include "pv/detail/object.hpp"
 
 namespace pv {
 
@@ -115,7 +116,12 @@ bool DictStore::prepareInsert() {
     return reindexed;
 }
 
-template <typename K> void DictStore::put(K&& key, std::string_view view, std::uint32_t hash, Value v) {
+inline bool DictStore::full() const noexcept {
+    return count_ == capacity_ || (count_ + 1) * 2 > slotCount_ || count_ >= kMaxEntries;
+}
+
+template <typename K>
+[[gnu::always_inline]] inline void DictStore::put(K&& key, std::string_view view, std::uint32_t hash, Value v) {
     std::size_t slot = 0;
     if (slotCount_ != 0) {
         slot = probe(view, hash);
@@ -127,7 +133,7 @@ template <typename K> void DictStore::put(K&& key, std::string_view view, std::u
     }
     // A new key, or one removed earlier: either way it now goes last. The
     // slot found stays right unless making room rebuilt the index.
-    if (prepareInsert()) slot = probe(view, hash);
+    if (full() && prepareInsert()) slot = probe(view, hash);
     new (&entries_[count_]) Entry{Key(std::forward<K>(key)), std::move(v)};
     ++count_;
     // A hole left by an earlier removal of this key stays until compaction.
@@ -157,6 +163,15 @@ void DictStore::set(const HashedKey& key, Value v) {
         return;
     }
     put(key.key(), key.key().view(), static_cast<std::uint32_t>(key.hash()), std::move(v));
+}
+
+void DictStore::setU64(std::string_view key, std::uint64_t value) {
+    put(key, key, slotHash(key), Access::number(Number::ofUnsigned(NumberType::u64, value)));
+}
+
+void DictStore::setU64(const HashedKey& key, std::uint64_t value) {
+    put(key.key(), key.key().view(), static_cast<std::uint32_t>(key.hash()),
+        Access::number(Number::ofUnsigned(NumberType::u64, value)));
 }
 
 void DictStore::remove(std::string_view key) noexcept {
@@ -258,4 +273,15 @@ void DictStore::steal(DictStore& other) noexcept {
 }
 
 }  // namespace detail
+
+// Here rather than beside the other setters, so that the store's insertion is
+// inlined into them.
+void Value::setU64(std::string_view key, std::uint64_t value) {
+    if (auto* d = Access::dictionary(*this)) d->setU64(key, value);
+}
+
+void Value::setU64(const HashedKey& key, std::uint64_t value) {
+    if (auto* d = Access::dictionary(*this)) d->setU64(key, value);
+}
+
 }  // namespace pv

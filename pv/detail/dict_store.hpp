@@ -44,6 +44,9 @@ public:
     void set(std::string_view key, Value v);
     void set(Key&& key, Value v);
     void set(const HashedKey& key, Value v);
+    // set() of a number held inside its handle, made in place.
+    void setU64(std::string_view key, std::uint64_t value);
+    void setU64(const HashedKey& key, std::uint64_t value);
     void remove(std::string_view key) noexcept;
     // Room for `count` keys in all, so that adding up to that many neither
     // moves the entries nor grows the index.
@@ -61,6 +64,8 @@ private:
     // Makes room for one more entry, in the entries and in the index; true
     // when the index was rebuilt, so that slots found before no longer hold.
     bool prepareInsert();
+    // True when one more entry needs prepareInsert to make room first.
+    bool full() const noexcept;
     template <typename K> void put(K&& key, std::string_view view, std::uint32_t hash, Value v);
     void growEntries(std::size_t capacity);
     void growIndex(std::size_t slotCount);

@@ -123,4 +123,34 @@ TEST(Dictionary, ReserveKeepsEntriesAndOrder) {
     Value().reserve(10);
 }
 
+// setU64 is set() of a U64 in one call: a new key last, a present one replaced
+// in its place, a removed one back at the end; nothing on other kinds.
+TEST(Dictionary, SetU64StoresAsSetOfU64) {
+    Value d = pv::Dictionary();
+    Value same = pv::Dictionary();
+    const pv::HashedKey hashed(pv::Key("hashed_counter_with_a_name_longer_than_16"));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            d.setU64(key, UINT64_MAX - i - round);
+            same.set(key, pv::U64(UINT64_MAX - i - round));
+        }
+        d.setU64(hashed, 7 + round);
+        same.set(hashed.key(), pv::U64(7 + round));
+    }
+    d.remove("k3");
+    same.remove("k3");
+    d.setU64("k3", 3);
+    same.set("k3", pv::U64(3));
+    EXPECT_EQ(d, same);
+    EXPECT_EQ(keysOf(d), keysOf(same));
+    EXPECT_EQ(d.get("k99").numberType(), pv::NumberType::u64);
+    EXPECT_EQ(d.get(hashed.key()), pv::U64(8));
+
+    Value a = pv::Array();
+    a.setU64("k", 1);
+    a.setU64(hashed, 1);
+    EXPECT_EQ(a.count(), 0u);
+}
+
 }  // namespace

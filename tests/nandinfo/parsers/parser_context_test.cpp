@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,6 +221,54 @@ TEST(ParserContext, DictionaryFoldsRepeatedKeys) {
     EXPECT_EQ(even.count(), static_cast<std::size_t>(kKeys / 2));
     EXPECT_EQ(even.get("key_2998"), pv::U64(22998));
     EXPECT_TRUE(even.get("key_2999").isNone());
+}
+
+// Nodes linked in by a holder of the exported layout rather than by the
+// parsers: the key is the text before its first zero however the bytes after
+// it look (bytes that a word-wise scan could take for a zero are put right
+// after it), and all 100 bytes when the text has no zero at all.
+TEST(ParserContext, DictionaryKeyEndsAtTheTextsFirstZero) {
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 31u, 95u, 96u, 97u, 99u, 100u}) {
+        SCOPED_TRACE(length);
+        ScopedGenericContext cxt;
+        auto* key = static_cast<ContextNode*>(std::calloc(1, sizeof(ContextNode)));
+        auto* value = static_cast<ContextNode*>(std::calloc(1, sizeof(ContextNode)));
+        ASSERT_TRUE(key != nullptr && value != nullptr);
+        std::string expected;
+        for (std::size_t i = 0; i < sizeof(key->text); ++i) {
+            if (i < length) {
+                key->text[i] = static_cast<char>('a' + i % 26);
+                expected += key->text[i];
+            } else if (i > length) {
+                key->text[i] = static_cast<char>(i % 2 == 0 ? 0x01 : 0x80 + i);
+            }
+        }
+        value->value = length;
+        cxt.keyHead = cxt.keyTail = key;
+        cxt.valueHead = cxt.valueTail = value;
+        const pv::Value dict = CreateDictFromCxt(&cxt, {}, 1);
+        EXPECT_EQ(dict.keys(), std::vector<std::string>{expected});
+        EXPECT_EQ(dict.get(expected), pv::U64(length));
+        const pv::Value kept = CreateDictFromCxt(&cxt, [](std::string_view) { return true; });
+        EXPECT_EQ(kept.keys(), std::vector<std::string>{expected});
+    }
+}
+
+// The parser's count is of pairs; a context of more distinct keys than the
+// dictionary makes room for at first still gives every key, in order.
+TEST(ParserContext, DictionaryOfManyDistinctKeysGrowsPastItsFirstRoom) {
+    constexpr int kKeys = 20000;
+    ScopedGenericContext cxt;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "counter_", std::to_string(i).c_str(), round * 100000 + i), 1);
+    const pv::Value dict = CreateDictFromCxt(&cxt, {}, 2 * kKeys);
+    ASSERT_EQ(dict.count(), static_cast<std::size_t>(kKeys));
+    const auto& entries = dict.entries();
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_EQ(entries[i].first, "counter_" + std::to_string(i));
+        ASSERT_EQ(entries[i].second, pv::U64(100000 + i));
+    }
 }
 
 }  // namespace
