@@ -155,9 +155,9 @@ bool appendIndexedPair(Context& cxt, std::string_view name, std::uint32_t index,
 // by the decimal index from 0. False when any element could not be appended
 // (pairs appended before stay) or an element is wider than 8 bytes (nothing is
 // appended then). The index counts in 32 bits, so any count ends.
-template <std::uint32_t ElementSize, typename Context>
-bool appendElements(Context& cxt, std::string_view name, std::span<const std::uint8_t> elements,
-                    std::uint32_t count) noexcept {
+template <std::uint32_t ElementSize, typename Context> bool appendElements(Context& cxt, std::string_view name,
+                                                                           std::span<const std::uint8_t> elements,
+                                                                           std::uint32_t count) noexcept {
     bool all = true;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = std::uint64_t{i} * ElementSize;

@@ -261,7 +261,8 @@ TEST(ParserContext, DictionaryOfManyDistinctKeysGrowsPastItsFirstRoom) {
     ScopedGenericContext cxt;
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < kKeys; ++i)
-            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "counter_", std::to_string(i).c_str(), round * 100000 + i), 1);
+            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "counter_", std::to_string(i).c_str(), round * 100000 + i),
+                      1);
     const pv::Value dict = CreateDictFromCxt(&cxt, {}, 2 * kKeys);
     ASSERT_EQ(dict.count(), static_cast<std::size_t>(kKeys));
     const auto& entries = dict.entries();
