@@ -98,36 +98,77 @@ constexpr NamePart kNameParts[] = {
     {"Progs", kTraffic},    {"pass", kPassOrRead},    {"Pass", kPassOrRead},   {"read", kPassOrRead},
     {"Read", kPassOrRead},
 };
-static_assert(std::size(kNameParts) <= 64, "one bit per part");
 
-// The parts by their first two bytes, folded into 256 buckets: most places
-// of a name start no part, and one load says so.
-constexpr std::size_t bucketOf(char first, char second) noexcept {
-    return (static_cast<unsigned char>(first) * 31u + static_cast<unsigned char>(second)) & 255u;
-}
-
-constexpr std::array<std::uint64_t, 256> kPartsByBucket = [] {
-    std::array<std::uint64_t, 256> out{};
-    for (std::size_t i = 0; i < std::size(kNameParts); ++i)
-        out[bucketOf(kNameParts[i].text[0], kNameParts[i].text[1])] |= std::uint64_t{1} << i;
+// All parts found in one pass over a name, one table step per byte: an
+// automaton over the parts (a trie whose missing steps lead where the longest
+// part-prefix that ends there goes on), built at compile time. The bytes that
+// occur in no part are one class, which always leads back to the start.
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> out{};
+    std::uint8_t next = 1;
+    for (const NamePart& part : kNameParts)
+        for (const char c : part.text)
+            if (out[static_cast<unsigned char>(c)] == 0) out[static_cast<unsigned char>(c)] = next++;
     return out;
 }();
-static_assert(
-    [] {
-        for (const NamePart& part : kNameParts)
-            if (part.text.size() < 2) return false;
-        return true;
-    }(),
-    "every part has two bytes to find it by");
 
-// The groups of every part found in the name, in one pass over it.
+constexpr std::size_t kByteClasses = [] {
+    std::size_t most = 0;
+    for (const std::uint8_t c : kByteClass) most = c > most ? c : most;
+    return most + 1;
+}();
+
+constexpr std::size_t kMostStates = [] {
+    std::size_t states = 1;
+    for (const NamePart& part : kNameParts) states += part.text.size();
+    return states;
+}();
+
+struct PartAutomaton {
+    std::array<std::array<std::uint16_t, kByteClasses>, kMostStates> next{};
+    std::array<std::uint8_t, kMostStates> groups{};  // of the parts that end at each state
+};
+
+constexpr PartAutomaton kPartAutomaton = [] {
+    PartAutomaton a{};
+    std::size_t states = 1;
+    for (const NamePart& part : kNameParts) {
+        std::size_t state = 0;
+        for (const char c : part.text) {
+            std::uint16_t& step = a.next[state][kByteClass[static_cast<unsigned char>(c)]];
+            if (step == 0) step = static_cast<std::uint16_t>(states++);
+            state = step;
+        }
+        a.groups[state] |= static_cast<std::uint8_t>(1u << part.group);
+    }
+    // Breadth first, so that the state a missing step falls back to is done.
+    std::array<std::uint16_t, kMostStates> fallback{}, queue{};
+    std::size_t head = 0, tail = 0;
+    for (std::size_t c = 1; c < kByteClasses; ++c)
+        if (const std::uint16_t t = a.next[0][c]; t != 0) queue[tail++] = t;
+    while (head < tail) {
+        const std::uint16_t state = queue[head++];
+        for (std::size_t c = 1; c < kByteClasses; ++c) {
+            std::uint16_t& step = a.next[state][c];
+            if (step == 0) {
+                step = a.next[fallback[state]][c];
+                continue;
+            }
+            fallback[step] = a.next[fallback[state]][c];
+            a.groups[step] |= a.groups[fallback[step]];
+            queue[tail++] = step;
+        }
+    }
+    return a;
+}();
+
+// The groups of every part found in the name.
 unsigned groupsIn(std::string_view name) noexcept {
     unsigned groups = 0;
-    for (std::size_t at = 0; at + 1 < name.size(); ++at) {
-        for (std::uint64_t parts = kPartsByBucket[bucketOf(name[at], name[at + 1])]; parts != 0; parts &= parts - 1) {
-            const NamePart& part = kNameParts[std::countr_zero(parts)];
-            if (name.substr(at).starts_with(part.text)) groups |= 1u << part.group;
-        }
+    std::uint16_t state = 0;
+    for (const char c : name) {
+        state = kPartAutomaton.next[state][kByteClass[static_cast<unsigned char>(c)]];
+        groups |= kPartAutomaton.groups[state];
     }
     return groups;
 }
