@@ -402,8 +402,8 @@ diag::Status appendWith(int folder, const std::string& name, const std::function
 
 std::uint64_t appendFlushCount() noexcept { return appendFlushes.load(std::memory_order_relaxed); }
 
-diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
-    return appendWith(folder, name, [line](int fd, int& err) { return writeAll(fd, line, err); });
+diag::Status appendLinesAt(int folder, const std::string& name, std::string_view lines) {
+    return appendWith(folder, name, [lines](int fd, int& err) { return writeAll(fd, lines, err); });
 }
 
 diag::Status appendFileAt(int folder, const std::string& name, int source, std::uint64_t size) {

@@ -73,9 +73,14 @@ diag::Status replaceFile(const std::string& path, std::string_view bytes, mode_t
 // and the name is missing or a regular file.
 diag::Status checkReplaceable(const std::string& path);
 
-// Appends `line` (which ends in '\n') to `name` in the open folder `folder`,
-// creating the file (mode 0644) when missing. All or nothing, as above.
-diag::Status appendLineAt(int folder, const std::string& name, std::string_view line);
+// Appends `lines` (one or more whole lines, each ending in '\n') to `name` in
+// the open folder `folder`, creating the file (mode 0644) when missing: one
+// write and one flush for all of them, all or nothing as above.
+diag::Status appendLinesAt(int folder, const std::string& name, std::string_view lines);
+// The same for one line.
+inline diag::Status appendLineAt(int folder, const std::string& name, std::string_view line) {
+    return appendLinesAt(folder, name, line);
+}
 // The same for the first `size` bytes of the open file `source`, whole lines
 // gathered beforehand: one lock, one write and one flush for all of them, and
 // on any failure nothing of them is left in the file.

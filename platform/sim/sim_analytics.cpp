@@ -97,7 +97,7 @@ std::size_t SimAnalytics::pending() const {
 std::string SimAnalytics::unwrittenLines() const {
     std::lock_guard lock(mutex_);
     std::string text;
-    if (!batch_.spool) return text;
+    if (!batch_.spool) return batch_.held;
     text.resize(static_cast<std::size_t>(batch_.bytes));
     std::size_t at = 0;
     while (at < text.size()) {
@@ -134,15 +134,21 @@ void SimAnalytics::record(std::string_view event, std::function<pv::Value()>& bu
 
 void SimAnalytics::gather(std::string_view line) {
     if (batch_.lost) return;
-    if (!batch_.spool) {
+    if (!batch_.spool && batch_.bytes == 0) {
         const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
-        diag::Result<UniqueFd> spool =
-            folder ? platform::files::openUnnamedFileAt(folder->get(), "events.jsonl") : folder.status();
-        if (!spool) {
-            loseBatch(spool.status());
+        if (!folder) {
+            loseBatch(folder.status());
             return;
         }
-        batch_.spool = std::move(*spool);
+        // A folder that takes no new file may still hold an events file that
+        // takes lines: then the batch waits on the heap instead.
+        diag::Result<UniqueFd> spool = platform::files::openUnnamedFileAt(folder->get(), "events.jsonl");
+        if (spool) batch_.spool = std::move(*spool);
+    }
+    if (!batch_.spool) {
+        batch_.held += line;
+        batch_.bytes += line.size();
+        return;
     }
     const diag::Status written = platform::files::writeWhole(batch_.spool.get(), line);
     if (!written) {
@@ -165,13 +171,16 @@ void SimAnalytics::writeGathered() {
         std::lock_guard lock(mutex_);
         batch = std::exchange(batch_, Batch{});
     }
-    if (!batch.spool || batch.bytes == 0) return;
+    if (batch.bytes == 0) return;
     // One append for the whole batch: one flush to the disk per run rather
     // than one per event, and all of it or none of it in the file.
     const diag::Result<UniqueFd> folder = platform::files::openFolderBeneath(stateDir_, "analytics", true);
-    const diag::Status appended =
-        folder ? platform::files::appendFileAt(folder->get(), "events.jsonl", batch.spool.get(), batch.bytes)
-               : folder.status();
+    diag::Status appended = folder.status();
+    if (folder && batch.spool) {
+        appended = platform::files::appendFileAt(folder->get(), "events.jsonl", batch.spool.get(), batch.bytes);
+    } else if (folder) {
+        appended = platform::files::appendLinesAt(folder->get(), "events.jsonl", batch.held);
+    }
     if (!appended) failures_.add(eventsPath_.string(), appended.message());
 }
 

@@ -11,7 +11,8 @@
 // state directory, the payload in typed JSON.
 //
 // The lines are gathered in an unnamed file beside the events file (kept off
-// the heap, and gone with the process) and appended together when the device
+// the heap, and gone with the process; on the heap where the folder takes no
+// new file) and appended together when the device
 // is flushed (the tools do so once at the end of each run) or destroyed, or
 // when they reach kBatchBytes: one lock, one copy and one flush to the disk
 // for the lot, and on any failure the file is cut back to where the batch
@@ -90,7 +91,8 @@ private:
     // The lines taken and not yet written, under mutex_.
     struct Batch {
         UniqueFd spool;           // the lines, one after the other
-        std::uint64_t bytes = 0;  // how much of the spool they fill
+        std::string held;         // or here, where no spool could be made
+        std::uint64_t bytes = 0;  // how much they fill
         bool lost = false;        // a line could not be gathered: none will be written
     };
     Batch batch_;

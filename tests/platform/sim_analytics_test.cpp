@@ -2,7 +2,10 @@
 // payload builder, and the events file it keeps in the state directory.
 #include "platform/sim/sim_analytics.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/unprivileged.hpp"
 #include "platform/platform.hpp"
 #include "platform/safe_files.hpp"
 #include "platform/sim/file_io.hpp"
@@ -230,6 +234,47 @@ TEST_F(SimAnalytics, ABatchThatCannotBeWrittenIsNotedOnceAndLeavesTheFileAlone) 
     EXPECT_TRUE(std::filesystem::is_empty(path));
     // A failed batch is not held for later.
     EXPECT_EQ(device.analytics().unwrittenLines(), "");
+}
+
+TEST_F(SimAnalytics, AFolderThatTakesNoNewFileStillTakesTheBatchInItsEventsFile) {
+    // Made by this process; used as an unprivileged user when that is root.
+    const std::filesystem::path base =
+        std::filesystem::path(::testing::TempDir()) / ("analytics-ro-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "state" / "analytics");
+    const std::string before = "{\"event\":\"other\",\"payload\":{}}\n";
+    std::ofstream(base / "state" / "analytics" / "events.jsonl", std::ios::binary) << before;
+    ::chmod(base.c_str(), 0755);
+    ::chmod((base / "state").c_str(), 0755);
+    ::chmod((base / "state" / "analytics" / "events.jsonl").c_str(), 0666);
+    ::chmod((base / "state" / "analytics").c_str(), 0555);
+    std::string text;
+    std::vector<sim::WriteFailure> failures;
+    bool refused = false;
+    {
+        sim::Device dev(sim::DeviceOptions{.stateDir = (base / "state").string()});
+        dev.setMember("analytics", analyticsMember("now"));
+        const host_test::ActAsNobody nobody;
+        const std::string probe = (base / "state" / "analytics" / "probe").string();
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        refused = fd < 0 && errno == EACCES;
+        if (fd >= 0) ::close(fd);
+        if (refused) {
+            ASSERT_TRUE(dev.analytics().sendEventLazily("e.one", [] { return pv::Dictionary(); }));
+            ASSERT_TRUE(dev.analytics().sendEventLazily("e.two", [] { return pv::Dictionary(); }));
+            text = dev.analytics().unwrittenLines();
+            dev.analytics().flush();
+            failures = dev.writeFailures();
+        }
+    }
+    const std::string after = fileText((base / "state" / "analytics" / "events.jsonl").string());
+    ::chmod((base / "state" / "analytics").c_str(), 0755);
+    std::filesystem::remove_all(base);
+    if (!refused) GTEST_SKIP() << "this user may create files in a folder of mode 0555";
+    const std::string lines = "{\"event\":\"e.one\",\"payload\":{}}\n{\"event\":\"e.two\",\"payload\":{}}\n";
+    EXPECT_EQ(text, lines);
+    EXPECT_TRUE(failures.empty()) << failures.front().reason;
+    EXPECT_EQ(after, before + lines);
 }
 
 TEST_F(SimAnalytics, AFullBatchIsWrittenWithoutWaitingForTheFlush) {
