@@ -137,6 +137,8 @@ TEST_F(CaptureCommand, AFailedWriteKeepsNothing) {
         EXPECT_EQ(captureLines, std::vector<std::string>{"nandinfo: warning: capture: " + capture +
                                                          "/manifest.json: cannot write: File too large; nothing "
                                                          "of the capture was kept"});
+        const pv::Value result = pv::fromJson(r.out).valueOr(pv::Value()).get("result");
+        EXPECT_EQ(result.get("files"), pv::Array()) << r.out;
         if (capture == dir.file("new")) {
             EXPECT_FALSE(std::filesystem::exists(capture));
         } else {

@@ -259,11 +259,14 @@ CommandResult runCapture(const CommandArgs& args, Session& session) {
         const std::string text = pv::toJson(manifest, {pv::JsonForm::json, 2}) + "\n";
         if ((written = folder.writeFile("manifest.json", text))) folder.keep();
     }
+    const bool answered = files.count() > 0;
     if (!written) {
         session.warnings.add("capture: " + written.message() + "; nothing of the capture was kept");
         out.success = false;
+        // The result lists what the folder holds, and it holds nothing.
+        manifest.set("files", pv::Array());
     }
-    if (files.count() == 0) {
+    if (!answered && written) {
         session.warnings.add("capture: the controller answered nothing to capture");
         out.success = false;
     }
