@@ -84,12 +84,26 @@ constexpr std::size_t kFirstSlots = 16;
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max() - 1;
 }  // namespace
 
+// Equal texts, compared in whole words: a key found again (a decoder storing
+// a counter it has seen) is a few dozen bytes, for which a call to memcmp
+// costs more than the comparison.
+inline bool sameText(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    const std::size_t size = a.size();
+    if (size < 8) return a == b;
+    const char* p = a.data();
+    const char* q = b.data();
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at + 8 < size; at += 8) differ |= load64(p + at) ^ load64(q + at);
+    return (differ | (load64(p + size - 8) ^ load64(q + size - 8))) == 0;
+}
+
 inline std::size_t DictStore::probe(std::string_view key, std::uint32_t hash) const noexcept {
     const std::size_t mask = slotCount_ - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot s = slots_[i];
         if (s.entry == 0) return i;
-        if (s.hash == hash && entries_[s.entry - 1].first.view() == key) return i;
+        if (s.hash == hash && sameText(entries_[s.entry - 1].first.view(), key)) return i;
     }
 }
 
