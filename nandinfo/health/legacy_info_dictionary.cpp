@@ -117,8 +117,6 @@ struct CounterMeaning {
     std::string_view name;
     std::optional<LegacyCounterRole> role;
     const KeyMapRow* row = nullptr;
-    // The row's exported key, hashed once.
-    const pv::HashedKey* exported = nullptr;
 };
 
 class CounterMeanings {
@@ -126,23 +124,14 @@ public:
     CounterMeanings() {
         const std::span<const KeyMapRow> rows = keyMap();
         meanings_.reserve(rows.size() + 16);
-        exported_.reserve(rows.size());
-        for (const KeyMapRow& row : rows) {
-            CounterMeaning& m = add(row.name);
-            m.row = &row;
-            m.exported = &exported_.emplace_back(pv::Key::referring(row.key));
-        }
+        for (const KeyMapRow& row : rows) add(row.name).row = &row;
         // The roles are asked first, so a name with a role never reaches its row.
         for (const std::string_view name : legacyCounterRoleNames()) {
             CounterMeaning& m = add(name);
             m.role = legacyCounterRole(name);
             m.row = nullptr;
-            m.exported = nullptr;
         }
     }
-
-    // Every row of the key map, at most: the entries a decode can add.
-    std::size_t rowCount() const noexcept { return exported_.size(); }
 
     const CounterMeaning* find(std::string_view name) const noexcept {
         const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
@@ -176,7 +165,6 @@ private:
     }
 
     std::vector<CounterMeaning> meanings_;
-    std::vector<pv::HashedKey> exported_;  // reserved in full, so pointers into it hold
     std::array<Slot, kSlots> slots_{};
 };
 
@@ -189,11 +177,9 @@ const CounterMeanings& counterMeanings() {
 
 pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStructuredLog) {
     pv::Value out = pv::Dictionary();
-    const CounterMeanings& meanings = counterMeanings();
-    // The slot entries, the rows and the folded figures: a few dozen besides the rows.
-    out.reserve(meanings.rowCount() + 64);
     addSlotEntries(cxt, forStructuredLog, out);
 
+    const CounterMeanings& meanings = counterMeanings();
     FoldedCounters folded;
     const ContextNode* key = cxt.keyHead;
     const ContextNode* value = cxt.valueHead;
@@ -206,10 +192,10 @@ pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStruct
             folded.fold(*meaning->role, v);
             continue;
         }
-        if (meaning->exported == nullptr) continue;
+        const KeyMapRow* row = meaning->row;
         if (isRoundedDuration(name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
         // The exported keys are the generated table's static names.
-        out.setKey(*meaning->exported, signed64(v));
+        out.setKey(pv::Key::referring(row->key), signed64(v));
     }
 
     if (folded.userStartSeen && folded.intermediateStartSeen) {
