@@ -154,6 +154,51 @@ TEST(CommandTable, HelpListsEveryCommandAndOptionOnOneLineWithAnExample) {
     EXPECT_NE(help.find("--format"), std::string::npos) << help;
 }
 
+TEST(CommandTable, HelpEndsWithTheListingThenTheToolsFooter) {
+    for (const std::string tail : {"", "Exit codes: none"}) {
+        tools::ToolRunner runner({"tool", "1"}, "test tool");
+        const tools::CommandSet set(runner.app(), kCommands);
+        if (!tail.empty()) runner.app().footer(tail);
+        const char* argv[] = {"tool", "--help"};
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.parse(2, argv, {}, out, err), 0);
+        const std::string want = "example: tool decode ftl ftl.bin\n" + (tail.empty() ? "" : "\n" + tail + "\n");
+        const std::string help = out.str();
+        ASSERT_GE(help.size(), want.size()) << help;
+        EXPECT_EQ(help.substr(help.size() - want.size()), want) << help;
+    }
+}
+
+// A run pays for the options of the command it names alone; the others are
+// never made, and a command's own help still shows all of its options.
+TEST(CommandTable, OnlyTheNamedCommandGetsItsOptions) {
+    const auto optionCount = [](CLI::App& app, const std::string& name) {
+        return app.get_subcommand(name)->get_options().size();
+    };
+    {
+        tools::ToolRunner runner({"tool", "1"}, "test tool");
+        const tools::CommandSet set(runner.app(), kCommands);
+        const char* argv[] = {"tool", "health", "--round"};
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.parse(
+                      3, argv, [&] { return set.checkUsage(); }, out, err),
+                  std::nullopt)
+            << err.str();
+        EXPECT_TRUE(set.selectedArgs()->flag("--round"));
+        EXPECT_EQ(optionCount(runner.app(), "health"), 1 + std::size(kHealthOptions));
+        EXPECT_EQ(optionCount(runner.app(), "decode"), 1u);  // its --help alone
+    }
+    for (const std::vector<const char*>& argv :
+         {std::vector<const char*>{"tool", "decode", "--help"}, std::vector<const char*>{"tool", "--help", "decode"}}) {
+        tools::ToolRunner runner({"tool", "1"}, "test tool");
+        const tools::CommandSet set(runner.app(), kCommands);
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.parse(3, argv.data(), {}, out, err), 0);
+        for (const char* shown : {"KIND ftl|msp REQUIRED", "FILE TEXT REQUIRED", "--options INTEGER", "Example:"})
+            EXPECT_NE(out.str().find(shown), std::string::npos) << shown << "\n" << out.str();
+    }
+}
+
 TEST(CommandTable, IntegersAreWholeAndInRange) {
     EXPECT_EQ(tools::parseInteger("-12"), -12);
     EXPECT_EQ(tools::parseInteger("0x7fffffffffffffff"), INT64_MAX);

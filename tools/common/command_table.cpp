@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <memory>
 
 #include "tools/common/suggestion.hpp"
 #include "tools/common/usage_hints.hpp"
@@ -101,6 +102,24 @@ std::string commandListing(std::string_view tool, std::span<const Command> comma
     return out;
 }
 
+// The tool's help ends with the listing of its commands, then the footer the
+// tool set, a blank line between them.
+class ListingFormatter final : public CLI::Formatter {
+public:
+    ListingFormatter(const CLI::App& tool, std::span<const Command> commands) : tool_(tool), commands_(commands) {}
+
+    std::string make_footer(const CLI::App* app) const override {
+        if (app != &tool_) return CLI::Formatter::make_footer(app);
+        std::string footer = commandListing(tool_.get_name(), commands_);
+        if (const std::string rest = tool_.get_footer(); !rest.empty()) footer += "\n\n" + rest;
+        return footer + "\n";
+    }
+
+private:
+    const CLI::App& tool_;
+    std::span<const Command> commands_;
+};
+
 }  // namespace
 
 std::optional<std::int64_t> parseInteger(std::string_view text) noexcept { return parseNumber<std::int64_t>(text); }
@@ -134,37 +153,53 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
     // Left-over words are judged by checkUsage(), which can name the
     // commands there are instead of the parser's generic complaint.
     app_.allow_extras();
-    for (const Command& command : commands_) {
-        auto args = std::make_unique<CommandArgs>();
+    // The listing of the commands is made only when the help is shown. The
+    // subcommands share the formatter, so it is set before they are added.
+    if (!commands_.empty()) app_.formatter(std::make_shared<ListingFormatter>(app_, commands_));
+    subcommands_.reserve(commands_.size());
+    args_.reserve(commands_.size());
+    for (std::size_t index = 0; index < commands_.size(); ++index) {
+        const Command& command = commands_[index];
         CLI::App* sub = app_.add_subcommand(std::string(command.name), std::string(command.help));
         sub->fallthrough();
         // The tool's help lists the commands itself, with their options.
         sub->group("");
-        if (!command.example.empty()) sub->footer("Example:\n  " + std::string(command.example));
-        for (const OptionDescriptor& descriptor : command.options) {
-            const std::string name(descriptor.name);
-            CLI::Option* option = nullptr;
-            if (descriptor.kind == OptionKind::flag) {
-                option = sub->add_flag(name, args->flags_[name], std::string(descriptor.help));
-            } else {
-                std::string& storage = args->values_[name];
-                storage = std::string(descriptor.defaultValue);
-                option = sub->add_option(name, storage, std::string(descriptor.help));
-                if (!descriptor.defaultValue.empty()) option->default_str(storage);
-                if (descriptor.kind == OptionKind::positional || descriptor.required) option->required();
-                if (!descriptor.choices.empty()) {
-                    option->check(
-                        choiceCheck(std::vector<std::string>(descriptor.choices.begin(), descriptor.choices.end())));
-                    option->type_name(joined(descriptor.choices, "|"));
-                }
-                if (descriptor.integer) option->check(integerCheck())->type_name("INTEGER");
-            }
-            args->bound_[name] = option;
-        }
+        // A run names one command at most: only that one needs its options,
+        // its example and its help, so they are made when the parser
+        // reaches its name, before it reads the words that follow.
+        sub->preparse_callback([this, index](std::size_t) { addOptions(index); });
         subcommands_.push_back(sub);
-        args_.push_back(std::move(args));
+        args_.push_back(nullptr);
     }
-    if (!commands_.empty()) app_.footer(commandListing(app_.get_name(), commands_));
+}
+
+void CommandSet::addOptions(std::size_t index) {
+    if (args_[index] != nullptr) return;
+    const Command& command = commands_[index];
+    CLI::App* sub = subcommands_[index];
+    auto args = std::make_unique<CommandArgs>();
+    if (!command.example.empty()) sub->footer("Example:\n  " + std::string(command.example));
+    for (const OptionDescriptor& descriptor : command.options) {
+        const std::string name(descriptor.name);
+        CLI::Option* option = nullptr;
+        if (descriptor.kind == OptionKind::flag) {
+            option = sub->add_flag(name, args->flags_[name], std::string(descriptor.help));
+        } else {
+            std::string& storage = args->values_[name];
+            storage = std::string(descriptor.defaultValue);
+            option = sub->add_option(name, storage, std::string(descriptor.help));
+            if (!descriptor.defaultValue.empty()) option->default_str(storage);
+            if (descriptor.kind == OptionKind::positional || descriptor.required) option->required();
+            if (!descriptor.choices.empty()) {
+                option->check(
+                    choiceCheck(std::vector<std::string>(descriptor.choices.begin(), descriptor.choices.end())));
+                option->type_name(joined(descriptor.choices, "|"));
+            }
+            if (descriptor.integer) option->check(integerCheck())->type_name("INTEGER");
+        }
+        args->bound_[name] = option;
+    }
+    args_[index] = std::move(args);
 }
 
 const Command* CommandSet::selected() const {

@@ -82,7 +82,10 @@ std::optional<std::uint64_t> parseUnsignedInteger(std::string_view text) noexcep
 
 class CommandSet {
 public:
-    // Adds one subcommand per row to `app`. The table must outlive the set.
+    // Adds one subcommand per row to `app`; a command's options are made when
+    // the parser reaches its name, so a run pays only for the command it
+    // names. The tool's help lists every command, then the footer set on
+    // `app`. The table must outlive the set.
     CommandSet(CLI::App& app, std::span<const Command> commands);
     CommandSet(const CommandSet&) = delete;
     CommandSet& operator=(const CommandSet&) = delete;
@@ -100,10 +103,13 @@ public:
     Outcome run(Session& session) const;
 
 private:
+    // The options of the command at `index`, made once.
+    void addOptions(std::size_t index);
+
     CLI::App& app_;
     std::span<const Command> commands_;
     std::vector<CLI::App*> subcommands_;
-    std::vector<std::unique_ptr<CommandArgs>> args_;
+    std::vector<std::unique_ptr<CommandArgs>> args_;  // null until the command is reached
 };
 
 }  // namespace tools

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     }
     tools::ToolRunner runner({"nandinfo", DIAG_VERSION}, "Reads the flash storage's health counters of the device.");
     const tools::CommandSet commands(runner.app(), tools::nandinfoCommands());
-    runner.app().footer(runner.app().get_footer() + "\n\n" + std::string(tools::kLogLinesHelp) + "\n\n" +
-                        tools::kExitCodesHelp);
+    // The help shows it after the listing of the commands.
+    runner.app().footer(std::string(tools::kLogLinesHelp) + "\n\n" + tools::kExitCodesHelp);
     return runner.main(
         argc, argv,
         [&] {
