@@ -186,7 +186,7 @@ TEST(CommandTable, OnlyTheNamedCommandGetsItsOptions) {
             << err.str();
         EXPECT_TRUE(set.selectedArgs()->flag("--round"));
         EXPECT_EQ(optionCount(runner.app(), "health"), 1 + std::size(kHealthOptions));
-        EXPECT_EQ(optionCount(runner.app(), "decode"), 1u);  // its --help alone
+        EXPECT_EQ(optionCount(runner.app(), "decode"), 0u);  // not even its --help
     }
     for (const std::vector<const char*>& argv :
          {std::vector<const char*>{"tool", "decode", "--help"}, std::vector<const char*>{"tool", "--help", "decode"}}) {

@@ -120,6 +120,34 @@ private:
     std::span<const Command> commands_;
 };
 
+// A command's subcommand. The parser gives every subcommand it makes a help
+// flag of its own at once, which costs about as much as the rest of the
+// subcommand; this one is made without it and takes the tool's settings as
+// the parser's own subcommands do. addOptions() gives it the help flag,
+// first of its options, when the parser reaches the command.
+class CommandApp final : public CLI::App {
+public:
+    CommandApp(CLI::App& tool, std::string name, std::string description)
+        : CLI::App(std::move(description), std::move(name), nullptr) {
+        *option_defaults() = *tool.option_defaults();
+        allow_extras(tool.get_allow_extras());
+        allow_config_extras(tool.get_allow_config_extras());
+        prefix_command(tool.get_prefix_command());
+        immediate_callback(tool.get_immediate_callback());
+        ignore_case(tool.get_ignore_case());
+        ignore_underscore(tool.get_ignore_underscore());
+        fallthrough(tool.get_fallthrough());
+        validate_positionals(tool.get_validate_positionals());
+        configurable(tool.get_configurable());
+        allow_windows_style_options(tool.get_allow_windows_style_options());
+        group(tool.get_group());
+        footer(tool.get_footer());
+        formatter(tool.get_formatter());
+        config_formatter(tool.get_config_formatter());
+        require_subcommand(0, tool.get_require_subcommand_max());
+    }
+};
+
 }  // namespace
 
 std::optional<std::int64_t> parseInteger(std::string_view text) noexcept { return parseNumber<std::int64_t>(text); }
@@ -160,7 +188,8 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
     args_.reserve(commands_.size());
     for (std::size_t index = 0; index < commands_.size(); ++index) {
         const Command& command = commands_[index];
-        CLI::App* sub = app_.add_subcommand(std::string(command.name), std::string(command.help));
+        CLI::App* sub = app_.add_subcommand(
+            std::make_shared<CommandApp>(app_, std::string(command.name), std::string(command.help)));
         sub->fallthrough();
         // The tool's help lists the commands itself, with their options.
         sub->group("");
@@ -178,6 +207,8 @@ void CommandSet::addOptions(std::size_t index) {
     const Command& command = commands_[index];
     CLI::App* sub = subcommands_[index];
     auto args = std::make_unique<CommandArgs>();
+    if (const CLI::Option* help = app_.get_help_ptr(); help != nullptr)
+        sub->set_help_flag(help->get_name(false, true), help->get_description());
     if (!command.example.empty()) sub->footer("Example:\n  " + std::string(command.example));
     for (const OptionDescriptor& descriptor : command.options) {
         const std::string name(descriptor.name);
