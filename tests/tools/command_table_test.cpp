@@ -1,6 +1,7 @@
 // The command table of a command-driven tool, with a small table of its own.
 #include "tools/common/command_table.hpp"
 
+#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

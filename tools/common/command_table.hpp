@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "pv/value.hpp"
 #include "tools/common/outcome.hpp"
 #include "tools/common/tool_runner.hpp"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 namespace tools {
 

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <memory>
 
+#include <CLI/CLI.hpp>
+
 #include "platform/host/host_device.hpp"
 #include "platform/platform.hpp"
 #include "platform/safe_files.hpp"
@@ -98,18 +100,20 @@ void printError(std::string_view line) {
 }  // namespace
 
 ToolRunner::ToolRunner(ToolIdentity tool, const std::string& description)
-    : tool_(tool), app_(description, std::string(tool.name)) {
-    addCommonOptions(app_, options_);
+    : tool_(tool), app_(std::make_unique<CLI::App>(description, std::string(tool.name))) {
+    addCommonOptions(*app_, options_);
     // The text ends with a line end of its own; the parser adds one more.
     std::string version = versionText(tool_);
     version.pop_back();
-    app_.set_version_flag("--version", version, "Print the tool's name, version, commit and compiler and exit");
+    app_->set_version_flag("--version", version, "Print the tool's name, version, commit and compiler and exit");
     // Options of the tool may follow its command: they fall through to here.
-    app_.fallthrough();
+    app_->fallthrough();
     // Words the parser does not know are judged after parsing, where the
     // nearest option or command can be named.
-    app_.allow_extras();
+    app_->allow_extras();
 }
+
+ToolRunner::~ToolRunner() = default;
 
 std::string versionText(const ToolIdentity& tool) {
     return std::string(tool.name) + " " + std::string(tool.version) + "\ncommit " + std::string(kBuildCommit) +
@@ -123,24 +127,24 @@ std::string ToolRunner::usageLine(std::string_view what) const {
 std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Validate& validate, std::ostream& out,
                                      std::ostream& err) {
     try {
-        app_.parse(argc, argv);
+        app_->parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app_.exit(e, out, err);
+        return app_->exit(e, out, err);
     } catch (const CLI::CallForAllHelp& e) {
-        return app_.exit(e, out, err);
+        return app_->exit(e, out, err);
     } catch (const CLI::CallForVersion& e) {
-        return app_.exit(e, out, err);
+        return app_->exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         err << usageLine(std::string(e.what()) + " (see --help)") << '\n';
         return kExitUsage;
     }
-    if (const diag::Status unknown = checkUnknownOption(app_); !unknown.ok()) {
+    if (const diag::Status unknown = checkUnknownOption(*app_); !unknown.ok()) {
         err << usageLine(unknown.message()) << '\n';
         return kExitUsage;
     }
-    if (app_.get_subcommands({}).empty()) {
+    if (app_->get_subcommands({}).empty()) {
         // A tool without commands has no use for a word nothing took.
-        if (const std::vector<std::string> extras = leftOverWords(app_); !extras.empty()) {
+        if (const std::vector<std::string> extras = leftOverWords(*app_); !extras.empty()) {
             err << usageLine("unexpected argument '" + extras.front() + "'") << '\n';
             return kExitUsage;
         }
@@ -154,7 +158,7 @@ std::optional<int> ToolRunner::parse(int argc, const char* const* argv, const Va
     // An empty value given on purpose (--state "", a variable that was not
     // set) would otherwise quietly mean the default.
     for (const char* name : {"--device", "--state", "--tmp", "--now", "--log", "--root"}) {
-        const CLI::Option* option = app_.get_option_no_throw(name);
+        const CLI::Option* option = app_->get_option_no_throw(name);
         if (option != nullptr && option->count() > 0 && option->as<std::string>().empty()) {
             err << usageLine(std::string(name) + ": the value is empty") << '\n';
             return kExitUsage;

@@ -5,10 +5,9 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "platform/sim/device.hpp"
 #include "tools/common/common_options.hpp"
@@ -16,6 +15,13 @@
 #include "tools/common/log_sink.hpp"
 #include "tools/common/outcome.hpp"
 #include "tools/common/warnings.hpp"
+
+// The option parser is seen by the tool's entry points and tools/common
+// alone: every file that includes its header makes the parser's own
+// validators again when the program starts.
+namespace CLI {
+class App;
+}
 
 namespace tools {
 
@@ -37,10 +43,11 @@ public:
     using Run = std::function<Outcome(Session&)>;
 
     ToolRunner(ToolIdentity tool, const std::string& description);
+    ~ToolRunner();
     ToolRunner(const ToolRunner&) = delete;
     ToolRunner& operator=(const ToolRunner&) = delete;
 
-    CLI::App& app() noexcept { return app_; }
+    CLI::App& app() noexcept { return *app_; }
     const CommonOptions& options() const noexcept { return options_; }
     const ToolIdentity& tool() const noexcept { return tool_; }
 
@@ -65,7 +72,7 @@ public:
 
 private:
     ToolIdentity tool_;
-    CLI::App app_;
+    std::unique_ptr<CLI::App> app_;
     CommonOptions options_;
     std::optional<double> now_;
     bool capturesHost_ = false;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "components/component_classes.hpp"
 #include "pv/value.hpp"
 #include "reporter/class_registry.hpp"

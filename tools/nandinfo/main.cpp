@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <CLI/CLI.hpp>
+
 #include "nandinfo/controller/api_error.hpp"
 #include "tools/common/command_table.hpp"
 #include "tools/common/tool_runner.hpp"
