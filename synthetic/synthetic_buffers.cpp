@@ -153,7 +153,10 @@ diag::Status readSetCounters(const pv::Value& v, const std::string& path, const 
     return {};
 }
 
-diag::Result<std::string> generateFTL(const pv::Value& description, const std::string& path) {
+std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes, const std::vector<bool>& omitted,
+                    const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given);
+
+diag::Result<sim::BufferBytes> prepareFTL(const pv::Value& description, const std::string& path) {
     diag::Status check;
     if (!(check = sim::checkObject(description, path, {"generate", "seed", "records", "omit", "set"}))) return check;
     std::uint64_t seed = kDefaultSeed;
@@ -183,6 +186,14 @@ diag::Result<std::string> generateFTL(const pv::Value& description, const std::s
                                           " (a generated buffer stays within 16 MiB)");
     }
 
+    return sim::BufferBytes([seed, records, setBytes, omitted = std::move(omitted), given = std::move(given)] {
+        return makeFTL(seed, records, setBytes, omitted, given);
+    });
+}
+
+std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes, const std::vector<bool>& omitted,
+                    const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given) {
+    const auto keys = nandinfo::statsBufferKeys();
     // The values of one set, worked out once and written `records` times.
     std::vector<std::uint8_t> set;
     set.reserve(static_cast<std::size_t>(setBytes));
@@ -208,7 +219,7 @@ diag::Result<std::string> generateFTL(const pv::Value& description, const std::s
     return out;
 }
 
-diag::Result<std::string> generateMSP(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareMSP(const pv::Value& description, const std::string& path) {
     diag::Status check;
     if (!(check = sim::checkObject(description, path, {"generate", "msp", "seed", "set"})) ||
         !(check = sim::checkRequired(description, path, "msp"))) {
@@ -231,32 +242,34 @@ diag::Result<std::string> generateMSP(const pv::Value& description, const std::s
     }
     // Each MSP of one device reads differently, and the same MSP always the same.
     const std::uint64_t mspSeed = seed ^ (msp << 32 | msp);
-    std::vector<std::uint8_t> buffer;
-    nandinfo::appendEveryMSPKey(buffer, [&](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
-        if (const auto given = set.find(key.name); given != set.end() && index < given->second.size()) {
-            return static_cast<std::uint32_t>(given->second[index]);
-        }
-        return nandinfo::plausibleMSPValue(key, index, mspSeed);
+    return sim::BufferBytes([mspSeed, set = std::move(set)] {
+        std::vector<std::uint8_t> buffer;
+        nandinfo::appendEveryMSPKey(buffer, [&](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
+            if (const auto given = set.find(key.name); given != set.end() && index < given->second.size()) {
+                return static_cast<std::uint32_t>(given->second[index]);
+            }
+            return nandinfo::plausibleMSPValue(key, index, mspSeed);
+        });
+        nandinfo::appendMSPEndMarker(buffer);
+        return asBytes(buffer);
     });
-    nandinfo::appendMSPEndMarker(buffer);
-    return asBytes(buffer);
 }
 
-diag::Result<std::string> generateBandStats(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareBandStats(const pv::Value& description, const std::string& path) {
     diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     if (!(check = sim::checkObject(description, path, {"generate", "seed"})) ||
         !(check = readOptionalCount(description, path, "seed", seed))) {
         return check;
     }
-    return asBytes(nandinfo::plausibleValidityList(seed));
+    return sim::BufferBytes([seed] { return asBytes(nandinfo::plausibleValidityList(seed)); });
 }
 
 // A few buses is all a controller has; the cap keeps a typo from asking for
 // gigabytes.
 constexpr std::uint64_t kMaxTelemetryBuses = 64;
 
-diag::Result<std::string> generateTelemetry(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareTelemetry(const pv::Value& description, const std::string& path) {
     diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t buses = 2;
@@ -271,18 +284,20 @@ diag::Result<std::string> generateTelemetry(const pv::Value& description, const 
         return sim::failAt(sim::pointerTo(path, "buses"), "at most " + std::to_string(kMaxTelemetryBuses) + " buses");
     }
     if (list > 0xFF) return sim::failAt(sim::pointerTo(path, "list"), "a list index fits in 8 bits");
-    return asBytes(
-        nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses), static_cast<std::uint32_t>(list)));
+    return sim::BufferBytes([seed, buses, list] {
+        return asBytes(nandinfo::plausibleTelemetryList(seed, static_cast<std::uint32_t>(buses),
+                                                        static_cast<std::uint32_t>(list)));
+    });
 }
 
-diag::Result<std::string> generateDefects(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareDefects(const pv::Value& description, const std::string& path) {
     diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     if (!(check = sim::checkObject(description, path, {"generate", "seed"})) ||
         !(check = readOptionalCount(description, path, "seed", seed))) {
         return check;
     }
-    return asBytes(nandinfo::plausibleDefectsList(seed));
+    return sim::BufferBytes([seed] { return asBytes(nandinfo::plausibleDefectsList(seed)); });
 }
 
 // A ring of a day of one-a-minute intervals at most; it keeps a typo from
@@ -301,7 +316,7 @@ diag::Status readSnapshotRecords(const pv::Value& description, const std::string
     return {};
 }
 
-diag::Result<std::string> generateSnapshot(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareSnapshot(const pv::Value& description, const std::string& path) {
     diag::Status check;
     std::uint64_t seed = kDefaultSeed;
     std::uint64_t records = 0;
@@ -310,10 +325,12 @@ diag::Result<std::string> generateSnapshot(const pv::Value& description, const s
         !(check = readSnapshotRecords(description, path, records))) {
         return check;
     }
-    return asBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed));
+    return sim::BufferBytes([records, seed] {
+        return asBytes(nandinfo::plausibleSnapshotBuffer(static_cast<std::uint32_t>(records), seed));
+    });
 }
 
-diag::Result<std::string> generateSnapshotHeader(const pv::Value& description, const std::string& path) {
+diag::Result<sim::BufferBytes> prepareSnapshotHeader(const pv::Value& description, const std::string& path) {
     diag::Status check;
     std::uint64_t records = 0;
     std::uint64_t version = nandinfo::kSnapshotTitledVersion;
@@ -325,8 +342,22 @@ diag::Result<std::string> generateSnapshotHeader(const pv::Value& description, c
     if (version > std::numeric_limits<std::uint32_t>::max()) {
         return sim::failAt(sim::pointerTo(path, "version"), "a version fits in 32 bits");
     }
-    return asBytes(
-        nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records), static_cast<std::uint32_t>(version)));
+    return sim::BufferBytes([records, version] {
+        return asBytes(nandinfo::plausibleSnapshotHeader(static_cast<std::uint32_t>(records),
+                                                         static_cast<std::uint32_t>(version)));
+    });
+}
+
+// The whole buffer at once, for a caller that wants the bytes now.
+template <sim::BufferPrepare Prepare>
+diag::Result<std::string> generateNow(const pv::Value& description, const std::string& path) {
+    diag::Result<sim::BufferBytes> make = Prepare(description, path);
+    if (!make) return make.status();
+    return (*make)();
+}
+
+template <sim::BufferPrepare Prepare> sim::BufferGenerator generator(std::string_view name) {
+    return {name, generateNow<Prepare>, Prepare};
 }
 
 }  // namespace
@@ -334,13 +365,13 @@ diag::Result<std::string> generateSnapshotHeader(const pv::Value& description, c
 void installSyntheticBufferGenerators() {
     static std::once_flag once;
     std::call_once(once, [] {
-        sim::registerBufferGenerator({"ftl", generateFTL});
-        sim::registerBufferGenerator({"msp", generateMSP});
-        sim::registerBufferGenerator({"band-stats", generateBandStats});
-        sim::registerBufferGenerator({"telemetry", generateTelemetry});
-        sim::registerBufferGenerator({"defects", generateDefects});
-        sim::registerBufferGenerator({"snapshot", generateSnapshot});
-        sim::registerBufferGenerator({"snapshot-header", generateSnapshotHeader});
+        sim::registerBufferGenerator(generator<prepareFTL>("ftl"));
+        sim::registerBufferGenerator(generator<prepareMSP>("msp"));
+        sim::registerBufferGenerator(generator<prepareBandStats>("band-stats"));
+        sim::registerBufferGenerator(generator<prepareTelemetry>("telemetry"));
+        sim::registerBufferGenerator(generator<prepareDefects>("defects"));
+        sim::registerBufferGenerator(generator<prepareSnapshot>("snapshot"));
+        sim::registerBufferGenerator(generator<prepareSnapshotHeader>("snapshot-header"));
     });
 }
 

@@ -63,6 +63,11 @@ diag::Result<std::string> readFileBuffer(const pv::Value& description, const std
     return bytes;
 }
 
+diag::Result<LazyBytes> given(diag::Result<std::string> bytes) {
+    if (!bytes) return bytes.status();
+    return LazyBytes(std::move(*bytes));
+}
+
 }  // namespace
 
 bool isContainedRelativePath(std::string_view path) noexcept {
@@ -76,8 +81,8 @@ bool isContainedRelativePath(std::string_view path) noexcept {
     return true;
 }
 
-diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
-                                                const FileReader& readFile) {
+diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const std::string& path,
+                                                 const FileReader& readFile) {
     if (!description.isDictionary()) {
         return failAt(path,
                       "expected a buffer ({\"file\": PATH}, {\"hex\": DIGITS} or "
@@ -92,21 +97,31 @@ diag::Result<std::string> readBufferDescription(const pv::Value& description, co
     diag::Status check;
     if (description.contains("file")) {
         if (!(check = checkObject(description, path, {"file"}))) return check;
-        return readFileBuffer(description, path, readFile);
+        return given(readFileBuffer(description, path, readFile));
     }
     if (description.contains("hex")) {
         const std::string at = pointerTo(path, "hex");
         if (!(check = checkObject(description, path, {"hex"})) || !(check = checkString(description.get("hex"), at))) {
             return check;
         }
-        return decodeHex(description.get("hex").str(), at);
+        return given(decodeHex(description.get("hex").str(), at));
     }
     const std::string at = pointerTo(path, "generate");
     const pv::Value name = description.get("generate");
     if (!(check = checkString(name, at))) return check;
     const BufferGenerator* generator = findBufferGenerator(name.str());
     if (generator == nullptr) return failAt(at, "unknown buffer generator \"" + name.str() + "\"");
-    return generator->generate(description, path);
+    if (generator->prepare == nullptr) return given(generator->generate(description, path));
+    diag::Result<BufferBytes> make = generator->prepare(description, path);
+    if (!make) return make.status();
+    return LazyBytes(std::move(*make));
+}
+
+diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
+                                                const FileReader& readFile) {
+    diag::Result<LazyBytes> bytes = prepareBufferDescription(description, path, readFile);
+    if (!bytes) return bytes.status();
+    return bytes->get();
 }
 
 }  // namespace sim

@@ -7,10 +7,38 @@
 
 #include <string>
 
+#include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/driver.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
+
+// A buffer's bytes, either given or made on first use by a checked
+// generator. Not synchronised: whoever shares one serialises the calls.
+class LazyBytes {
+public:
+    LazyBytes(std::string bytes) : bytes_(std::move(bytes)) {}  // NOLINT: a buffer converts
+    explicit LazyBytes(BufferBytes make) : make_(std::move(make)) {}
+
+    const std::string& get() const {
+        if (make_) {
+            bytes_ = make_();
+            make_ = nullptr;
+        }
+        return bytes_;
+    }
+    bool made() const noexcept { return !make_; }
+
+private:
+    mutable std::string bytes_;
+    mutable BufferBytes make_;
+};
+
+// Reads and checks the BUFFER `description` as readBufferDescription does,
+// failing with the same status; a generated buffer's bytes are left to be
+// made when first asked for.
+diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const std::string& path,
+                                                 const FileReader& readFile);
 
 // Reads the BUFFER `description` found at JSON Pointer `path`: its bytes, or
 // a status whose message is one line, "POINTER: what is wrong".

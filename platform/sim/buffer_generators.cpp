@@ -33,12 +33,12 @@ void registerBufferGenerator(BufferGenerator generator) {
     for (auto it = r.rows.rbegin(); it != r.rows.rend(); ++it) {
         if (it->name != generator.name) continue;
         // Registering the same function again changes nothing; keep the rows few.
-        if (it->row.generate == generator.generate) return;
+        if (it->row.generate == generator.generate && it->row.prepare == generator.prepare) return;
         break;
     }
     RegisteredGenerator& added = r.rows.emplace_back();
     added.name = std::string(generator.name);
-    added.row = BufferGenerator{added.name, generator.generate};
+    added.row = BufferGenerator{added.name, generator.generate, generator.prepare};
 }
 
 // A handful of rows, asked once per generated buffer of a profile.

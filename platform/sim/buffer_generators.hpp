@@ -2,6 +2,7 @@
 // {"generate": NAME, ...} buffers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,19 @@ namespace sim {
 // whose message is "POINTER: what is wrong".
 using BufferGenerate = diag::Result<std::string> (*)(const pv::Value& description, const std::string& path);
 
+// Makes the bytes of a buffer whose description has already been checked; it
+// holds everything it needs and cannot fail.
+using BufferBytes = std::function<std::string()>;
+
+// Checks a description exactly as the generate function does, with the same
+// errors, and hands back what makes the bytes later, so that a buffer no run
+// asks for is never built.
+using BufferPrepare = diag::Result<BufferBytes> (*)(const pv::Value& description, const std::string& path);
+
 struct BufferGenerator {
     std::string_view name;
     BufferGenerate generate;
+    BufferPrepare prepare = nullptr;  // none: the bytes are made when the profile loads
 };
 
 // Adds a generator from a layer above the simulated device (which must not

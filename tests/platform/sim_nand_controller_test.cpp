@@ -1,9 +1,11 @@
 // The simulated flash controller: tunnel buffers by command, lists by index,
 // faults by selector, command, phase and index, the caller's capacity, the
 // content-deletion word, and the profile errors of its member.
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/drivers/nand_controller_driver.hpp"
 #include "sim_driver_fixture.hpp"
 #include "support/wire_text.hpp"
@@ -122,6 +124,67 @@ TEST_F(NandControllerDriver, ContentDeletionWordOnItsSelector) {
 TEST_F(NandControllerDriver, WithoutAContentDeletionWordTheQueryIsNotOffered) {
     loadDriver(R"({"kind": "nand-controller"})");
     EXPECT_EQ(callStruct(5, "", 4).status, kErrorUnsupported);
+}
+
+// A generator that says how many buffers it has made; "bad" is refused when checked.
+std::atomic<int> countedMade{0};
+
+diag::Result<sim::BufferBytes> prepareCounted(const pv::Value& description, const std::string& path) {
+    if (description.contains("bad")) return diag::Status::described(diag::Reason::BadInput, path + "/bad", "refused");
+    const std::string bytes = description.contains("bytes") ? description.get("bytes").str() : "made";
+    return sim::BufferBytes([bytes] {
+        ++countedMade;
+        return bytes;
+    });
+}
+
+diag::Result<std::string> generateCounted(const pv::Value& description, const std::string& path) {
+    diag::Result<sim::BufferBytes> make = prepareCounted(description, path);
+    if (!make) return make.status();
+    return (*make)();
+}
+
+TEST_F(NandControllerDriver, GeneratedBuffersAreMadeOnceOnTheFirstRequestForThem) {
+    sim::registerBufferGenerator({"counted-under-test", generateCounted, prepareCounted});
+    countedMade = 0;
+    loadDriver(R"({"kind": "nand-controller", "tunnel": {
+        "13": {"generate": "counted-under-test", "bytes": "ftl"},
+        "221": [{"generate": "counted-under-test", "bytes": "m0"}, {"generate": "counted-under-test", "bytes": "m1"}],
+        "15": {"generate": "counted-under-test"}}})");
+    EXPECT_EQ(countedMade, 0) << "nothing is made before a request asks for it";
+
+    EXPECT_EQ(callStruct(8, tunnelRequest(13, kSize), 4).bytes, word(3));
+    EXPECT_EQ(countedMade, 1);
+    EXPECT_EQ(callStruct(9, tunnelRequest(13, 0), 64).bytes, "ftl");
+    EXPECT_EQ(callStruct(8, tunnelRequest(13, 0, 7), 64).bytes, "ftl");
+    EXPECT_EQ(countedMade, 1) << "a made buffer is kept, on every tunnel selector";
+
+    EXPECT_EQ(callStruct(8, tunnelRequest(221, 0, 1), 64).bytes, "m1");
+    EXPECT_EQ(countedMade, 2) << "only the list element asked for is made";
+    EXPECT_EQ(callStruct(8, tunnelRequest(221, 0, 2), 64).status, kErrorNotFound);
+    EXPECT_EQ(countedMade, 2);
+
+    // A faulted request reads no buffer, so it makes none.
+    device->registry().close(connection);
+    device->registry().release(service);
+    expectNoLeftoverHandles(*device);
+    device.reset();
+    service = connection = 0;
+    countedMade = 0;
+    loadDriver(R"({"kind": "nand-controller", "tunnel": {"13": {"generate": "counted-under-test"}},
+        "faults": [{"command": 13, "status": 1}]})");
+    EXPECT_EQ(callStruct(8, tunnelRequest(13, kSize), 4).status, 1);
+    EXPECT_EQ(countedMade, 0);
+}
+
+TEST(NandControllerDriverProfile, AGeneratedBufferIsStillCheckedWhenTheProfileLoads) {
+    sim::registerBufferGenerator({"counted-under-test", generateCounted, prepareCounted});
+    countedMade = 0;
+    EXPECT_EQ(driver_test::driverProfileError(
+                  "nand", "ZorvaANS3NVMeController",
+                  R"({"kind": "nand-controller", "tunnel": {"13": {"generate": "counted-under-test", "bad": 1}}})"),
+              "p.json: /registry/0/driver/tunnel/13/bad: refused");
+    EXPECT_EQ(countedMade, 0);
 }
 
 TEST(NandControllerDriverCounts, OpensAndClosesReachTheDriverEvenWhenTheCloseFails) {

@@ -47,7 +47,10 @@ void NandControllerDriver::setTunnel(std::uint32_t command, std::string buffer) 
 
 void NandControllerDriver::setTunnelList(std::uint32_t command, std::vector<std::string> buffers) {
     std::lock_guard lock(mutex_);
-    config_.tunnel[command] = TunnelAnswer{std::move(buffers), true};
+    TunnelAnswer answer{{}, true};
+    answer.buffers.reserve(buffers.size());
+    for (std::string& buffer : buffers) answer.buffers.emplace_back(std::move(buffer));
+    config_.tunnel[command] = std::move(answer);
 }
 
 void NandControllerDriver::setContentDeletion(std::optional<std::uint32_t> word) {
@@ -114,7 +117,7 @@ Status NandControllerDriver::answerTunnel(const Request& request, void* output, 
     const TunnelAnswer& answer = found->second;
     const std::size_t element = answer.list ? request.index : 0;
     if (element >= answer.buffers.size()) return platform::kErrorNotFound;
-    const std::string& buffer = answer.buffers[element];
+    const std::string& buffer = answer.buffers[element].get();
     if (request.phase == TunnelPhase::Size) {
         if (capacity < kWordSize) return platform::kErrorBadArgument;
         storeLE32(output, static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), UINT32_MAX)));

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/buffer.hpp"
 #include "platform/sim/driver.hpp"
 
 namespace sim {
@@ -38,8 +39,10 @@ struct NandControllerFault {
     Status status = platform::kErrorGeneral;
 };
 
+// A profile's generated buffers are made on the first request that reads
+// them (under the driver's lock), so a run pays only for what it asks for.
 struct TunnelAnswer {
-    std::vector<std::string> buffers;
+    std::vector<LazyBytes> buffers;
     bool list = false;  // false: buffers holds one buffer, answered for any index
 };
 

@@ -21,12 +21,12 @@ diag::Status readTunnel(const pv::Value& v, const std::string& path, const FileR
         if (answer.isArray()) {
             entry.list = true;
             for (std::size_t i = 0; i < answer.count(); ++i) {
-                diag::Result<std::string> bytes = readBufferDescription(answer.at(i), pointerTo(at, i), readFile);
+                diag::Result<LazyBytes> bytes = prepareBufferDescription(answer.at(i), pointerTo(at, i), readFile);
                 if (!bytes) return bytes.status();
                 entry.buffers.push_back(std::move(*bytes));
             }
         } else {
-            diag::Result<std::string> bytes = readBufferDescription(answer, at, readFile);
+            diag::Result<LazyBytes> bytes = prepareBufferDescription(answer, at, readFile);
             if (!bytes) return bytes.status();
             entry.buffers.push_back(std::move(*bytes));
         }
