@@ -31,6 +31,34 @@ namespace fs = std::filesystem;
 using tooltest::TempDir;
 using tooltest::ToolRun;
 
+// Starts `copies` nandinfo runs at once, their output thrown away, and
+// expects each to end with status 0; a run that hangs is ended by its alarm.
+void runAtOnce(int copies, const std::vector<std::string>& args) {
+    std::vector<std::string> store{DIAG_TOOL_NANDINFO};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<pid_t> children;
+    for (int i = 0; i < copies; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::alarm(30);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
 struct Limits {
     unsigned seconds = 20;    // the child is killed (SIGALRM) after this long
     long long fileSize = -1;  // RLIMIT_FSIZE in bytes; -1: none
@@ -283,28 +311,7 @@ TEST(HostileFiles, AReadOnlyStateDirectoryIsReported) {
 TEST(HostileFiles, OneWeeklyReportWhateverRunsAtOnce) {
     const TempDir dir;
     const std::string state = dir.file("state");
-    std::vector<std::string> store{DIAG_TOOL_NANDINFO, "--state", state, "--format", "json", "dump-log"};
-    std::vector<char*> argv;
-    for (std::string& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<pid_t> children;
-    for (int i = 0; i < 24; ++i) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::alarm(30);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    runAtOnce(24, {"--state", state, "--format", "json", "dump-log"});
     std::size_t reports = 0;
     for (const auto& f : fs::directory_iterator(dir.file("state/crashreporter/submissions"))) {
         reports += f.path().filename().string().find("_StorageStatus_") != std::string::npos ? 1 : 0;
@@ -326,29 +333,7 @@ TEST(HostileFiles, RunsCollectingAtOnceEachAppendTheirEventsTogether) {
     }
     ASSERT_EQ(runOrder.size(), 6u);
 
-    std::vector<std::string> store{DIAG_TOOL_NANDINFO, "--state",   state, "--format", "json",
-                                   "collect",          "--options", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<pid_t> children;
-    for (int i = 0; i < 12; ++i) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::alarm(30);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    runAtOnce(12, {"--state", state, "--format", "json", "collect", "--options", "2"});
     // Every run's six events whole and one after the other, never mixed with
     // another run's.
     const std::vector<std::string> all = tooltest::lines(dir.read("state/analytics/events.jsonl"));
