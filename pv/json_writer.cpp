@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "pv/detail/float_text.hpp"
-#include "pv/detail/json_document.hpp"
+#include "pv/detail/json_limits.hpp"
 #include "pv/detail/object.hpp"
 #include "pv/json.hpp"
 #include "pv/utf8.hpp"

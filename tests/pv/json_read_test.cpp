@@ -73,6 +73,53 @@ TEST(JsonRead, DuplicateMembersLaterWinsInFirstPlace) {
     EXPECT_EQ(v.get("a"), pv::I64(3));
 }
 
+// The value of a first member named "$..." means one thing when the object
+// ends there (a typed value) and another when more members follow.
+TEST(JsonRead, FirstDollarMemberIsTypedOnlyWhenAlone) {
+    const struct {
+        const char* text;
+        Value value;
+    } cases[] = {
+        {R"({"$dict": {"$i32": 5}})", pv::Dictionary({{"$i32", pv::I64(5)}})},
+        {R"({"$dict": {"$i32": 5}, "b": 1})", pv::Dictionary({{"$dict", pv::I32(5)}, {"b", pv::I64(1)}})},
+        {R"({"$u8": 300, "$u8": {"$u8": 7}})", pv::Dictionary({{"$u8", pv::U8(7)}})},
+        {R"({"$i8": [1, {"$i8": -1}, {"a": 2.5}], "x": null})",
+         pv::Dictionary(
+             {{"$i8", pv::Array({pv::I64(1), pv::I8(-1), pv::Dictionary({{"a", pv::F64(2.5)}})})}, {"x", pv::Null()}})},
+        {R"([{"$f32": 1.5}, {"a": {"$u16": 9}}])", pv::Array({pv::F32(1.5), pv::Dictionary({{"a", pv::U16(9)}})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(read(c.text) == c.value);
+    }
+}
+
+// Of several faults the one named does not depend on where the reader is:
+// any syntax error wins, else the first member in document order that makes
+// no value, however deep.
+TEST(JsonRead, FirstFaultInDocumentOrderIsNamed) {
+    const struct {
+        const char* text;
+        diag::Reason reason;
+        const char* error;
+    } cases[] = {
+        {R"({"a": {"$u8": 300}, "b": [1e400]})", diag::Reason::BadInput, "/a: value 300 out of range for u8"},
+        {R"([[{"$dict": {"k": {"$i8": 200}}}], {"$bogus": 1}])", diag::Reason::BadInput,
+         "/0/0/$dict/k: value 200 out of range for i8"},
+        {R"({"$u8": {"$i8": 200}, "z": {"$bogus": 1}})", diag::Reason::BadInput, "/$u8: value 200 out of range for i8"},
+        {R"({"$u8": 300, "z": {"$u8": 300}})", diag::Reason::BadInput, "/z: value 300 out of range for u8"},
+        {R"({"a": {"$u8": 300}, "b": })", diag::Reason::Malformed, "line 1, column 26: unexpected character '}'"},
+        {R"({"$u8": 300 x})", diag::Reason::Malformed,
+         "line 1, column 13: unexpected character 'x', expected ',' or '}'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const diag::Result<pv::Value> r = pv::fromJson(c.text);
+        EXPECT_EQ(r.reason(), c.reason);
+        EXPECT_EQ(r.status().message(), c.error);
+    }
+}
+
 struct ErrorCase {
     const char* text;
     const char* path;
