@@ -30,15 +30,18 @@
 namespace pv {
 
 void appendJsonPointerToken(std::string& path, std::string_view name) {
+    path.reserve(path.size() + 1 + name.size());
     path += '/';
-    for (const char c : name) {
-        if (c == '~')
-            path += "~0";
-        else if (c == '/')
-            path += "~1";
-        else
-            path += c;
+    // Runs without '~' and '/' go over whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c != '~' && c != '/') continue;
+        path.append(name.data() + run, i - run);
+        path += c == '~' ? "~0" : "~1";
+        run = i + 1;
     }
+    path.append(name.data() + run, name.size() - run);
 }
 
 namespace {
@@ -342,16 +345,6 @@ private:
         }
     }
 
-    // A member name up to its ':' and the space after it.
-    bool memberName(std::string& name) {
-        if (pos_ >= text_.size() || text_[pos_] != '"') return failHere(", expected a member name");
-        if (!string(name)) return false;
-        skipSpace();
-        if (!take(':')) return failHere(", expected ':'");
-        skipSpace();
-        return true;
-    }
-
     bool digits() noexcept {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
@@ -472,6 +465,37 @@ private:
         }
     }
 
+    // The string's contents (the opening quote stands next): a view of the
+    // text itself when it holds nothing to decode, else of `scratch`.
+    bool stringText(std::string& scratch, std::string_view& out) {
+        const std::size_t start = pos_ + 1;
+        std::size_t end = start;
+        while (end < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[end]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++end;
+        }
+        if (end < text_.size() && text_[end] == '"') {
+            out = text_.substr(start, end - start);
+            pos_ = end + 1;
+            return true;
+        }
+        scratch.clear();
+        if (!string(scratch)) return false;
+        out = scratch;
+        return true;
+    }
+
+    // A member name up to its ':' and the space after it.
+    bool memberName(std::string& scratch, std::string_view& name) {
+        if (pos_ >= text_.size() || text_[pos_] != '"') return failHere(", expected a member name");
+        if (!stringText(scratch, name)) return false;
+        skipSpace();
+        if (!take(':')) return failHere(", expected ':'");
+        skipSpace();
+        return true;
+    }
+
     // ---- raw trees ----
 
     bool raw(RawNode& node, int depth) {
@@ -480,8 +504,9 @@ private:
             case '{':
                 node.type = Type::Object;
                 return items(depth + 1, '}', ", expected ',' or '}'", [&] {
-                    node.names.emplace_back();
-                    if (!memberName(node.names.back())) return false;
+                    std::string_view name;
+                    if (!memberName(node.names.emplace_back(), name)) return false;
+                    if (name.data() != node.names.back().data()) node.names.back().assign(name);
                     node.items.emplace_back();
                     return raw(node.items.back(), depth + 1);
                 });
@@ -515,9 +540,10 @@ private:
             case '{': return object(out, depth + 1);
             case '[': return array(out, depth + 1);
             case '"': {
-                std::string s;
-                if (!string(s)) return false;
-                out = String(std::move(s));
+                std::string scratch;
+                std::string_view s;
+                if (!stringText(scratch, s)) return false;
+                out = s.data() == scratch.data() ? String(std::move(scratch)) : String(s);
                 return true;
             }
             case 't':
@@ -548,7 +574,7 @@ private:
     bool array(Value& out, int depth) {
         std::vector<Value> elements;
         const bool read = items(depth, ']', ", expected ',' or ']'", [&] {
-            path_.push_back({nullptr, elements.size()});
+            path_.push_back({{}, elements.size(), false});
             Value v;
             const bool ok = value(v, depth);
             path_.pop_back();
@@ -566,14 +592,14 @@ private:
         std::string tag;  // the first member's name, when it starts with '$'
         RawNode first;    // and its value as written
         bool pending = false;
-        std::string name;
+        std::string scratch;
+        std::string_view name;
         const bool read = items(depth, '}', ", expected ',' or '}'", [&] {
-            name.clear();
-            if (!memberName(name)) return false;
+            if (!memberName(scratch, name)) return false;
             if (pending) {
                 // A second member: the first was an ordinary one.
                 pending = false;
-                path_.push_back({&tag, 0});
+                path_.push_back({tag, 0, true});
                 Converter c;
                 Value v;
                 if (!c.convert(first, v)) noteProblem(c);
@@ -581,11 +607,11 @@ private:
                 d.set(tag, std::move(v));
             }
             if (members++ == 0 && name.starts_with('$')) {
-                tag.swap(name);
+                tag.assign(name);
                 pending = true;
                 return raw(first, depth);
             }
-            path_.push_back({&name, 0});
+            path_.push_back({name, 0, true});
             Value v;
             const bool ok = value(v, depth);
             path_.pop_back();
@@ -607,8 +633,9 @@ private:
     // One step of the JSON Pointer to the value being read: a member name, or
     // an array index when there is no name.
     struct Step {
-        const std::string* name;
+        std::string_view name;
         std::size_t index;
+        bool named;
     };
 
     // Keeps the first member in document order that made no value, with the
@@ -617,8 +644,8 @@ private:
         if (problem_.has) return;
         problem_.has = true;
         for (const Step& step : path_) {
-            if (step.name != nullptr) {
-                appendJsonPointerToken(problem_.path, *step.name);
+            if (step.named) {
+                appendJsonPointerToken(problem_.path, step.name);
             } else {
                 problem_.path += '/';
                 problem_.path += std::to_string(step.index);

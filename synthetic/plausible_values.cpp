@@ -288,10 +288,13 @@ std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_
     return within(r, 0, 10000);
 }
 
+// The first bin of a run is the fullest; later ones fall off from it.
+std::uint64_t ftlRunBase(const NameTraits& traits, std::uint64_t r) noexcept {
+    return traits.trouble ? rare(r) : within(r, 1000, 100000);
+}
+
 std::uint64_t ftlRun(const StatsBufferKey& key, std::uint32_t index, std::uint64_t r) {
-    // The first bin is the fullest; later ones fall off.
-    const std::uint64_t base = traitsOfKey(key).trouble ? rare(r) : within(r, 1000, 100000);
-    return base / (std::uint64_t{index} + 1);
+    return ftlRunBase(traitsOfKey(key), r) / (std::uint64_t{index} + 1);
 }
 
 std::uint32_t mspValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t r, std::uint64_t perKey) {
@@ -322,6 +325,19 @@ std::uint64_t plausibleFTLValue(const StatsBufferKey& key, std::uint32_t index, 
     // Runs draw once per key so that their bins fall off from one base.
     if (key.isRun()) return ftlRun(key, index, draw(seed, key.id, 0));
     return ftlSingle(key, deviceFor(seed), draw(seed, key.id, index));
+}
+
+void plausibleFTLValues(const StatsBufferKey& key, std::uint64_t seed, std::vector<std::uint64_t>& out) {
+    out.clear();
+    out.reserve(key.count);
+    if (key.isRun()) {
+        // The key's traits and its one draw serve every bin.
+        const std::uint64_t base = ftlRunBase(traitsOfKey(key), draw(seed, key.id, 0));
+        for (std::uint32_t i = 0; i < key.count; ++i) out.push_back(base / (std::uint64_t{i} + 1));
+        return;
+    }
+    const Device& d = deviceFor(seed);
+    for (std::uint32_t i = 0; i < key.count; ++i) out.push_back(ftlSingle(key, d, draw(seed, key.id, i)));
 }
 
 std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t seed) {

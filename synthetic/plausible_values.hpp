@@ -15,6 +15,9 @@
 namespace nandinfo {
 
 std::uint64_t plausibleFTLValue(const StatsBufferKey& key, std::uint32_t index, std::uint64_t seed);
+// All of a key's values at once (its configured count), into `out`: what
+// plausibleFTLValue gives for each index, drawn with less work per element.
+void plausibleFTLValues(const StatsBufferKey& key, std::uint64_t seed, std::vector<std::uint64_t>& out);
 
 // Use a different seed per MSP for figures that differ between MSPs.
 std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_t seed);

@@ -205,7 +205,7 @@ std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t set
         if (const auto value = given.find(key.name); value != given.end()) {
             elements = value->second;
         } else {
-            for (std::uint32_t e = 0; e < key.count; ++e) elements.push_back(nandinfo::plausibleFTLValue(key, e, seed));
+            nandinfo::plausibleFTLValues(key, seed, elements);
         }
         nandinfo::appendCounterRecord(set, key.id, elements);
     }

@@ -1,6 +1,7 @@
 #include "platform/sim/profile_check.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "pv/json.hpp"
@@ -8,13 +9,22 @@
 namespace sim {
 
 std::string pointerTo(std::string_view base, std::string_view member) {
-    std::string out(base);
+    std::string out;
+    out.reserve(base.size() + 1 + member.size());
+    out.append(base);
     pv::appendJsonPointerToken(out, member);
     return out;
 }
 
 std::string pointerTo(std::string_view base, std::size_t index) {
-    return std::string(base) + "/" + std::to_string(index);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string out;
+    out.reserve(base.size() + 1 + static_cast<std::size_t>(end - digits));
+    out.append(base);
+    out += '/';
+    out.append(digits, end);
+    return out;
 }
 
 diag::Status failAt(std::string_view path, std::string what) {

@@ -120,6 +120,22 @@ TEST(JsonRead, FirstFaultInDocumentOrderIsNamed) {
     }
 }
 
+TEST(JsonRead, PointerTokensEscapeTildeAndSlash) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view name;
+        std::string_view path;
+    } cases[] = {
+        {"", "/base/"},      {"plain", "/base/plain"},    {"a~b/c", "/base/a~0b~1c"}, {"~~//", "/base/~0~0~1~1"},
+        {"x/", "/base/x~1"}, {"n\0~"sv, "/base/n\0~0"sv},
+    };
+    for (const auto& c : cases) {
+        std::string path = "/base";
+        pv::appendJsonPointerToken(path, c.name);
+        EXPECT_EQ(path, c.path);
+    }
+}
+
 struct ErrorCase {
     const char* text;
     const char* path;

@@ -61,6 +61,18 @@ Decoded decodeMSP(const void* data, std::size_t size) {
     return d;
 }
 
+TEST(SyntheticBuffers, FTLValuesOfAKeyAtOnceAreItsValuesOneByOne) {
+    std::vector<std::uint64_t> values{42};  // whatever was there is replaced
+    for (const std::uint64_t seed : {1ull, 7ull, 0xFFFFFFFFFFFFFFFFull}) {
+        for (const nandinfo::StatsBufferKey& key : nandinfo::statsBufferKeys()) {
+            nandinfo::plausibleFTLValues(key, seed, values);
+            ASSERT_EQ(values.size(), key.count) << key.name;
+            for (std::uint32_t i = 0; i < key.count; ++i)
+                ASSERT_EQ(values[i], nandinfo::plausibleFTLValue(key, i, seed)) << key.name << " " << i << " " << seed;
+        }
+    }
+}
+
 TEST(SyntheticBuffers, FTLHoldsEveryKeyWithTheSeedsPlausibleValues) {
     const std::string bytes = generate(R"({"generate": "ftl", "seed": 7})");
     const Decoded d = decodeFTL(bytes);
