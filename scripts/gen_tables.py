@@ -702,6 +702,24 @@ std::span<const NandCounterEmission> nandCounterEmissions(NandFamily family) noe
                    '"nandinfo/parsers/nand_counter_record.hpp"'], body)
 
 
+# ------------------------------------------------ key names for synthetic
+
+def key_names(folder):
+    """The FTL and MSP key names in table order, for the synthetic values,
+    which work out what each name says at compile time."""
+    # A run's name is its prefix without the '_', as ftl_keys.cpp holds it.
+    ftl = [str(r["name"])[:-1] if int(r["count"]) > 1 else str(r["name"]) for r in load(folder, "ftl_keys.json")]
+    msp = [str(r["name"]) for r in load(folder, "msp_keys.json")]
+
+    def names(array, values):
+        rows = "\n".join(f"    {literal(v)}," for v in values)
+        return f"inline constexpr std::array<std::string_view, {len(values)}> {array}{{{{\n{rows}\n}}}};\n"
+
+    return (BANNER + "// The names of statsBufferKeys() and mspStatsKeys(), position for position.\n"
+            "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace synthetic::key_names {\n\n"
+            + names("kFTL", ftl) + "\n" + names("kMSP", msp) + "\n}  // namespace synthetic::key_names\n")
+
+
 # ---------------------------------------------------------------- main
 
 OUTPUTS = (
@@ -713,6 +731,7 @@ OUTPUTS = (
     ("nandinfo/analytics/view_document.cpp", view_document),
     ("nandinfo/analytics/kavix_events.cpp", kavix_events),
     ("nandinfo/parsers/vendor_nand_maps.cpp", vendor_nand_maps),
+    ("synthetic/key_names.hpp", key_names),
 )
 
 

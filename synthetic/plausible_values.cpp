@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
+#include "synthetic/key_names.hpp"
 #include "synthetic/msp_buffer_encoder.hpp"
 #include "synthetic/seeded_draw.hpp"
 
@@ -163,7 +164,7 @@ constexpr PartAutomaton kPartAutomaton = [] {
 }();
 
 // The groups of every part found in the name.
-unsigned groupsIn(std::string_view name) noexcept {
+constexpr unsigned groupsIn(std::string_view name) noexcept {
     unsigned groups = 0;
     std::uint16_t state = 0;
     for (const char c : name) {
@@ -173,7 +174,7 @@ unsigned groupsIn(std::string_view name) noexcept {
     return groups;
 }
 
-NameTraits traitsOf(std::string_view name) noexcept {
+constexpr NameTraits traitsOf(std::string_view name) noexcept {
     const unsigned groups = groupsIn(name);
     const auto in = [groups](Group g) { return (groups & (1u << g)) != 0; };
     NameTraits t{};
@@ -196,23 +197,31 @@ NameTraits traitsOf(std::string_view name) noexcept {
     return t;
 }
 
-// The traits of a key of `table`, from a table of them built on first use; a
-// key from anywhere else is looked at afresh.
-template <typename Key> NameTraits traitsOfKey(const Key& key, std::span<const Key> table) noexcept {
-    static const std::vector<NameTraits> traits = [table] {
-        std::vector<NameTraits> out;
-        out.reserve(table.size());
-        for (const Key& k : table) out.push_back(traitsOf(k.name));
-        return out;
-    }();
+// The traits of every key of a table, worked out by the compiler from the
+// table's names (generated beside the table from the same source).
+template <std::size_t N>
+constexpr std::array<NameTraits, N> traitsOfEach(const std::array<std::string_view, N>& names) {
+    std::array<NameTraits, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = traitsOf(names[i]);
+    return out;
+}
+
+constexpr auto kFTLTraits = traitsOfEach(synthetic::key_names::kFTL);
+constexpr auto kMSPTraits = traitsOfEach(synthetic::key_names::kMSP);
+
+// The traits of a key of `table`, from `traits`; a key from anywhere else
+// (or a table that is not the one the names were generated from) is looked
+// at afresh.
+template <typename Key, std::size_t N>
+NameTraits traitsOfKey(const Key& key, std::span<const Key> table, const std::array<NameTraits, N>& traits) noexcept {
     const std::less<const Key*> before;
-    if (!before(&key, table.data()) && before(&key, table.data() + table.size()))
+    if (table.size() == N && !before(&key, table.data()) && before(&key, table.data() + table.size()))
         return traits[static_cast<std::size_t>(&key - table.data())];
     return traitsOf(key.name);
 }
 
-NameTraits traitsOfKey(const StatsBufferKey& key) noexcept { return traitsOfKey(key, statsBufferKeys()); }
-NameTraits traitsOfKey(const MSPStatsKey& key) noexcept { return traitsOfKey(key, mspStatsKeys()); }
+NameTraits traitsOfKey(const StatsBufferKey& key) noexcept { return traitsOfKey(key, statsBufferKeys(), kFTLTraits); }
+NameTraits traitsOfKey(const MSPStatsKey& key) noexcept { return traitsOfKey(key, mspStatsKeys(), kMSPTraits); }
 
 // Mostly 0, now and then 1 or 2.
 std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r >> 8, 1, 2); }

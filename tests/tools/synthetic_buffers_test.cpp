@@ -8,6 +8,7 @@
 
 #include "nandinfo/controller/asp_connection.hpp"
 #include "nandinfo/controller/tunnel.hpp"
+#include "synthetic/key_names.hpp"
 #include "synthetic/plausible_values.hpp"
 #include "nandinfo/parsers/ftl_keys.hpp"
 #include "nandinfo/parsers/ftl_parser.hpp"
@@ -59,6 +60,17 @@ Decoded decodeMSP(const void* data, std::size_t size) {
     d.count = nandinfo::ASPMSPParseBufferToCxt(cxt.get(), data, static_cast<std::int32_t>(size));
     d.dict = nandinfo::CreateDictFromCxt(cxt.get());
     return d;
+}
+
+// The synthetic values read what a name says from names generated beside the
+// key tables: they must be the tables' names, position for position.
+TEST(SyntheticBuffers, GeneratedKeyNamesAreTheTablesNames) {
+    const auto ftl = nandinfo::statsBufferKeys();
+    ASSERT_EQ(ftl.size(), synthetic::key_names::kFTL.size());
+    for (std::size_t i = 0; i < ftl.size(); ++i) EXPECT_EQ(ftl[i].name, synthetic::key_names::kFTL[i]) << i;
+    const auto msp = nandinfo::mspStatsKeys();
+    ASSERT_EQ(msp.size(), synthetic::key_names::kMSP.size());
+    for (std::size_t i = 0; i < msp.size(); ++i) EXPECT_EQ(msp[i].name, synthetic::key_names::kMSP[i]) << i;
 }
 
 TEST(SyntheticBuffers, FTLValuesOfAKeyAtOnceAreItsValuesOneByOne) {
