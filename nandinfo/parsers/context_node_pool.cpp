@@ -1,6 +1,12 @@
 #include "nandinfo/parsers/context_node_pool.hpp"
 
+#include <cstdint>
 #include <cstdlib>
+
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/mman.h>
+#endif
 
 namespace nandinfo::detail {
 
@@ -36,9 +42,82 @@ void armOwner() noexcept {
     tKeptNodes.ownerArmed = true;
 }
 
+// Fresh nodes come from the top of the heap one after the other, so the
+// nodes of a large context fill a stretch of memory of their own. Once a few
+// megabytes of them are there, the stretch is asked to be backed by huge
+// pages: walking a context of tens of megabytes then needs a few dozen
+// translations instead of thousands, and reading ahead is not stopped at
+// every 4 KiB page. Only a stretch that the fresh nodes fill densely is
+// advised, so no memory of others is made resident. The advice changes no
+// byte; where the system refuses it, nothing else changes.
+constexpr std::uint64_t kAdviseBytes = std::uint64_t{4} << 20;
+// The huge page size assumed where one advised stretch meets the next: a
+// huge page that spans both is in neither, so the next begins at it.
+constexpr std::uintptr_t kAssumedHugePage = std::uintptr_t{2} << 20;
+
+struct FreshSpan {
+    std::uintptr_t low;
+    std::uintptr_t high;
+    std::uint64_t bytes;
+    bool refused;
+};
+constinit thread_local FreshSpan tFresh{0, 0, 0, false};
+
+#if defined(__linux__)
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
+#endif
+
+void adviseFresh() noexcept {
+    FreshSpan& fresh = tFresh;
+    const std::uint64_t span = fresh.high - fresh.low;
+    // Densely filled: the span holds little but the fresh nodes (and the
+    // part of a huge page carried over from the stretch before).
+    if (span <= fresh.bytes + fresh.bytes / 4 + kAssumedHugePage) {
+#if defined(__linux__)
+        // Whole huge pages only (the system rounds a larger size inward).
+        const std::uintptr_t begin = (fresh.low + kAssumedHugePage - 1) & ~(kAssumedHugePage - 1);
+        const std::uintptr_t end = fresh.high & ~(kAssumedHugePage - 1);
+        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_COLLAPSE) != 0 &&
+            (errno == EINVAL || errno == ENOSYS))
+            fresh.refused = true;
+#endif
+        fresh.low = fresh.high & ~(kAssumedHugePage - 1);
+    } else {
+        fresh.low = fresh.high;
+    }
+    fresh.bytes = 0;
+}
+
+// `begin`: the address of a node just allocated.
+void noteFresh(std::uintptr_t begin) noexcept {
+    FreshSpan& fresh = tFresh;
+    if (fresh.refused) return;
+    const std::uintptr_t end = begin + sizeof(ContextNode);
+    if (fresh.bytes == 0 && fresh.low == fresh.high) {
+        fresh.low = begin;
+        fresh.high = end;
+    } else if (begin < fresh.low || begin > fresh.high + kAssumedHugePage) {
+        // Not where the last fresh node ended: the heap gave memory from
+        // elsewhere, so the stretch starts again here.
+        fresh.low = begin;
+        fresh.high = end;
+        fresh.bytes = 0;
+    } else if (end > fresh.high) {
+        fresh.high = end;
+    }
+    fresh.bytes += sizeof(ContextNode);
+    if (fresh.bytes >= kAdviseBytes) adviseFresh();
+}
+
 ContextNode* take(ContextNode*& kept) noexcept {
     ContextNode* node = kept;
-    if (node == nullptr) return static_cast<ContextNode*>(std::malloc(sizeof(ContextNode)));
+    if (node == nullptr) {
+        node = static_cast<ContextNode*>(std::malloc(sizeof(ContextNode)));
+        if (node != nullptr) noteFresh(reinterpret_cast<std::uintptr_t>(node));
+        return node;
+    }
     kept = node->next;
     return node;
 }

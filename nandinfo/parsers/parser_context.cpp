@@ -1,6 +1,7 @@
 #include "nandinfo/parsers/parser_context.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -13,6 +14,28 @@ namespace {
 
 // Keys that CreateDictFromCxt makes room for at most before it begins.
 constexpr std::size_t kMostReserved = std::size_t{1} << 13;
+
+// Pairs from which a context is taken to be larger than the core's caches.
+constexpr std::size_t kLargeContextPairs = std::size_t{1} << 14;
+// How many pairs ahead the large context's nodes are fetched.
+constexpr std::uintptr_t kPairsAhead = 8;
+
+// Asks for the nodes of the pair `kPairsAhead` pairs on. A list is read by
+// following its links, each a load that waits for the one before, so the
+// processor cannot run ahead by itself; but nodes handed out one after the
+// other lie at a steady distance from each other, so the distance between
+// this key node and the next one says where the later pairs most likely are
+// (the key node, then its value node). A guess that is wrong fetches memory
+// for nothing and changes no result.
+inline void fetchAhead(const ContextNode* key) noexcept {
+    const ContextNode* next = key->next;
+    if (next == nullptr) return;
+    // Addresses as integers: a guess need not point into any object.
+    const auto here = reinterpret_cast<std::uintptr_t>(key);
+    const std::uintptr_t ahead = here + (reinterpret_cast<std::uintptr_t>(next) - here) * kPairsAhead;
+    for (std::uintptr_t line = 0; line < 2 * sizeof(ContextNode); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + line));
+}
 
 std::string_view textOrEmpty(const char* text) noexcept {
     return text != nullptr ? std::string_view(text) : std::string_view();
@@ -60,6 +83,13 @@ pv::Value CreateDictFromCxt(const GenericParserContext* cxt, const KeyFilter& fi
     if (!filter) {
         // Built in place: a later pair with a known key replaces its value and
         // keeps its place.
+        if (expectedPairs >= kLargeContextPairs) {
+            for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
+                fetchAhead(key);
+                dict.setU64(std::string_view(key->text, detail::textLength(*key)), value->value);
+            }
+            return dict;
+        }
         for (; key != nullptr && value != nullptr; key = key->next, value = value->next)
             dict.setU64(std::string_view(key->text, detail::textLength(*key)), value->value);
         return dict;

@@ -272,5 +272,68 @@ TEST(ParserContext, DictionaryOfManyDistinctKeysGrowsPastItsFirstRoom) {
     }
 }
 
+// A context far larger than the core's caches: its fresh nodes are asked to
+// lie on huge pages and its dictionary is read with the nodes fetched ahead.
+// Neither may change a pair, in the first context or in the next one built
+// from the same nodes.
+TEST(ParserContext, LargeContextsKeepEveryPair) {
+    constexpr std::uint64_t kPairs = 60000;
+    constexpr std::uint64_t kKeys = 3000;
+    ScopedGenericContext cxt;
+    for (std::uint64_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Pairs expected;
+        for (std::uint64_t i = 0; i < kPairs; ++i) {
+            const std::string name = std::to_string(i % kKeys);
+            const std::uint64_t value = round * UINT64_MAX / 2 + i;
+            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "key_", name.c_str(), value), 1);
+            expected.emplace_back("key_" + name, value);
+        }
+        ASSERT_EQ(pairsOf(cxt), expected);
+        const pv::Value dict = CreateDictFromCxt(&cxt, {}, kPairs);
+        ASSERT_EQ(dict.count(), kKeys);
+        const auto& entries = dict.entries();
+        for (std::uint64_t k = 0; k < kKeys; ++k) {
+            ASSERT_EQ(entries[k].first, expected[kPairs - kKeys + k].first);
+            ASSERT_EQ(entries[k].second, pv::U64(expected[kPairs - kKeys + k].second));
+        }
+        ReleaseGenericParserCxt(&cxt);
+    }
+}
+
+// Reading ahead guesses where the next nodes lie from the distance between
+// two of them; nodes linked in any other order (here shuffled) give the same
+// dictionary as the plain walk.
+TEST(ParserContext, LargeDictionaryDoesNotDependOnWhereNodesLie) {
+    constexpr int kPairs = 40000;
+    ScopedGenericContext cxt;
+    for (int i = 0; i < kPairs; ++i)
+        ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "c", std::to_string(i % 5000).c_str(), i), 1);
+    std::vector<std::pair<ContextNode*, ContextNode*>> nodes;
+    for (ContextNode *k = cxt.keyHead, *v = cxt.valueHead; k != nullptr; k = k->next, v = v->next)
+        nodes.emplace_back(k, v);
+    std::uint64_t seed = 7;
+    for (std::size_t i = nodes.size() - 1; i > 0; --i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::swap(nodes[i], nodes[(seed >> 33) % (i + 1)]);
+    }
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+        nodes[i].first->next = nodes[i + 1].first;
+        nodes[i].second->next = nodes[i + 1].second;
+    }
+    nodes.back().first->next = nullptr;
+    nodes.back().second->next = nullptr;
+    cxt.keyHead = nodes.front().first;
+    cxt.valueHead = nodes.front().second;
+    cxt.keyTail = nodes.back().first;
+    cxt.valueTail = nodes.back().second;
+
+    const pv::Value plain = CreateDictFromCxt(&cxt);
+    const pv::Value ahead = CreateDictFromCxt(&cxt, {}, kPairs);
+    ASSERT_EQ(plain.count(), 5000u);
+    EXPECT_EQ(ahead.keys(), plain.keys());
+    EXPECT_EQ(ahead, plain);
+}
+
 }  // namespace
 }  // namespace nandinfo
