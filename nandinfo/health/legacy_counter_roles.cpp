@@ -16,7 +16,7 @@ struct RoleRow {
 
 // Only the first boot-block refresh counters and the first three MSP
 // boot-block failure counters take part: those of the main boot blocks.
-constexpr std::array<RoleRow, 13> kRoles{{
+constexpr std::array<RoleRow, kLegacyCounterRoleCount> kRoles{{
     {"userPartitionStart", LegacyCounterRole::userPartitionStart},
     {"intermediatePartitionStart", LegacyCounterRole::intermediatePartitionStart},
     {"numBootBlockRefreshSuccess0", LegacyCounterRole::maintenanceRequest},
@@ -31,6 +31,7 @@ constexpr std::array<RoleRow, 13> kRoles{{
     {"mspBootBlockEraseFail1", LegacyCounterRole::failedErase},
     {"mspBootBlockEraseFail2", LegacyCounterRole::failedErase},
 }};
+static_assert(!kRoles.back().name.empty(), "kLegacyCounterRoleCount counts more roles than the table has");
 
 // The same open-addressing index as the generated tables use, laid out by the
 // compiler.

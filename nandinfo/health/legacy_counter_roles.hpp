@@ -3,6 +3,7 @@
 // boot-block maintenance counters.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ enum class LegacyCounterRole {
     failedProg,
     failedErase,
 };
+
+// How many names have a role.
+inline constexpr std::size_t kLegacyCounterRoleCount = 13;
 
 // The role of a legacy counter name (runs with their index and no "_"), or
 // none for every counter that goes through the keyMap instead.

@@ -2,12 +2,11 @@
 // every keyMap counter of its pairs, then the figures folded from the
 // partition and maintenance counters.
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "nandinfo/health/key_map.hpp"
 #include "nandinfo/health/legacy_counter_roles.hpp"
@@ -108,28 +107,47 @@ void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, pv::Va
 // bounded by the field rather than trusted.
 std::string_view nodeText(const ContextNode& node) { return {node.text, detail::textLength(node)}; }
 
+// Equal texts, compared in whole words: a counter name is a few dozen bytes,
+// for which a call to memcmp costs more than the comparison. Every load lies
+// inside both texts.
+bool sameName(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    const std::size_t size = a.size();
+    if (size < 8) return a == b;
+    const auto load = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at + 8 < size; at += 8) differ |= load(a.data() + at) ^ load(b.data() + at);
+    return (differ | (load(a.data() + size - 8) ^ load(b.data() + size - 8))) == 0;
+}
+
 // What a counter name stands for: a role that folds it, or else the keyMap
 // row it is exported under. Both tables answer through an FNV-1a index that
 // reads one byte at a time; a decode asks for every pair, so the two answers
 // are kept together here, behind one index of the dictionary's own hash,
-// built on first use.
+// built on first use in static storage (none of it on the heap).
+constexpr std::uint16_t kNoRow = 0xFFFF;
+static_assert(kKeyMapRowCount < kNoRow);
+
 struct CounterMeaning {
     std::string_view name;
-    std::optional<LegacyCounterRole> role;
-    const KeyMapRow* row = nullptr;
+    std::uint16_t row = kNoRow;  // index into keyMap(), or kNoRow for a name with a role
+    LegacyCounterRole role{};    // when row is kNoRow
 };
 
 class CounterMeanings {
 public:
     CounterMeanings() {
         const std::span<const KeyMapRow> rows = keyMap();
-        meanings_.reserve(rows.size() + 16);
-        for (const KeyMapRow& row : rows) add(row.name).row = &row;
+        for (std::size_t i = 0; i < rows.size(); ++i) add(rows[i].name).row = static_cast<std::uint16_t>(i);
         // The roles are asked first, so a name with a role never reaches its row.
         for (const std::string_view name : legacyCounterRoleNames()) {
             CounterMeaning& m = add(name);
-            m.role = legacyCounterRole(name);
-            m.row = nullptr;
+            m.role = *legacyCounterRole(name);
+            m.row = kNoRow;
         }
     }
 
@@ -138,7 +156,7 @@ public:
         for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
             const Slot s = slots_[i];
             if (s.entry == 0) return nullptr;
-            if (s.hash == hash && meanings_[s.entry - 1].name == name) return &meanings_[s.entry - 1];
+            if (s.hash == hash && sameName(meanings_[s.entry - 1].name, name)) return &meanings_[s.entry - 1];
         }
     }
 
@@ -150,6 +168,8 @@ private:
     // At most half full for the 709 rows and the roles.
     static constexpr std::size_t kSlots = 2048;
     static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::size_t kCapacity = kKeyMapRowCount + kLegacyCounterRoleCount;
+    static_assert(kCapacity * 2 <= kSlots);
 
     CounterMeaning& add(std::string_view name) {
         const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
@@ -159,12 +179,15 @@ private:
             if (s.entry == 0) break;
             if (s.hash == hash && meanings_[s.entry - 1].name == name) return meanings_[s.entry - 1];
         }
-        meanings_.push_back({name, std::nullopt, nullptr});
-        slots_[i] = {hash, static_cast<std::uint32_t>(meanings_.size())};
-        return meanings_.back();
+        // Both tables are fixed at build time and their sizes are the constants above.
+        if (count_ == kCapacity) std::abort();
+        meanings_[count_] = {name, kNoRow, {}};
+        slots_[i] = {hash, static_cast<std::uint32_t>(++count_)};
+        return meanings_[count_ - 1];
     }
 
-    std::vector<CounterMeaning> meanings_;
+    std::array<CounterMeaning, kCapacity> meanings_{};
+    std::size_t count_ = 0;
     std::array<Slot, kSlots> slots_{};
 };
 
@@ -173,30 +196,68 @@ const CounterMeanings& counterMeanings() {
     return meanings;
 }
 
+// The keyMap counters of one decode: each row's last value, and the rows in
+// the order of their first pair. A later pair of a row replaces its value and
+// keeps its place, as storing it in the dictionary again would, so that each
+// exported key reaches the dictionary once however often the buffer repeats
+// it (the rows' keys are unique). Lives on the stack.
+class ExportedCounters {
+public:
+    void store(std::uint16_t row, std::uint64_t v) noexcept {
+        if (!seen_[row]) {
+            seen_[row] = true;
+            order_[count_++] = row;
+        }
+        values_[row] = v;
+    }
+    std::size_t count() const noexcept { return count_; }
+
+    void addTo(pv::Value& out) const {
+        const std::span<const KeyMapRow> rows = keyMap();
+        for (std::size_t i = 0; i < count_; ++i) {
+            const KeyMapRow& row = rows[order_[i]];
+            std::uint64_t v = values_[order_[i]];
+            if (isRoundedDuration(row.name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
+            // The exported keys are the generated table's static names.
+            out.setKey(pv::Key::referring(row.key), signed64(v));
+        }
+    }
+
+private:
+    std::array<std::uint64_t, kKeyMapRowCount> values_;  // set for the rows seen, the only ones read
+    std::array<std::uint16_t, kKeyMapRowCount> order_;   // the first count_ are set
+    std::array<bool, kKeyMapRowCount> seen_{};
+    std::size_t count_ = 0;
+};
+
+// Entries besides the rows: the slot entries and the folded figures.
+constexpr std::size_t kSlotEntryCount = 19 + kNANDInfoReadsBeforeErasureKeys.size();
+constexpr std::size_t kFoldedEntryCount = 5;
+
 }  // namespace
 
 pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStructuredLog) {
-    pv::Value out = pv::Dictionary();
-    addSlotEntries(cxt, forStructuredLog, out);
-
     const CounterMeanings& meanings = counterMeanings();
     FoldedCounters folded;
+    ExportedCounters exported;
     const ContextNode* key = cxt.keyHead;
     const ContextNode* value = cxt.valueHead;
     for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
-        const std::string_view name = nodeText(*key);
-        std::uint64_t v = value->value;
-        const CounterMeaning* meaning = meanings.find(name);
+        const CounterMeaning* meaning = meanings.find(nodeText(*key));
         if (meaning == nullptr) continue;
-        if (meaning->role) {
-            folded.fold(*meaning->role, v);
-            continue;
+        if (meaning->row == kNoRow) {
+            folded.fold(meaning->role, value->value);
+        } else {
+            exported.store(meaning->row, value->value);
         }
-        const KeyMapRow* row = meaning->row;
-        if (isRoundedDuration(name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
-        // The exported keys are the generated table's static names.
-        out.setKey(pv::Key::referring(row->key), signed64(v));
     }
+
+    // The walk has no effects of its own, so the entries go in now, in the
+    // order the pairs gave them, into a dictionary made to size once.
+    pv::Value out = pv::Dictionary();
+    out.reserve(kSlotEntryCount + exported.count() + kFoldedEntryCount);
+    addSlotEntries(cxt, forStructuredLog, out);
+    exported.addTo(out);
 
     if (folded.userStartSeen && folded.intermediateStartSeen) {
         out.set(kNANDInfoIntermediatePartitionSizeKey, signed64(folded.userStart - folded.intermediateStart));
