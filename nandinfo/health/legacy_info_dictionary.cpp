@@ -2,11 +2,13 @@
 // every keyMap counter of its pairs, then the figures folded from the
 // partition and maintenance counters.
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "nandinfo/health/key_map.hpp"
 #include "nandinfo/health/legacy_counter_roles.hpp"
@@ -128,7 +130,8 @@ bool sameName(std::string_view a, std::string_view b) noexcept {
 // row it is exported under. Both tables answer through an FNV-1a index that
 // reads one byte at a time; a decode asks for every pair, so the two answers
 // are kept together here, behind one index of the dictionary's own hash,
-// built on first use in static storage (none of it on the heap).
+// with each row's exported key hashed once. Built on first use, in static
+// storage: none of it is on the heap.
 constexpr std::uint16_t kNoRow = 0xFFFF;
 static_assert(kKeyMapRowCount < kNoRow);
 
@@ -138,9 +141,14 @@ struct CounterMeaning {
     LegacyCounterRole role{};    // when row is kNoRow
 };
 
+template <std::size_t... I>
+std::array<pv::HashedKey, sizeof...(I)> hashedKeys(std::span<const KeyMapRow> rows, std::index_sequence<I...>) {
+    return {pv::HashedKey(pv::Key::referring(rows[I].key))...};
+}
+
 class CounterMeanings {
 public:
-    CounterMeanings() {
+    CounterMeanings() : exported_(hashedKeys(keyMap(), std::make_index_sequence<kKeyMapRowCount>{})) {
         const std::span<const KeyMapRow> rows = keyMap();
         for (std::size_t i = 0; i < rows.size(); ++i) add(rows[i].name).row = static_cast<std::uint16_t>(i);
         // The roles are asked first, so a name with a role never reaches its row.
@@ -159,6 +167,9 @@ public:
             if (s.hash == hash && sameName(meanings_[s.entry - 1].name, name)) return &meanings_[s.entry - 1];
         }
     }
+
+    // The exported key of a keyMap row, hashed once.
+    const pv::HashedKey& exportedKey(std::uint16_t row) const noexcept { return exported_[row]; }
 
 private:
     struct Slot {
@@ -189,6 +200,7 @@ private:
     std::array<CounterMeaning, kCapacity> meanings_{};
     std::size_t count_ = 0;
     std::array<Slot, kSlots> slots_{};
+    std::array<pv::HashedKey, kKeyMapRowCount> exported_;
 };
 
 const CounterMeanings& counterMeanings() {
@@ -212,14 +224,13 @@ public:
     }
     std::size_t count() const noexcept { return count_; }
 
-    void addTo(pv::Value& out) const {
+    void addTo(const CounterMeanings& meanings, pv::Value& out) const {
         const std::span<const KeyMapRow> rows = keyMap();
         for (std::size_t i = 0; i < count_; ++i) {
-            const KeyMapRow& row = rows[order_[i]];
-            std::uint64_t v = values_[order_[i]];
-            if (isRoundedDuration(row.name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
-            // The exported keys are the generated table's static names.
-            out.setKey(pv::Key::referring(row.key), signed64(v));
+            const std::uint16_t row = order_[i];
+            std::uint64_t v = values_[row];
+            if (isRoundedDuration(rows[row].name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
+            out.setKey(meanings.exportedKey(row), signed64(v));
         }
     }
 
@@ -234,6 +245,27 @@ private:
 constexpr std::size_t kSlotEntryCount = 19 + kNANDInfoReadsBeforeErasureKeys.size();
 constexpr std::size_t kFoldedEntryCount = 5;
 
+// Asks for the nodes kAhead places further down both lists before the walk
+// reaches them. A context's nodes usually lie in memory at a steady stride
+// (the node pool hands them out in the order they came back), so the stride
+// from a node to its next tells where the later ones are; reading them one
+// pointer at a time waits for memory at every node once a context outgrows the
+// caches (a third of the walk's time at 100 times the default record count).
+// A guess that is wrong only fetches memory for nothing: a prefetch never
+// faults, and the addresses are worked out as integers.
+constexpr std::uintptr_t kAhead = 8;
+inline void fetchAhead(const ContextNode* key, const ContextNode* value) noexcept {
+    const auto at = [](const ContextNode* node) { return reinterpret_cast<std::uintptr_t>(node); };
+    const std::uintptr_t keyStride = at(key->next) - at(key);
+    const std::uintptr_t valueStride = at(value->next) - at(value);
+    const std::uintptr_t keyAhead = at(key) + keyStride * kAhead;
+    const std::uintptr_t valueAhead = at(value) + valueStride * kAhead;
+    __builtin_prefetch(reinterpret_cast<const void*>(keyAhead));
+    __builtin_prefetch(reinterpret_cast<const void*>(keyAhead + offsetof(ContextNode, next)));
+    __builtin_prefetch(reinterpret_cast<const void*>(valueAhead + offsetof(ContextNode, value)));
+    __builtin_prefetch(reinterpret_cast<const void*>(valueAhead + offsetof(ContextNode, next)));
+}
+
 }  // namespace
 
 pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStructuredLog) {
@@ -243,6 +275,7 @@ pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStruct
     const ContextNode* key = cxt.keyHead;
     const ContextNode* value = cxt.valueHead;
     for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
+        fetchAhead(key, value);
         const CounterMeaning* meaning = meanings.find(nodeText(*key));
         if (meaning == nullptr) continue;
         if (meaning->row == kNoRow) {
@@ -257,7 +290,7 @@ pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStruct
     pv::Value out = pv::Dictionary();
     out.reserve(kSlotEntryCount + exported.count() + kFoldedEntryCount);
     addSlotEntries(cxt, forStructuredLog, out);
-    exported.addTo(out);
+    exported.addTo(meanings, out);
 
     if (folded.userStartSeen && folded.intermediateStartSeen) {
         out.set(kNANDInfoIntermediatePartitionSizeKey, signed64(folded.userStart - folded.intermediateStart));

@@ -212,6 +212,63 @@ TEST_F(LegacyInfo, PairsAreTranslatedAndFolded) {
     }
 }
 
+// A repeated counter keeps the place of its first pair and takes the value of
+// its last, whatever lies between, however the nodes lie in memory: here once
+// as the node pool lays them out and once as nodes of an array linked in a
+// scrambled order, with a text that fills its whole field.
+TEST_F(LegacyInfo, RepeatedCountersKeepTheirFirstPlaceAndLastValue) {
+    const Pairs pairs = {
+        {"numGrownBad", 1},
+        {"uncleanBoots", 2},
+        {"maxMemChokeDuration", 123456},
+        {"hostWriteXacts", 3},
+        {"numGrownBad", 5},
+        {"userPartitionStart", 10},
+        {"uncleanBoots", 7},
+        {"maxMemChokeDuration", 45678},
+        {"intermediatePartitionStart", 4},
+        {"mspBootBlockReadFail0", 1},
+        {"numGrownBad", 9},
+    };
+    const std::string p = "com.zorva.NANDInfo.";
+    const std::vector<std::string> keys =
+        concat({kSlotKeys,
+                {p + "numGrownBad", p + "UncleanBoots", p + "maxMemChokeDuration", p + "IntermediatePartitionSize"},
+                kMaintenanceKeys});
+    const std::vector<pv::Value> tail = {pv::I64(9), pv::I64(7), pv::I64(45700), pv::I64(6),
+                                         pv::I64(0), pv::I64(1), pv::I64(0),     pv::I64(0)};
+    const auto check = [&](const pv::Value& d, const char* how) {
+        ASSERT_EQ(d.keys(), keys) << how;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            EXPECT_EQ(d.entries()[kSlotKeys.size() + i].second, tail[i]) << how << " " << keys[kSlotKeys.size() + i];
+    };
+
+    Context pooled(pairs);
+    check(createNANDInfoDictionary(pooled.cxt, false), "pooled nodes");
+
+    // Node i of each list sits at a slot of its own array, in an order that
+    // no stride predicts; one extra pair has a text without a terminator.
+    const std::vector<std::size_t> at = {7, 2, 10, 0, 5, 11, 3, 9, 1, 8, 4, 6};
+    std::vector<ContextNode> keyNodes(at.size()), valueNodes(at.size());
+    LegacyStatsContext cxt{};
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        ContextNode& k = keyNodes[at[i]];
+        ContextNode& v = valueNodes[at[i]];
+        if (i < pairs.size()) {
+            std::memcpy(k.text, pairs[i].first.c_str(), pairs[i].first.size() + 1);
+            v.value = pairs[i].second;
+        } else {
+            std::memset(k.text, 'x', sizeof k.text);
+            v.value = 1;
+        }
+        k.next = i + 1 < at.size() ? &keyNodes[at[i + 1]] : nullptr;
+        v.next = i + 1 < at.size() ? &valueNodes[at[i + 1]] : nullptr;
+    }
+    cxt.keyHead = &keyNodes[at.front()];
+    cxt.valueHead = &valueNodes[at.front()];
+    check(createNANDInfoDictionary(cxt, false), "scrambled nodes");
+}
+
 TEST_F(LegacyInfo, CountersOutsideTheKeyMapAreLeftOut) {
     Context c({{"hostWriteXacts", 5}, {"numBootBlockRefreshSuccess1", 7}, {"", 1}});
     const pv::Value d = createNANDInfoDictionary(c.cxt, false);
