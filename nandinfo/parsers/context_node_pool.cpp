@@ -153,6 +153,9 @@ void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valu
     if (!tKeptNodes.ownerArmed) armOwner();
     keep(tKeptNodes.keys, keyHead, keyTail);
     keep(tKeptNodes.values, valueHead, valueTail);
+    // The end of a large context's stretch, too short for a step of its
+    // own, is advised when the context comes back, if a huge page may fit.
+    if (tFresh.bytes >= kAssumedHugePage / 2) adviseFresh();
 }
 
 }  // namespace nandinfo::detail
