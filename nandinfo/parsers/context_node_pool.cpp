@@ -43,25 +43,36 @@ void armOwner() noexcept {
 }
 
 // Fresh nodes come from the top of the heap one after the other, so the
-// nodes of a large context fill a stretch of memory of their own. Once a few
-// megabytes of them are there, the stretch is asked to be backed by huge
-// pages: walking a context of tens of megabytes then needs a few dozen
-// translations instead of thousands, and reading ahead is not stopped at
-// every 4 KiB page. Only a stretch that the fresh nodes fill densely is
-// advised, so no memory of others is made resident. The advice changes no
-// byte; where the system refuses it, nothing else changes.
+// nodes of a large context fill a stretch of memory of their own. Backed by
+// huge pages, such a stretch of tens of megabytes is walked through a few
+// dozen address translations instead of thousands, and reading ahead is not
+// stopped at every 4 KiB page. Asking for that copies the stretch once (tens
+// of milliseconds for 50 MB), so it is asked only when a large decode is
+// about to use the kept nodes again: a process that decodes one large buffer
+// pays nothing. Only a stretch that the fresh nodes fill densely is advised,
+// so no memory of others is made resident. The advice changes no byte; where
+// the system refuses it, nothing else changes.
 constexpr std::uint64_t kAdviseBytes = std::uint64_t{4} << 20;
-// The huge page size assumed where one advised stretch meets the next: a
-// huge page that spans both is in neither, so the next begins at it.
+// The huge page size assumed: a stretch is advised in whole pages of it (the
+// system rounds a larger size inward), and fresh nodes closer than this to
+// the last one still extend its stretch.
 constexpr std::uintptr_t kAssumedHugePage = std::uintptr_t{2} << 20;
+constexpr std::size_t kKeptStretches = 8;
 
-struct FreshSpan {
+struct Stretch {
     std::uintptr_t low;
     std::uintptr_t high;
-    std::uint64_t bytes;
+    std::uint64_t bytes;  // of the fresh nodes in it
+};
+
+struct FreshStretches {
+    Stretch current;
+    Stretch closed[kKeptStretches];
+    std::size_t closedCount;
+    std::uint64_t bytes;  // of the fresh nodes in all of them
     bool refused;
 };
-constinit thread_local FreshSpan tFresh{0, 0, 0, false};
+constinit thread_local FreshStretches tFresh{};
 
 #if defined(__linux__)
 #ifndef MADV_COLLAPSE
@@ -69,46 +80,42 @@ constinit thread_local FreshSpan tFresh{0, 0, 0, false};
 #endif
 #endif
 
-void adviseFresh() noexcept {
-    FreshSpan& fresh = tFresh;
-    const std::uint64_t span = fresh.high - fresh.low;
-    // Densely filled: the span holds little but the fresh nodes (and the
-    // part of a huge page carried over from the stretch before).
-    if (span <= fresh.bytes + fresh.bytes / 4 + kAssumedHugePage) {
+void advise(const Stretch& stretch, bool& refused) noexcept {
+    if (stretch.high - stretch.low > stretch.bytes + stretch.bytes / 4) return;  // not dense
 #if defined(__linux__)
-        // Whole huge pages only (the system rounds a larger size inward).
-        const std::uintptr_t begin = (fresh.low + kAssumedHugePage - 1) & ~(kAssumedHugePage - 1);
-        const std::uintptr_t end = fresh.high & ~(kAssumedHugePage - 1);
-        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_COLLAPSE) != 0 &&
-            (errno == EINVAL || errno == ENOSYS))
-            fresh.refused = true;
+    const std::uintptr_t begin = (stretch.low + kAssumedHugePage - 1) & ~(kAssumedHugePage - 1);
+    const std::uintptr_t end = stretch.high & ~(kAssumedHugePage - 1);
+    if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_COLLAPSE) != 0 &&
+        (errno == EINVAL || errno == ENOSYS))
+        refused = true;
+#else
+    (void)refused;
 #endif
-        fresh.low = fresh.high & ~(kAssumedHugePage - 1);
-    } else {
-        fresh.low = fresh.high;
-    }
-    fresh.bytes = 0;
 }
 
 // `begin`: the address of a node just allocated.
 void noteFresh(std::uintptr_t begin) noexcept {
-    FreshSpan& fresh = tFresh;
+    FreshStretches& fresh = tFresh;
     if (fresh.refused) return;
-    const std::uintptr_t end = begin + sizeof(ContextNode);
-    if (fresh.bytes == 0 && fresh.low == fresh.high) {
-        fresh.low = begin;
-        fresh.high = end;
-    } else if (begin < fresh.low || begin > fresh.high + kAssumedHugePage) {
+    Stretch& current = fresh.current;
+    if (current.bytes != 0 && (begin < current.low || begin > current.high + kAssumedHugePage)) {
         // Not where the last fresh node ended: the heap gave memory from
-        // elsewhere, so the stretch starts again here.
-        fresh.low = begin;
-        fresh.high = end;
-        fresh.bytes = 0;
-    } else if (end > fresh.high) {
-        fresh.high = end;
+        // elsewhere, so a new stretch starts here.
+        if (current.bytes >= kAssumedHugePage && fresh.closedCount < kKeptStretches)
+            fresh.closed[fresh.closedCount++] = current;
+        else
+            fresh.bytes -= current.bytes;
+        current = {};
     }
+    const std::uintptr_t end = begin + sizeof(ContextNode);
+    if (current.bytes == 0) {
+        current.low = begin;
+        current.high = end;
+    } else if (end > current.high) {
+        current.high = end;
+    }
+    current.bytes += sizeof(ContextNode);
     fresh.bytes += sizeof(ContextNode);
-    if (fresh.bytes >= kAdviseBytes) adviseFresh();
 }
 
 ContextNode* take(ContextNode*& kept) noexcept {
@@ -153,9 +160,16 @@ void giveBackLists(ContextNode* keyHead, ContextNode* keyTail, ContextNode* valu
     if (!tKeptNodes.ownerArmed) armOwner();
     keep(tKeptNodes.keys, keyHead, keyTail);
     keep(tKeptNodes.values, valueHead, valueTail);
-    // The end of a large context's stretch, too short for a step of its
-    // own, is advised when the context comes back, if a huge page may fit.
-    if (tFresh.bytes >= kAssumedHugePage / 2) adviseFresh();
+}
+
+void adviseKeptNodes(std::uint64_t pairs) noexcept {
+    FreshStretches& fresh = tFresh;
+    if (fresh.bytes < kAdviseBytes || pairs < kAdviseBytes / (2 * sizeof(ContextNode))) return;
+    bool refused = false;
+    for (std::size_t i = 0; i < fresh.closedCount; ++i) advise(fresh.closed[i], refused);
+    advise(fresh.current, refused);
+    fresh = {};
+    fresh.refused = refused;
 }
 
 }  // namespace nandinfo::detail

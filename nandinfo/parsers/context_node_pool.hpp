@@ -14,6 +14,8 @@
 // freed when the thread ends.
 #pragma once
 
+#include <cstdint>
+
 #include "nandinfo/parsers/parser_context.hpp"
 
 namespace nandinfo::detail {
@@ -47,6 +49,12 @@ inline NodePair takeNodePair() noexcept {
     kept.values = value->next;
     return {key, value};
 }
+
+// Called by a decoder before it fills a context with up to `pairs` pairs.
+// When that many may be large and the thread keeps the nodes of large
+// contexts from before, their memory is asked to be backed by huge pages
+// (once: nodes are reused as they are).
+void adviseKeptNodes(std::uint64_t pairs) noexcept;
 
 // Keeps every node of a context's key list and value list. A tail is the last
 // node of its list when the caller knows it (then no node is visited), or null

@@ -52,6 +52,8 @@ template <typename Visit> void walkRecords(std::span<const std::uint8_t> bytes, 
 std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buffer, std::uint32_t size) {
     if (buffer == nullptr) return 0;
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
+    // Every pair takes a word of the buffer at least.
+    if (cxt != nullptr) detail::adviseKeptNodes(bytes.size() / kWordSize);
     std::uint32_t count = 0;
     walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t> elements) {
         if (!key.isRun()) {

@@ -71,6 +71,8 @@ int ASPParseBufferToCxt(LegacyStatsContext* cxt, const void* buffer, std::uint32
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
     std::uint64_t wordsLeft = bytes.size() / kWordSize;
     if (wordsLeft == 0) return 0;
+    // Every pair takes a word of the buffer at least.
+    detail::adviseKeptNodes(wordsLeft);
 
     std::uint64_t word = 0;
     while (wordsLeft != 0) {

@@ -28,6 +28,8 @@ std::uint32_t ASPMSPParseBufferToCxt(GenericParserContext* cxt, const void* buff
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer),
                                               static_cast<std::size_t>(length));
 
+    // Every pair takes an element of the buffer at least.
+    if (cxt != nullptr) detail::adviseKeptNodes(bytes.size() / kElementSize);
     std::uint32_t total = 0;
     std::uint64_t position = 0;
     while (bytes.size() - position >= kHeaderSize) {

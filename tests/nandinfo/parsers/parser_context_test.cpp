@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nandinfo/parsers/context_pairs.hpp"
+#include "nandinfo/parsers/ftl_parser.hpp"
 
 namespace nandinfo {
 namespace {
@@ -272,30 +273,39 @@ TEST(ParserContext, DictionaryOfManyDistinctKeysGrowsPastItsFirstRoom) {
     }
 }
 
-// A context far larger than the core's caches: its fresh nodes are asked to
-// lie on huge pages and its dictionary is read with the nodes fetched ahead.
-// Neither may change a pair, in the first context or in the next one built
-// from the same nodes.
+// Contexts far larger than the core's caches, decoded again and again: the
+// second decode asks for the first one's nodes to be backed by huge pages,
+// and the dictionaries are read with the nodes fetched ahead. Neither may
+// change a pair.
 TEST(ParserContext, LargeContextsKeepEveryPair) {
-    constexpr std::uint64_t kPairs = 60000;
-    constexpr std::uint64_t kKeys = 3000;
+    constexpr std::uint32_t kBins = 54;  // ECBins, a run of 100
+    constexpr std::uint64_t kRecords = 400;
     ScopedGenericContext cxt;
-    for (std::uint64_t round = 0; round < 2; ++round) {
+    for (std::uint64_t round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        std::vector<std::uint64_t> words;
         Pairs expected;
-        for (std::uint64_t i = 0; i < kPairs; ++i) {
-            const std::string name = std::to_string(i % kKeys);
-            const std::uint64_t value = round * UINT64_MAX / 2 + i;
-            ASSERT_EQ(AddSingleValueToGenericContext(&cxt, "key_", name.c_str(), value), 1);
-            expected.emplace_back("key_" + name, value);
+        for (std::uint64_t r = 0; r < kRecords; ++r) {
+            words.push_back(kBins | (std::uint64_t{100} << 32));
+            for (std::uint64_t i = 0; i < 100; ++i) {
+                const std::uint64_t value = round * (UINT64_MAX / 3) + r * 100 + i;
+                words.push_back(value);
+                expected.emplace_back("ECBins_" + std::to_string(i), value);
+            }
         }
+        std::vector<std::uint8_t> buffer(words.size() * 8);
+        for (std::size_t w = 0; w < words.size(); ++w)
+            for (std::size_t b = 0; b < 8; ++b) buffer[w * 8 + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+        const std::uint32_t count =
+            ASPFTLParseBufferToCxt(&cxt, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        ASSERT_EQ(count, kRecords * 100);
         ASSERT_EQ(pairsOf(cxt), expected);
-        const pv::Value dict = CreateDictFromCxt(&cxt, {}, kPairs);
-        ASSERT_EQ(dict.count(), kKeys);
+        const pv::Value dict = CreateDictFromCxt(&cxt, {}, count);
+        ASSERT_EQ(dict.count(), 100u);
         const auto& entries = dict.entries();
-        for (std::uint64_t k = 0; k < kKeys; ++k) {
-            ASSERT_EQ(entries[k].first, expected[kPairs - kKeys + k].first);
-            ASSERT_EQ(entries[k].second, pv::U64(expected[kPairs - kKeys + k].second));
+        for (std::size_t i = 0; i < 100; ++i) {
+            ASSERT_EQ(entries[i].first, expected[expected.size() - 100 + i].first);
+            ASSERT_EQ(entries[i].second, pv::U64(expected[expected.size() - 100 + i].second));
         }
         ReleaseGenericParserCxt(&cxt);
     }
