@@ -14,9 +14,11 @@
 // member is written out only for the member that fails.
 //
 // Duplicate member names: the later value wins, in the place of the first.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -68,12 +70,42 @@ std::string quoted(std::string_view s) {
     return out;
 }
 
+// The bytes of a word read from memory in text order, first byte lowest.
+constexpr std::uint64_t littleEndian(std::uint64_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(w);
+    return w;
+}
+
 template <typename T> bool parseWhole(std::string_view text, T& out) noexcept {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc{} && r.ptr == text.data() + text.size();
 }
 
-// Turns raw text and raw trees into values; on failure `problem` says what is
+// Where the run of bytes a string holds as they are (printable ASCII other
+// than the quote and the backslash) ends, from `pos`: eight bytes at a time,
+// the last few read into a word padded with zero bytes, which end a run.
+std::size_t plainRunEnd(std::string_view text, std::size_t pos) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // The high bit of each byte below n (n <= 0x80). Borrows run upwards
+    // only, so the lowest bit set marks the first such byte exactly.
+    const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
+    for (;;) {
+        const std::size_t left = text.size() - pos;
+        std::uint64_t w = 0;
+        std::memcpy(&w, text.data() + pos, left < 8 ? left : 8);
+        w = littleEndian(w);
+        const std::uint64_t special =
+            (w & kHigh) | below(w, 0x20) | below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1);
+        if (special == 0) {
+            pos += 8;
+            continue;
+        }
+        return pos + static_cast<std::size_t>(std::countr_zero(special) / 8);
+    }
+}
+
+// Turns raw text and raw trees into values;// Turns raw text and raw trees into values; on failure `problem` says what is
 // wrong and `path` is the JSON Pointer, below the tree converted, of where.
 class Converter {
 public:
@@ -434,13 +466,8 @@ private:
     bool string(std::string& out) {
         ++pos_;  // opening quote
         for (;;) {
-            // Printable ASCII other than the quote and the backslash goes over as it is.
             const std::size_t run = pos_;
-            while (pos_ < text_.size()) {
-                const auto c = static_cast<unsigned char>(text_[pos_]);
-                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-                ++pos_;
-            }
+            pos_ = plainRunEnd(text_, pos_);
             out.append(text_.data() + run, pos_ - run);
             if (pos_ >= text_.size()) return fail("unterminated string");
             const auto c = static_cast<unsigned char>(text_[pos_]);
@@ -469,12 +496,7 @@ private:
     // text itself when it holds nothing to decode, else of `scratch`.
     bool stringText(std::string& scratch, std::string_view& out) {
         const std::size_t start = pos_ + 1;
-        std::size_t end = start;
-        while (end < text_.size()) {
-            const auto c = static_cast<unsigned char>(text_[end]);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-            ++end;
-        }
+        const std::size_t end = plainRunEnd(text_, start);
         if (end < text_.size() && text_[end] == '"') {
             out = text_.substr(start, end - start);
             pos_ = end + 1;

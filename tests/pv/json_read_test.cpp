@@ -120,6 +120,33 @@ TEST(JsonRead, FirstFaultInDocumentOrderIsNamed) {
     }
 }
 
+// Strings are scanned a word at a time: whatever stands where in a string,
+// and however near the end of the text, it reads the same.
+TEST(JsonRead, StringsReadTheSameWhereverTheirSpecialBytesStand) {
+    const struct {
+        std::string_view written;  // in the JSON text
+        std::string_view read;     // in the value
+    } specials[] = {{"\\n", "\n"}, {"\\\"", "\""}, {"\xC3\xA9", "\xC3\xA9"}, {"\x7F", "\x7F"}, {"~", "~"}};
+    for (std::size_t length = 0; length <= 17; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const auto& special : specials) {
+                const std::string before(at, 'a'), after(length - at, 'b');
+                const std::string text = "\"" + before + std::string(special.written) + after + "\"";
+                SCOPED_TRACE(text);
+                EXPECT_EQ(read(text), pv::String(before + std::string(special.read) + after));
+                // The same string as a member name, and cut short.
+                EXPECT_EQ(read("{" + text + ": 1}").keys(),
+                          std::vector<std::string>{before + std::string(special.read) + after});
+                EXPECT_EQ(pv::fromJson(text.substr(0, text.size() - 1)).status().message(),
+                          "line 1, column " + std::to_string(text.size()) + ": unterminated string");
+            }
+            const std::string control = "\"" + std::string(at, 'a') + "\x01" + std::string(length - at, 'b') + "\"";
+            EXPECT_EQ(pv::fromJson(control).status().message(),
+                      "line 1, column " + std::to_string(at + 2) + ": unexpected byte 0x01 in a string");
+        }
+    }
+}
+
 TEST(JsonRead, PointerTokensEscapeTildeAndSlash) {
     using namespace std::string_view_literals;
     const struct {
