@@ -19,14 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The decoder straight into a dictionary gives what the context path
     // gives: the same count, and the same keys in the same order with the
     // same values (every value is an unsigned 64-bit number on both paths).
-    std::uint32_t direct = 0;
-    const pv::Value straight = nandinfo::ASPFTLParseBufferToDict(data, static_cast<std::uint32_t>(size), direct);
-    FUZZ_CHECK(direct == handled);
-    FUZZ_CHECK(straight == dict);
-    const auto a = straight.entries();
-    const auto b = dict.entries();
-    FUZZ_CHECK(a.size() == b.size());
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) FUZZ_CHECK(a[i].first == b[i].first);
+    // Both ways of taking its keys (made on the spot, from the table).
+    for (const auto source :
+         {nandinfo::detail::FTLDictKeySource::madeOnTheSpot, nandinfo::detail::FTLDictKeySource::table}) {
+        std::uint32_t direct = 0;
+        const pv::Value straight =
+            nandinfo::detail::parseFTLBufferToDict(data, static_cast<std::uint32_t>(size), direct, source);
+        FUZZ_CHECK(direct == handled);
+        FUZZ_CHECK(straight == dict);
+        const auto a = straight.entries();
+        const auto b = dict.entries();
+        FUZZ_CHECK(a.size() == b.size());
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) FUZZ_CHECK(a[i].first == b[i].first);
+    }
     nandinfo::ReleaseGenericParserCxt(&cxt);
     FUZZ_CHECK(cxt.keyHead == nullptr && cxt.valueHead == nullptr);
     return 0;

@@ -1,6 +1,7 @@
 #include "nandinfo/parsers/ftl_parser.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -108,8 +109,6 @@ public:
                 keys_.emplace_back(pv::Key(std::string_view(text, length)));
             }
         }
-        mostKeys_ = 0;
-        for (const StatsBufferKey& k : table) mostKeys_ += k.count;
     }
 
     // The keys of table entry `key`: [0] its name or prefix, [1 + i] a run's
@@ -118,13 +117,10 @@ public:
         const std::span<const StatsBufferKey> table = statsBufferKeys();
         return &keys_[first_[static_cast<std::size_t>(&key - table.data())]];
     }
-    // Every distinct key the table can give, at most.
-    std::uint64_t mostKeys() const noexcept { return mostKeys_; }
 
 private:
     std::vector<pv::HashedKey> keys_;
     std::vector<std::size_t> first_;
-    std::uint64_t mostKeys_ = 0;
 };
 
 const FTLDictKeys& ftlDictKeys() {
@@ -132,24 +128,67 @@ const FTLDictKeys& ftlDictKeys() {
     return keys;
 }
 
+// Every distinct key the table can give, at most: the sum of the configured counts.
+std::uint64_t mostFTLDictKeys() noexcept {
+    static const std::uint64_t most = [] {
+        std::uint64_t n = 0;
+        for (const StatsBufferKey& k : statsBufferKeys()) n += k.count;
+        return n;
+    }();
+    return most;
+}
+
+// Stores `stored` values of `key` under the texts FTLDictKeys holds for it,
+// made here: the name or, for a one-element run, the prefix alone; else the
+// prefix with each index.
+void setMadeKeys(pv::Value& dict, const StatsBufferKey& key, std::span<const std::uint8_t> elements,
+                 std::uint32_t stored) {
+    if (!key.isRun() || stored == 1) {
+        const std::string_view name = key.isRun() ? key.prefix : key.name;
+        dict.setU64(name.substr(0, detail::kNodeTextMax), platform::wire::loadLE64(elements, 0));
+        return;
+    }
+    char text[detail::kNodeTextLimit + 24];
+    const std::size_t prefix = std::min(key.prefix.size(), detail::kNodeTextMax);
+    std::memcpy(text, key.prefix.data(), prefix);
+    for (std::uint32_t i = 0; i < stored; ++i) {
+        char* const end = std::to_chars(text + prefix, text + sizeof text, i).ptr;
+        const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax);
+        dict.setU64(std::string_view(text, length), platform::wire::loadLE64(elements, i * kWordSize));
+    }
+}
+
+// Decodes so far in this process.
+std::atomic<std::uint64_t> gDictDecodes{0};
+
 }  // namespace
 
 pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count) {
+    const bool first = gDictDecodes.fetch_add(1, std::memory_order_relaxed) == 0;
+    return detail::parseFTLBufferToDict(
+        buffer, size, count, first ? detail::FTLDictKeySource::madeOnTheSpot : detail::FTLDictKeySource::table);
+}
+
+pv::Value detail::parseFTLBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count,
+                                       FTLDictKeySource source) {
     count = 0;
     pv::Value dict = pv::Dictionary();
     if (buffer == nullptr) return dict;
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
     const std::uint64_t words = bytes.size() / kWordSize;
-    const FTLDictKeys& keys = ftlDictKeys();
+    const FTLDictKeys* keys = source == FTLDictKeySource::table ? &ftlDictKeys() : nullptr;
     // A buffer that repeats its key set many times still makes only as many
     // entries as the table has keys.
-    dict.reserve(static_cast<std::size_t>(std::min(words, keys.mostKeys())));
+    dict.reserve(static_cast<std::size_t>(std::min(words, mostFTLDictKeys())));
 
     walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t> elements) {
-        const pv::HashedKey* names = keys.of(key);
+        const pv::HashedKey* names = keys != nullptr ? keys->of(key) : nullptr;
         if (!key.isRun()) {
             try {
-                dict.setU64(names[0], platform::wire::loadLE64(elements, 0));
+                if (names != nullptr)
+                    dict.setU64(names[0], platform::wire::loadLE64(elements, 0));
+                else
+                    setMadeKeys(dict, key, elements, 1);
             } catch (const std::bad_alloc&) {
                 detail::recordMessage(key.addMessage);
             }
@@ -160,7 +199,9 @@ pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::u
         if (n != key.count) detail::recordMessage(key.mismatchMessage, n);
         const std::uint32_t stored = std::min(n, key.count);
         try {
-            if (stored == 1) {
+            if (names == nullptr) {
+                setMadeKeys(dict, key, elements, stored);
+            } else if (stored == 1) {
                 dict.setU64(names[0], platform::wire::loadLE64(elements, 0));
             } else {
                 for (std::uint32_t i = 0; i < stored; ++i)

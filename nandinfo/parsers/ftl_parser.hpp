@@ -19,6 +19,17 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
 // the recorded messages are those of ASPFTLParseBufferToCxt followed by
 // CreateDictFromCxt. Never none. `count` gets what ASPFTLParseBufferToCxt
 // would have returned.
+// The first decode of a process makes its keys on the spot; later ones take
+// them from a table of every key, hashed once per process, which only pays
+// from the second decode on.
 pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count);
+
+namespace detail {
+
+// Where ASPFTLParseBufferToDict takes its keys from; the two give the same.
+enum class FTLDictKeySource { madeOnTheSpot, table };
+pv::Value parseFTLBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count, FTLDictKeySource keys);
+
+}  // namespace detail
 
 }  // namespace nandinfo

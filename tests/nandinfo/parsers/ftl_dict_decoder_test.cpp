@@ -35,10 +35,18 @@ Decoded throughContext(const Bytes& b) {
     return out;
 }
 
-Decoded straight(const Bytes& b) {
+using detail::FTLDictKeySource;
+
+// Both ways of taking the keys, and the exported decoder (whichever it takes).
+constexpr std::optional<FTLDictKeySource> kSources[] = {FTLDictKeySource::madeOnTheSpot, FTLDictKeySource::table,
+                                                        std::nullopt};
+
+Decoded straight(const Bytes& b, std::optional<FTLDictKeySource> source) {
     DeferredAPIErrorMessage deferral;
     Decoded out;
-    out.dict = ASPFTLParseBufferToDict(b.data(), static_cast<std::uint32_t>(b.size()), out.count);
+    const auto size = static_cast<std::uint32_t>(b.size());
+    out.dict = source ? detail::parseFTLBufferToDict(b.data(), size, out.count, *source)
+                      : ASPFTLParseBufferToDict(b.data(), size, out.count);
     out.message = deferral.message();
     return out;
 }
@@ -98,12 +106,16 @@ TEST(FTLDictDecoder, GivesWhatTheContextPathGives) {
     for (const auto& c : cases) {
         const Decoded a = throughContext(c.buffer);
         withMessage += a.message ? 1 : 0;
-        const Decoded b = straight(c.buffer);
-        EXPECT_EQ(b.count, a.count) << c.label;
-        EXPECT_EQ(b.message, a.message) << c.label;
-        // Typed JSON shows order, keys, values and number types at once.
-        EXPECT_EQ(pv::toJson(b.dict, {pv::JsonForm::typed}), pv::toJson(a.dict, {pv::JsonForm::typed})) << c.label;
-        EXPECT_EQ(b.dict.count(), a.dict.count()) << c.label;
+        for (const auto source : kSources) {
+            const Decoded b = straight(c.buffer, source);
+            const int way = source ? static_cast<int>(*source) : -1;
+            EXPECT_EQ(b.count, a.count) << c.label << ", keys " << way;
+            EXPECT_EQ(b.message, a.message) << c.label << ", keys " << way;
+            // Typed JSON shows order, keys, values and number types at once.
+            EXPECT_EQ(pv::toJson(b.dict, {pv::JsonForm::typed}), pv::toJson(a.dict, {pv::JsonForm::typed}))
+                << c.label << ", keys " << way;
+            EXPECT_EQ(b.dict.count(), a.dict.count()) << c.label << ", keys " << way;
+        }
     }
     EXPECT_GE(withMessage, 2u);  // the short and the long run say so
 }
@@ -121,10 +133,11 @@ TEST(FTLDictDecoder, EveryGeneratedKeyIsInline) {
     // each fits inside a key, so building the dictionary allocates no key.
     Bytes b;
     appendEveryFTLKey(b, [](const StatsBufferKey&, std::uint32_t i) { return i; });
-    std::uint32_t count = 0;
-    const pv::Value d = ASPFTLParseBufferToDict(b.data(), static_cast<std::uint32_t>(b.size()), count);
-    ASSERT_GT(d.count(), 0u);
-    for (const auto& [key, value] : d.entries()) EXPECT_TRUE(key.isInline()) << key;
+    for (const auto source : kSources) {
+        const Decoded d = straight(b, source);
+        ASSERT_GT(d.dict.count(), 0u);
+        for (const auto& [key, value] : d.dict.entries()) EXPECT_TRUE(key.isInline()) << key;
+    }
 }
 
 }  // namespace
