@@ -202,7 +202,7 @@ std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t set
         if (omitted[i]) continue;
         const nandinfo::StatsBufferKey& key = keys[i];
         elements.clear();
-        if (const auto value = given.find(key.name); value != given.end()) {
+        if (const auto value = given.empty() ? given.end() : given.find(key.name); value != given.end()) {
             elements = value->second;
         } else {
             nandinfo::plausibleFTLValues(key, seed, elements);
