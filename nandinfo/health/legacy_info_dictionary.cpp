@@ -1,7 +1,9 @@
 // createNANDInfoDictionary: the fixed entries from the context's slots, then
 // every keyMap counter of its pairs, then the figures folded from the
 // partition and maintenance counters.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -105,9 +107,69 @@ void addSlotEntries(const LegacyStatsContext& cxt, bool forStructuredLog, pv::Va
     }
 }
 
-// Node texts are always terminated inside the node, but the length is still
-// bounded by the field rather than trusted.
-std::string_view nodeText(const ContextNode& node) { return {node.text, detail::textLength(node)}; }
+// The counter meanings' index hashes a name a word at a time, in the words
+// that a node's text lies in, so that a node's name is measured and hashed in
+// one pass: the words up to the one that holds the terminating zero, that one
+// with the zero and the bytes after it cleared, then the length. A name given
+// as text is hashed from the same words. Texts of kLongText bytes or more
+// (none of the tables' names) take the dictionary's hash instead. Like that
+// hash it is well spread but not built to withstand names chosen to collide;
+// a collision costs a comparison, never a wrong answer.
+constexpr std::size_t kLongText = 96;
+constexpr std::uint64_t kNameSeed = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t kNameFactor = 0xBF58476D1CE4E5B9ULL;
+
+// A 64 x 64-bit product folded to 64 bits.
+inline std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) noexcept {
+    __extension__ using Wide = unsigned __int128;
+    const Wide r = static_cast<Wide>(h ^ word) * kNameFactor;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+std::uint64_t hashName(std::string_view name) noexcept {
+    if (name.size() >= kLongText) return pv::hashKey(name);
+    std::uint64_t h = kNameSeed;
+    // Up to and including the word that the terminating zero would be in.
+    for (std::size_t at = 0; at <= name.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+        h = mixWord(h, word);
+    }
+    return mixWord(h, name.size());
+}
+
+struct NodeName {
+    std::string_view text;
+    std::uint64_t hash;
+};
+
+// A key node's name and its hashName, in one pass over its words. Node texts
+// are always terminated inside the node, but the length is still bounded by
+// the field rather than trusted.
+inline NodeName nodeName(const ContextNode& node) noexcept {
+    static_assert(sizeof(node.text) >= kLongText);
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        std::uint64_t h = kNameSeed;
+        for (std::size_t at = 0; at < kLongText; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, node.text + at, sizeof word);
+            // The lowest byte flagged is the first zero byte (flags above a
+            // zero byte can be false, below one never).
+            const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+            if (zeros != 0) {
+                const auto before = static_cast<unsigned>(std::countr_zero(zeros)) / 8;
+                const std::uint64_t kept = before == 0 ? 0 : word & (~std::uint64_t{0} >> (64 - 8 * before));
+                const std::size_t size = at + before;
+                return {{node.text, size}, mixWord(mixWord(h, kept), size)};
+            }
+            h = mixWord(h, word);
+        }
+    }
+    const std::string_view text(node.text, detail::textLength(node));
+    return {text, hashName(text)};
+}
 
 // Equal texts, compared in whole words: a counter name is a few dozen bytes,
 // for which a call to memcmp costs more than the comparison. Every load lies
@@ -129,8 +191,8 @@ bool sameName(std::string_view a, std::string_view b) noexcept {
 // What a counter name stands for: a role that folds it, or else the keyMap
 // row it is exported under. Both tables answer through an FNV-1a index that
 // reads one byte at a time; a decode asks for every pair, so the two answers
-// are kept together here, behind one index of the dictionary's own hash,
-// with each row's exported key hashed once. Built on first use, in static
+// are kept together here, behind one index of hashName, with each row's
+// exported key hashed once for the dictionary. Built on first use, in static
 // storage: none of it is on the heap.
 constexpr std::uint16_t kNoRow = 0xFFFF;
 static_assert(kKeyMapRowCount < kNoRow);
@@ -159,12 +221,12 @@ public:
         }
     }
 
-    const CounterMeaning* find(std::string_view name) const noexcept {
-        const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
+    const CounterMeaning* find(const NodeName& name) const noexcept {
+        const auto hash = static_cast<std::uint32_t>(name.hash);
         for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
             const Slot s = slots_[i];
             if (s.entry == 0) return nullptr;
-            if (s.hash == hash && sameName(meanings_[s.entry - 1].name, name)) return &meanings_[s.entry - 1];
+            if (s.hash == hash && sameName(meanings_[s.entry - 1].name, name.text)) return &meanings_[s.entry - 1];
         }
     }
 
@@ -183,7 +245,7 @@ private:
     static_assert(kCapacity * 2 <= kSlots);
 
     CounterMeaning& add(std::string_view name) {
-        const auto hash = static_cast<std::uint32_t>(pv::hashKey(name));
+        const auto hash = static_cast<std::uint32_t>(hashName(name));
         std::size_t i = hash & kMask;
         for (;; i = (i + 1) & kMask) {
             const Slot s = slots_[i];
@@ -276,7 +338,7 @@ pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStruct
     const ContextNode* value = cxt.valueHead;
     for (; key != nullptr && value != nullptr; key = key->next, value = value->next) {
         fetchAhead(key, value);
-        const CounterMeaning* meaning = meanings.find(nodeText(*key));
+        const CounterMeaning* meaning = meanings.find(nodeName(*key));
         if (meaning == nullptr) continue;
         if (meaning->row == kNoRow) {
             folded.fold(meaning->role, value->value);

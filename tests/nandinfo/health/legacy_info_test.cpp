@@ -13,6 +13,7 @@
 
 #include "nandinfo/controller/controller_fixture.hpp"
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
+#include "nandinfo/health/key_map.hpp"
 #include "nandinfo/health/legacy_info.hpp"
 #include "nandinfo/health/loaded_legacy_stats.hpp"
 #include "nandinfo/parsers/context_list.hpp"
@@ -267,6 +268,25 @@ TEST_F(LegacyInfo, RepeatedCountersKeepTheirFirstPlaceAndLastValue) {
     cxt.keyHead = &keyNodes[at.front()];
     cxt.valueHead = &valueNodes[at.front()];
     check(createNANDInfoDictionary(cxt, false), "scrambled nodes");
+}
+
+// Every row's counter, named in a node as the parser names it, reaches the
+// dictionary under the row's key, whatever the name's length; the names
+// with a role fold instead.
+TEST_F(LegacyInfo, EveryKeyMapRowIsExportedFromItsNode) {
+    Pairs pairs;
+    for (std::size_t i = 0; i < keyMap().size(); ++i) pairs.emplace_back(std::string(keyMap()[i].name), i + 1);
+    pairs.emplace_back("numBootBlockRefreshSuccess0", 3);
+    pairs.emplace_back("numBootBlockRefreshFail0", 4);
+    Context c(pairs);
+    const pv::Value d = createNANDInfoDictionary(c.cxt, false);
+    ASSERT_EQ(d.count(), kSlotKeys.size() + keyMap().size() + kMaintenanceKeys.size());
+    for (std::size_t i = 0; i < keyMap().size(); ++i) {
+        // Below 1000, so the rounded durations keep their value too.
+        EXPECT_EQ(d.entries()[kSlotKeys.size() + i].first, keyMap()[i].key);
+        EXPECT_EQ(d.get(keyMap()[i].key), pv::I64(static_cast<std::int64_t>(i + 1))) << keyMap()[i].name;
+    }
+    EXPECT_EQ(d.get(kNANDInfoNumMaintenanceRequestsKey), pv::I64(7));
 }
 
 TEST_F(LegacyInfo, CountersOutsideTheKeyMapAreLeftOut) {
