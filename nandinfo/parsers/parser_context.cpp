@@ -13,7 +13,7 @@ namespace nandinfo {
 namespace {
 
 // Keys that CreateDictFromCxt makes room for at most before it begins.
-constexpr std::size_t kMostReserved = std::size_t{1} << 13;
+constexpr std::size_t kMostReserved = std::size_t{1} << 12;
 
 // Pairs from which a context is taken to be larger than the core's caches.
 constexpr std::size_t kLargeContextPairs = std::size_t{1} << 14;
