@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzz::checkContextLists(cxt) == handled);
     const pv::Value dict = nandinfo::CreateDictFromCxt(&cxt);
     fuzz::checkContextDictionary(cxt, dict);
+    // Told the parser's count, a large context is read with its nodes fetched
+    // ahead; the dictionary is the same.
+    FUZZ_CHECK(nandinfo::CreateDictFromCxt(&cxt, {}, handled) == dict);
     // The decoder straight into a dictionary gives what the context path
     // gives: the same count, and the same keys in the same order with the
     // same values (every value is an unsigned 64-bit number on both paths).
