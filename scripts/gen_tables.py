@@ -705,19 +705,27 @@ std::span<const NandCounterEmission> nandCounterEmissions(NandFamily family) noe
 # ------------------------------------------------ key names for synthetic
 
 def key_names(folder):
-    """The FTL and MSP key names in table order, for the synthetic values,
-    which work out what each name says at compile time."""
+    """The FTL and MSP key names in table order, and the FTL keys' IDs and
+    counts, for the synthetic values, which the compiler works out from them."""
+    rows = load(folder, "ftl_keys.json")
     # A run's name is its prefix without the '_', as ftl_keys.cpp holds it.
-    ftl = [str(r["name"])[:-1] if int(r["count"]) > 1 else str(r["name"]) for r in load(folder, "ftl_keys.json")]
+    ftl = [str(r["name"])[:-1] if int(r["count"]) > 1 else str(r["name"]) for r in rows]
     msp = [str(r["name"]) for r in load(folder, "msp_keys.json")]
 
     def names(array, values):
-        rows = "\n".join(f"    {literal(v)}," for v in values)
-        return f"inline constexpr std::array<std::string_view, {len(values)}> {array}{{{{\n{rows}\n}}}};\n"
+        lines = "\n".join(f"    {literal(v)}," for v in values)
+        return f"inline constexpr std::array<std::string_view, {len(values)}> {array}{{{{\n{lines}\n}}}};\n"
 
-    return (BANNER + "// The names of statsBufferKeys() and mspStatsKeys(), position for position.\n"
-            "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace synthetic::key_names {\n\n"
-            + names("kFTL", ftl) + "\n" + names("kMSP", msp) + "\n}  // namespace synthetic::key_names\n")
+    def numbers(array, values):
+        return f"inline constexpr std::array<std::uint32_t, {len(values)}> {array}{{{{\n{int_rows(values)}\n}}}};\n"
+
+    return (BANNER + "// The names of statsBufferKeys() and mspStatsKeys(), position for position,\n"
+            "// and the FTL keys' IDs and configured counts.\n"
+            "#pragma once\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n"
+            "namespace synthetic::key_names {\n\n"
+            + names("kFTL", ftl) + "\n" + numbers("kFTLIds", [int(r["id"]) for r in rows]) + "\n"
+            + numbers("kFTLCounts", [int(r["count"]) for r in rows]) + "\n" + names("kMSP", msp)
+            + "\n}  // namespace synthetic::key_names\n")
 
 
 # ---------------------------------------------------------------- main

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nandinfo/encoders/counter_buffer_encoder.hpp"
+#include "platform/counter_buffer.hpp"
 #include "synthetic/key_names.hpp"
 #include "synthetic/msp_buffer_encoder.hpp"
 #include "synthetic/seeded_draw.hpp"
@@ -33,7 +34,7 @@ struct Device {
     std::uint64_t calendarTime;
 };
 
-Device makeDevice(std::uint64_t seed) noexcept {
+constexpr Device makeDevice(std::uint64_t seed) noexcept {
     const std::uint64_t r = mix(seed);
     Device d{};
     d.powerOnHours = within(mix(r + 1), 2000, 17000);
@@ -224,11 +225,13 @@ NameTraits traitsOfKey(const StatsBufferKey& key) noexcept { return traitsOfKey(
 NameTraits traitsOfKey(const MSPStatsKey& key) noexcept { return traitsOfKey(key, mspStatsKeys(), kMSPTraits); }
 
 // Mostly 0, now and then 1 or 2.
-std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r >> 8, 1, 2); }
+constexpr std::uint64_t rare(std::uint64_t r) noexcept { return (r % 8 < 6) ? 0 : within(r >> 8, 1, 2); }
 
-std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_t r) {
+// A single counter's value; `traits` is what its name says.
+constexpr std::uint64_t ftlSingleValue(std::uint32_t id, const NameTraits& traits, const Device& d,
+                                       std::uint64_t r) noexcept {
     const std::uint64_t blocksPerVirtualBlock = 8;
-    switch (key.id) {
+    switch (id) {
         case 1: return within(r, 2, 4);    // version
         case 2: return d.hostWrites / 16;  // hostWriteXacts
         case 3: return d.hostReads / 16;   // hostReadXacts
@@ -285,7 +288,7 @@ std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_
         case 666: return std::uint64_t{4} << within(r, 0, 2);  // nofDies
         default: break;
     }
-    switch (traitsOfKey(key).ftlSingle) {
+    switch (traits.ftlSingle) {
         case NameClass::Percent: return within(r, 1, 30);
         case NameClass::Temperature: return within(r, 25, 60);
         case NameClass::Trouble: return rare(r);
@@ -297,8 +300,12 @@ std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_
     return within(r, 0, 10000);
 }
 
+std::uint64_t ftlSingle(const StatsBufferKey& key, const Device& d, std::uint64_t r) {
+    return ftlSingleValue(key.id, traitsOfKey(key), d, r);
+}
+
 // The first bin of a run is the fullest; later ones fall off from it.
-std::uint64_t ftlRunBase(const NameTraits& traits, std::uint64_t r) noexcept {
+constexpr std::uint64_t ftlRunBase(const NameTraits& traits, std::uint64_t r) noexcept {
     return traits.trouble ? rare(r) : within(r, 1000, 100000);
 }
 
@@ -324,11 +331,52 @@ std::uint32_t mspValue(const MSPStatsKey& key, std::uint32_t index, std::uint64_
     return static_cast<std::uint32_t>(within(r, 0, 1000));
 }
 
-std::uint64_t draw(std::uint64_t seed, std::uint32_t id, std::uint32_t index) noexcept {
+constexpr std::uint64_t draw(std::uint64_t seed, std::uint32_t id, std::uint32_t index) noexcept {
     return mix(mix(seed) ^ (std::uint64_t{id} << 24) ^ index);
 }
 
+// The synthetic controller's default seed: its FTL buffer, every key once and
+// the end marker, is made by the compiler, with the same draws as at run time.
+constexpr std::uint64_t kPrecomputedFTLSeed = 1;
+
+constexpr std::size_t kPrecomputedFTLBytes = [] {
+    std::size_t words = 2;  // the end marker
+    for (const std::uint32_t count : synthetic::key_names::kFTLCounts) words += 1 + std::size_t{count};
+    return words * 8;
+}();
+
+constexpr std::array<std::uint8_t, kPrecomputedFTLBytes> kPrecomputedFTL = [] {
+    using synthetic::key_names::kFTLCounts;
+    using synthetic::key_names::kFTLIds;
+    std::array<std::uint8_t, kPrecomputedFTLBytes> out{};
+    std::size_t at = 0;
+    const auto word = [&out, &at](std::uint64_t w) {
+        for (int i = 0; i < 8; ++i) out[at++] = static_cast<std::uint8_t>(w >> (8 * i));
+    };
+    const std::uint64_t seed = kPrecomputedFTLSeed;
+    const Device d = makeDevice(seed);
+    for (std::size_t k = 0; k < kFTLIds.size(); ++k) {
+        const std::uint32_t id = kFTLIds[k];
+        const std::uint32_t count = kFTLCounts[k];
+        word((std::uint64_t{count} << 32) | id);
+        if (count > 1) {
+            const std::uint64_t base = ftlRunBase(kFTLTraits[k], draw(seed, id, 0));
+            for (std::uint32_t i = 0; i < count; ++i) word(base / (std::uint64_t{i} + 1));
+        } else {
+            word(ftlSingleValue(id, kFTLTraits[k], d, draw(seed, id, 0)));
+        }
+    }
+    word((std::uint64_t{1} << 32) | platform::kCounterBufferEndKey);
+    word(0);
+    return out;
+}();
+
 }  // namespace
+
+std::span<const std::uint8_t> precomputedFTLBuffer(std::uint64_t seed) noexcept {
+    if (seed != kPrecomputedFTLSeed) return {};
+    return kPrecomputedFTL;
+}
 
 std::uint64_t plausibleFTLValue(const StatsBufferKey& key, std::uint32_t index, std::uint64_t seed) {
     // Runs draw once per key so that their bins fall off from one base.

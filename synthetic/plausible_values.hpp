@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "nandinfo/parsers/ftl_keys.hpp"
@@ -24,6 +25,9 @@ std::uint32_t plausibleMSPValue(const MSPStatsKey& key, std::uint32_t index, std
 
 // Every FTL key with its configured count, then the end marker.
 std::vector<std::uint8_t> plausibleFTLBuffer(std::uint64_t seed);
+// plausibleFTLBuffer(seed) byte for byte, made by the compiler, for the
+// synthetic controller's default seed (1); empty for any other seed.
+std::span<const std::uint8_t> precomputedFTLBuffer(std::uint64_t seed) noexcept;
 
 // Every MSP key with its configured count, then the end marker.
 std::vector<std::uint8_t> plausibleMSPBuffer(std::uint64_t seed);

@@ -193,6 +193,11 @@ diag::Result<sim::BufferBytes> prepareFTL(const pv::Value& description, const st
 
 std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes, const std::vector<bool>& omitted,
                     const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given) {
+    // Every key once with the values of its seed: the compiler may have made it.
+    if (records == 1 && given.empty() && std::find(omitted.begin(), omitted.end(), true) == omitted.end()) {
+        const std::span<const std::uint8_t> made = nandinfo::precomputedFTLBuffer(seed);
+        if (!made.empty()) return std::string(made.begin(), made.end());
+    }
     const auto keys = nandinfo::statsBufferKeys();
     // The values of one set, worked out once and written `records` times.
     std::vector<std::uint8_t> set;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "nandinfo/controller/asp_connection.hpp"
@@ -67,10 +68,36 @@ Decoded decodeMSP(const void* data, std::size_t size) {
 TEST(SyntheticBuffers, GeneratedKeyNamesAreTheTablesNames) {
     const auto ftl = nandinfo::statsBufferKeys();
     ASSERT_EQ(ftl.size(), synthetic::key_names::kFTL.size());
-    for (std::size_t i = 0; i < ftl.size(); ++i) EXPECT_EQ(ftl[i].name, synthetic::key_names::kFTL[i]) << i;
+    for (std::size_t i = 0; i < ftl.size(); ++i) {
+        EXPECT_EQ(ftl[i].name, synthetic::key_names::kFTL[i]) << i;
+        EXPECT_EQ(ftl[i].id, synthetic::key_names::kFTLIds[i]) << i;
+        EXPECT_EQ(ftl[i].count, synthetic::key_names::kFTLCounts[i]) << i;
+    }
     const auto msp = nandinfo::mspStatsKeys();
     ASSERT_EQ(msp.size(), synthetic::key_names::kMSP.size());
     for (std::size_t i = 0; i < msp.size(); ++i) EXPECT_EQ(msp[i].name, synthetic::key_names::kMSP[i]) << i;
+}
+
+// The default seed's FTL buffer comes from the compiler; it must be what the
+// values drawn at run time give, and the generator hands it out only where
+// it would have made the same bytes itself.
+TEST(SyntheticBuffers, PrecomputedFTLBufferIsTheOneDrawnAtRunTime) {
+    const std::span<const std::uint8_t> made = nandinfo::precomputedFTLBuffer(1);
+    const std::vector<std::uint8_t> drawn = nandinfo::plausibleFTLBuffer(1);
+    ASSERT_EQ(made.size(), drawn.size());
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), drawn.begin()));
+    EXPECT_TRUE(nandinfo::precomputedFTLBuffer(2).empty());
+
+    const std::string whole(made.begin(), made.end());
+    EXPECT_EQ(generate(R"({"generate": "ftl"})"), whole);
+    EXPECT_EQ(generate(R"({"generate": "ftl", "seed": 1})"), whole);
+    // Two sets, a key left out or a counter set: made at run time, from the same values.
+    const std::string set = whole.substr(0, whole.size() - 16);
+    EXPECT_EQ(generate(R"({"generate": "ftl", "records": 2})"), set + set + whole.substr(set.size()));
+    EXPECT_NE(generate(R"({"generate": "ftl", "omit": ["version"]})"), whole);
+    EXPECT_NE(generate(R"({"generate": "ftl", "set": {"hostWrites": 5}})"), whole);
+    const std::vector<std::uint8_t> second = nandinfo::plausibleFTLBuffer(2);
+    EXPECT_EQ(generate(R"({"generate": "ftl", "seed": 2})"), std::string(second.begin(), second.end()));
 }
 
 TEST(SyntheticBuffers, FTLValuesOfAKeyAtOnceAreItsValuesOneByOne) {
