@@ -306,6 +306,9 @@ private:
 // Entries besides the rows: the slot entries and the folded figures.
 constexpr std::size_t kSlotEntryCount = 19 + kNANDInfoReadsBeforeErasureKeys.size();
 constexpr std::size_t kFoldedEntryCount = 5;
+// CopyNANDInfo adds the two purgeable-space entries after the others; room
+// for them too saves it moving every entry to a block twice the size.
+constexpr std::size_t kPurgeableEntryCount = 2;
 
 // Asks for the nodes kAhead places further down both lists before the walk
 // reaches them. A context's nodes usually lie in memory at a steady stride
@@ -350,7 +353,7 @@ pv::Value createNANDInfoDictionary(const LegacyStatsContext& cxt, bool forStruct
     // The walk has no effects of its own, so the entries go in now, in the
     // order the pairs gave them, into a dictionary made to size once.
     pv::Value out = pv::Dictionary();
-    out.reserve(kSlotEntryCount + exported.count() + kFoldedEntryCount);
+    out.reserve(kSlotEntryCount + exported.count() + kFoldedEntryCount + kPurgeableEntryCount);
     addSlotEntries(cxt, forStructuredLog, out);
     exported.addTo(meanings, out);
 
