@@ -1,6 +1,10 @@
 // The nandinfo binary's frame: version, help and how it refuses bad usage.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "pv/json.hpp"
 #include "tool_process.hpp"
 
 namespace {
@@ -101,6 +105,33 @@ TEST(NandinfoTool, MissingOrUnknownCommandNamesTheCommands) {
     }
     const ToolRun unknown = runTool(DIAG_TOOL_NANDINFO, {"frobnicate", "--state", state.path()});
     EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos) << unknown.err;
+}
+
+// The tools end without running the destructors of what they still hold; the
+// output must still be there whole, buffered streams and all, with the run's
+// exit status, and so must the log file.
+TEST(NandinfoTool, TheProcessEndsWithItsOutputWholeAndItsStatus) {
+    const TempDir state;
+    const std::string log = state.path() + "/run.log";
+    const ToolRun info =
+        runTool(DIAG_TOOL_NANDINFO, {"info", "--format", "json", "-v", "--log", log, "--state", state.path()});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    // Far past the C library's buffer for a pipe.
+    EXPECT_GT(info.out.size(), 16384u);
+    const diag::Result<pv::Value> doc = pv::fromJson(info.out);
+    ASSERT_TRUE(doc.ok()) << doc.status().message();
+    EXPECT_TRUE(doc->get("result").isDictionary());
+    std::ifstream logFile(log);
+    std::stringstream logged;
+    logged << logFile.rdbuf();
+    EXPECT_FALSE(logged.str().empty());
+    EXPECT_EQ(logged.str().back(), '\n');
+
+    const ToolRun failed =
+        runTool(DIAG_TOOL_NANDINFO, {"decode", "ftl", state.path() + "/missing", "--state", state.path()});
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_NE(failed.exitCode, -1);
+    EXPECT_NE(failed.err.find("missing"), std::string::npos) << failed.err;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "reporter/host_calls.hpp"
 #include "reporter/report_controller.hpp"
 #include "tools/common/health_verdict.hpp"
+#include "tools/common/process_end.hpp"
 #include "tools/common/suggestion.hpp"
 #include "tools/common/tool_runner.hpp"
 
@@ -143,5 +144,5 @@ int main(int argc, char** argv) {
         }
         return outcome;
     };
-    return runner.main(argc, argv, validate, run);
+    return tools::endProcess(runner.main(argc, argv, validate, run));
 }

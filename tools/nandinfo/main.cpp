@@ -10,6 +10,7 @@
 
 #include "nandinfo/controller/api_error.hpp"
 #include "tools/common/command_table.hpp"
+#include "tools/common/process_end.hpp"
 #include "tools/common/tool_runner.hpp"
 #include "tools/nandinfo/commands.hpp"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     const tools::CommandSet commands(runner.app(), tools::nandinfoCommands());
     // The help shows it after the listing of the commands.
     runner.app().footer(std::string(tools::kLogLinesHelp) + "\n\n" + tools::kExitCodesHelp);
-    return runner.main(
+    return tools::endProcess(runner.main(
         argc, argv,
         [&] {
             // capture-host copies from --root without reporting on it.
@@ -45,5 +46,5 @@ int main(int argc, char** argv) {
             // The library keeps the first error it met, if any.
             outcome.error = nandinfo::firstAPIError();
             return outcome;
-        });
+        }));
 }
