@@ -153,8 +153,9 @@ diag::Status readSetCounters(const pv::Value& v, const std::string& path, const 
     return {};
 }
 
-std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes, const std::vector<bool>& omitted,
-                    const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given);
+sim::MadeBytes makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes,
+                       const std::vector<bool>& omitted,
+                       const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given);
 
 diag::Result<sim::BufferBytes> prepareFTL(const pv::Value& description, const std::string& path) {
     diag::Status check;
@@ -191,12 +192,16 @@ diag::Result<sim::BufferBytes> prepareFTL(const pv::Value& description, const st
     });
 }
 
-std::string makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes, const std::vector<bool>& omitted,
-                    const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given) {
-    // Every key once with the values of its seed: the compiler may have made it.
+sim::MadeBytes makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t setBytes,
+                       const std::vector<bool>& omitted,
+                       const std::unordered_map<std::string_view, std::vector<std::uint64_t>>& given) {
+    // Every key once with the values of its seed: the compiler may have made
+    // it, and the driver answers from that table itself.
     if (records == 1 && given.empty() && std::find(omitted.begin(), omitted.end(), true) == omitted.end()) {
         const std::span<const std::uint8_t> made = nandinfo::precomputedFTLBuffer(seed);
-        if (!made.empty()) return std::string(made.begin(), made.end());
+        if (!made.empty()) {
+            return sim::MadeBytes::lasting(std::string_view(reinterpret_cast<const char*>(made.data()), made.size()));
+        }
     }
     const auto keys = nandinfo::statsBufferKeys();
     // The values of one set, worked out once and written `records` times.
@@ -358,7 +363,7 @@ template <sim::BufferPrepare Prepare>
 diag::Result<std::string> generateNow(const pv::Value& description, const std::string& path) {
     diag::Result<sim::BufferBytes> make = Prepare(description, path);
     if (!make) return make.status();
-    return (*make)();
+    return std::string((*make)().view());
 }
 
 template <sim::BufferPrepare Prepare> sim::BufferGenerator generator(std::string_view name) {

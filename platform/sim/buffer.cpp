@@ -121,7 +121,7 @@ diag::Result<std::string> readBufferDescription(const pv::Value& description, co
                                                 const FileReader& readFile) {
     diag::Result<LazyBytes> bytes = prepareBufferDescription(description, path, readFile);
     if (!bytes) return bytes.status();
-    return bytes->get();
+    return std::string(bytes->get());
 }
 
 }  // namespace sim

@@ -20,17 +20,18 @@ public:
     LazyBytes(std::string bytes) : bytes_(std::move(bytes)) {}  // NOLINT: a buffer converts
     explicit LazyBytes(BufferBytes make) : make_(std::move(make)) {}
 
-    const std::string& get() const {
+    // The bytes, valid while this object lives.
+    std::string_view get() const {
         if (make_) {
             bytes_ = make_();
             make_ = nullptr;
         }
-        return bytes_;
+        return bytes_.view();
     }
     bool made() const noexcept { return !make_; }
 
 private:
-    mutable std::string bytes_;
+    mutable MadeBytes bytes_;
     mutable BufferBytes make_;
 };
 

@@ -16,9 +16,47 @@ namespace sim {
 // whose message is "POINTER: what is wrong".
 using BufferGenerate = diag::Result<std::string> (*)(const pv::Value& description, const std::string& path);
 
+// The bytes a generator made: its own string, or a view of bytes that last
+// as long as the program (a table the compiler made), which no one copies.
+class MadeBytes {
+public:
+    MadeBytes() = default;
+    MadeBytes(std::string bytes) : owned_(std::move(bytes)), view_(owned_) {}  // NOLINT: bytes convert
+    MadeBytes(const MadeBytes& other) { *this = other; }
+    MadeBytes(MadeBytes&& other) noexcept { *this = std::move(other); }
+    MadeBytes& operator=(const MadeBytes& other) {
+        if (this == &other) return *this;
+        owned_ = other.owned_;
+        view_ = other.isLasting() ? other.view_ : std::string_view(owned_);
+        return *this;
+    }
+    MadeBytes& operator=(MadeBytes&& other) noexcept {
+        if (this == &other) return *this;
+        const bool lasting = other.isLasting();
+        owned_ = std::move(other.owned_);
+        view_ = lasting ? other.view_ : std::string_view(owned_);
+        other.view_ = other.owned_;
+        return *this;
+    }
+    ~MadeBytes() = default;
+
+    static MadeBytes lasting(std::string_view bytes) {
+        MadeBytes made{std::string()};
+        made.view_ = bytes;
+        return made;
+    }
+    std::string_view view() const noexcept { return view_; }
+
+private:
+    bool isLasting() const noexcept { return view_.data() != owned_.data(); }
+
+    std::string owned_;
+    std::string_view view_;
+};
+
 // Makes the bytes of a buffer whose description has already been checked; it
 // holds everything it needs and cannot fail.
-using BufferBytes = std::function<std::string()>;
+using BufferBytes = std::function<MadeBytes()>;
 
 // Checks a description exactly as the generate function does, with the same
 // errors, and hands back what makes the bytes later, so that a buffer no run

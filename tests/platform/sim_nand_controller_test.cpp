@@ -141,7 +141,7 @@ diag::Result<sim::BufferBytes> prepareCounted(const pv::Value& description, cons
 diag::Result<std::string> generateCounted(const pv::Value& description, const std::string& path) {
     diag::Result<sim::BufferBytes> make = prepareCounted(description, path);
     if (!make) return make.status();
-    return (*make)();
+    return std::string((*make)().view());
 }
 
 TEST_F(NandControllerDriver, GeneratedBuffersAreMadeOnceOnTheFirstRequestForThem) {

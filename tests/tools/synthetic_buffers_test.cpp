@@ -100,6 +100,35 @@ TEST(SyntheticBuffers, PrecomputedFTLBufferIsTheOneDrawnAtRunTime) {
     EXPECT_EQ(generate(R"({"generate": "ftl", "seed": 2})"), std::string(second.begin(), second.end()));
 }
 
+// The driver answers from the compiler's table without a copy of its own; the
+// view holds through copies and moves of the buffer, and bytes a generator
+// made (short ones kept inside the string object too) move with it.
+TEST(SyntheticBuffers, TheDefaultFTLBufferIsAnsweredFromTheTableItself) {
+    synthetic::installSyntheticBufferGenerators();
+    const std::span<const std::uint8_t> table = nandinfo::precomputedFTLBuffer(1);
+    const auto* tableBytes = reinterpret_cast<const char*>(table.data());
+    diag::Result<sim::LazyBytes> lazy =
+        sim::prepareBufferDescription(pv::fromJson(R"({"generate": "ftl"})").valueOr(pv::Value()), kAt, nullptr);
+    ASSERT_TRUE(lazy) << lazy.status().message();
+    EXPECT_EQ(lazy->get().data(), tableBytes);
+    EXPECT_EQ(lazy->get().size(), table.size());
+    const sim::LazyBytes copied = *lazy;
+    const sim::LazyBytes moved = std::move(*lazy);
+    EXPECT_EQ(copied.get().data(), tableBytes);
+    EXPECT_EQ(moved.get().data(), tableBytes);
+
+    for (const std::string& bytes : {std::string("short"), std::string(100, 'x')}) {
+        sim::MadeBytes made(bytes);
+        sim::MadeBytes copy = made;
+        sim::MadeBytes taken = std::move(made);
+        sim::MadeBytes assigned = sim::MadeBytes::lasting("other");
+        assigned = std::move(taken);
+        EXPECT_EQ(copy.view(), bytes);
+        EXPECT_EQ(assigned.view(), bytes);
+        EXPECT_NE(copy.view().data(), assigned.view().data());
+    }
+}
+
 TEST(SyntheticBuffers, FTLValuesOfAKeyAtOnceAreItsValuesOneByOne) {
     std::vector<std::uint64_t> values{42};  // whatever was there is replaced
     for (const std::uint64_t seed : {1ull, 7ull, 0xFFFFFFFFFFFFFFFFull}) {

@@ -117,7 +117,7 @@ Status NandControllerDriver::answerTunnel(const Request& request, void* output, 
     const TunnelAnswer& answer = found->second;
     const std::size_t element = answer.list ? request.index : 0;
     if (element >= answer.buffers.size()) return platform::kErrorNotFound;
-    const std::string& buffer = answer.buffers[element].get();
+    const std::string_view buffer = answer.buffers[element].get();
     if (request.phase == TunnelPhase::Size) {
         if (capacity < kWordSize) return platform::kErrorBadArgument;
         storeLE32(output, static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), UINT32_MAX)));
