@@ -609,7 +609,8 @@ private:
     }
 
     bool object(Value& out, int depth) {
-        Value d = Dictionary();
+        // Made with the first ordinary member: a typed value needs none.
+        Value d;
         std::size_t members = 0;
         std::string tag;  // the first member's name, when it starts with '$'
         RawNode first;    // and its value as written
@@ -626,6 +627,7 @@ private:
                 Value v;
                 if (!c.convert(first, v)) noteProblem(c);
                 path_.pop_back();
+                d = Dictionary();
                 d.set(tag, std::move(v));
             }
             if (members++ == 0 && name.starts_with('$')) {
@@ -637,6 +639,7 @@ private:
             Value v;
             const bool ok = value(v, depth);
             path_.pop_back();
+            if (!d) d = Dictionary();
             if (ok) d.set(name, std::move(v));
             return ok;
         });
@@ -646,7 +649,7 @@ private:
             if (!c.typed(tag, first, out)) noteProblem(c);
             return true;
         }
-        out = std::move(d);
+        out = d ? std::move(d) : Dictionary();
         return true;
     }
 
