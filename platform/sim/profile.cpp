@@ -116,10 +116,14 @@ ProfileResult loadProfileFile(const std::string& path, const DeviceOptions& opti
 }
 
 ProfileResult loadDefaultProfile(const DeviceOptions& options) {
-    const FileReader reader = embeddedFileReader();
-    const diag::Result<std::string> text = reader("profile.json");
-    if (!text) return unreadable(kDefaultSource, text.status());
-    return loadProfileText(*text, kDefaultSource, reader, options);
+    // The embedded text is read where it lies, without a copy.
+    constexpr std::string_view kProfileName = "profile.json";
+    for (const EmbeddedFile* f = kDefaultDeviceFiles; f->name != nullptr; ++f) {
+        if (f->name != kProfileName) continue;
+        const std::string_view text(reinterpret_cast<const char*>(f->data), f->size);
+        return loadProfileText(text, kDefaultSource, embeddedFileReader(), options);
+    }
+    return unreadable(kDefaultSource, diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory"));
 }
 
 }  // namespace sim
