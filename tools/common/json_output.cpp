@@ -16,10 +16,14 @@ void appendMemberText(std::string& out, bool& first, std::string_view key, const
     out.append(kIndent, ' ');
     out += pv::toJson(pv::String(key));
     out += ": ";
-    for (char c : text) {
-        out += c;
-        if (c == '\n') out.append(kIndent, ' ');
+    // Line by line: each newline gets the indent after it.
+    std::size_t start = 0;
+    for (std::size_t newline = text.find('\n'); newline != std::string::npos; newline = text.find('\n', start)) {
+        out.append(text, start, newline + 1 - start);
+        out.append(kIndent, ' ');
+        start = newline + 1;
     }
+    out.append(text, start, std::string::npos);
 }
 
 void appendMember(std::string& out, bool& first, std::string_view key, const pv::Value& value, pv::JsonForm form) {
