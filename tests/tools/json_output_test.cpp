@@ -43,6 +43,31 @@ TEST(JsonOutput, NoneResultAndEmptyErrorAreLeftOutWarningsStay) {
     EXPECT_EQ(doc.value().get("warnings"), pv::Array());
 }
 
+// Every line of a member's text moves in by one level, the last one too,
+// and a string's escaped newline is no line break.
+TEST(JsonOutput, MembersAreIndentedLineByLine) {
+    tools::Outcome outcome;
+    outcome.resultKey = "reports";
+    outcome.result = pv::Array({pv::Dictionary({{"a", pv::Array({pv::I32(1)})}, {"b", pv::String("x\ny")}})});
+    EXPECT_EQ(tools::renderJsonOutput({"t", "1"}, outcome, pv::JsonForm::json),
+              "{\n"
+              "  \"format_version\": 1,\n"
+              "  \"tool\": {\n"
+              "    \"name\": \"t\",\n"
+              "    \"version\": \"1\"\n"
+              "  },\n"
+              "  \"reports\": [\n"
+              "    {\n"
+              "      \"a\": [\n"
+              "        1\n"
+              "      ],\n"
+              "      \"b\": \"x\\ny\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"warnings\": []\n"
+              "}\n");
+}
+
 // A result nested too deep to write is left out, and the error names where,
 // the pointer going on from the member's name.
 TEST(JsonOutput, ResultTooDeepIsAnErrorNamingWhere) {
