@@ -105,7 +105,7 @@ std::size_t plainRunEnd(std::string_view text, std::size_t pos) noexcept {
     }
 }
 
-// Turns raw text and raw trees into values;// Turns raw text and raw trees into values; on failure `problem` says what is
+// Turns raw text and raw trees into values; on failure `problem` says what is
 // wrong and `path` is the JSON Pointer, below the tree converted, of where.
 class Converter {
 public:
