@@ -149,17 +149,12 @@ struct NodeName {
 inline NodeName nodeName(const ContextNode& node) noexcept {
     static_assert(sizeof(node.text) >= kLongText);
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
         std::uint64_t h = kNameSeed;
         for (std::size_t at = 0; at < kLongText; at += 8) {
             std::uint64_t word;
             std::memcpy(&word, node.text + at, sizeof word);
-            // The lowest byte flagged is the first zero byte (flags above a
-            // zero byte can be false, below one never).
-            const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
-            if (zeros != 0) {
-                const auto before = static_cast<unsigned>(std::countr_zero(zeros)) / 8;
+            const std::size_t before = detail::firstZeroByte(word);
+            if (before < 8) {
                 const std::uint64_t kept = before == 0 ? 0 : word & (~std::uint64_t{0} >> (64 - 8 * before));
                 const std::size_t size = at + before;
                 return {{node.text, size}, mixWord(mixWord(h, kept), size)};

@@ -36,21 +36,28 @@ inline void zeroText(ContextNode& node) noexcept {
     std::memcpy(node.text + 96, &tail, 4);
 }
 
+// Where the first zero byte of a word read from memory lies on a
+// little-endian machine: 0 to 7, or 8 when the word has none.
+inline std::size_t firstZeroByte(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // The lowest byte flagged is the first zero byte (flags above a zero byte
+    // can be false, below one never).
+    const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+    return zeros == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+}
+
 // Length of a node's text: the bytes before its first zero, at most the whole
 // text when a node filled elsewhere has none. Eight bytes a step, in place of
 // a call to strnlen that costs more than the scan of a short name.
 inline std::size_t textLength(const ContextNode& node) noexcept {
     static_assert(sizeof(node.text) == 100);
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
         for (std::size_t at = 0; at < 96; at += 8) {
             std::uint64_t word;
             std::memcpy(&word, node.text + at, 8);
-            // The lowest byte flagged is the first zero byte (flags above a
-            // zero byte can be false, below one never).
-            const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
-            if (zeros != 0) return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+            const std::size_t zero = firstZeroByte(word);
+            if (zero < 8) return at + zero;
         }
         for (std::size_t at = 96; at < sizeof(node.text); ++at)
             if (node.text[at] == 0) return at;

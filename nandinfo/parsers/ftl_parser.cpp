@@ -80,6 +80,19 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
 
 namespace {
 
+// Calls visit(text, i) for elements 0 to count - 1 of a run: the prefix with
+// the element's index, cut to a node's text, as the context path writes it.
+template <typename Visit> void forEachElementText(std::string_view prefix, std::uint32_t count, Visit visit) {
+    char text[detail::kNodeTextLimit + 24];
+    const std::size_t kept = std::min(prefix.size(), detail::kNodeTextMax);
+    std::memcpy(text, prefix.data(), kept);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char* const end = std::to_chars(text + kept, text + sizeof text, i).ptr;
+        visit(std::string_view(text, std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax)),
+              i);
+    }
+}
+
 // Every key the FTL decoder can store, hashed once per process: for a single
 // counter its name; for a run its prefix alone (a one-element run) and then
 // the prefix with each index. The texts are those the context path writes,
@@ -92,7 +105,6 @@ public:
         std::size_t total = 0;
         for (const StatsBufferKey& k : table) total += k.isRun() ? std::size_t{k.count} + 1 : 1;
         keys_.reserve(total);
-        char text[detail::kNodeTextLimit + 24];
         for (const StatsBufferKey& k : table) {
             first_.push_back(keys_.size());
             if (!k.isRun()) {
@@ -100,14 +112,8 @@ public:
                 continue;
             }
             keys_.emplace_back(pv::Key::referring(k.prefix.substr(0, detail::kNodeTextMax)));
-            const std::size_t prefix = std::min(k.prefix.size(), detail::kNodeTextMax);
-            std::memcpy(text, k.prefix.data(), prefix);
-            for (std::uint32_t i = 0; i < k.count; ++i) {
-                char* const end = std::to_chars(text + prefix, text + sizeof text, i).ptr;
-                const std::size_t length =
-                    std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax);
-                keys_.emplace_back(pv::Key(std::string_view(text, length)));
-            }
+            forEachElementText(k.prefix, k.count,
+                               [&](std::string_view text, std::uint32_t) { keys_.emplace_back(pv::Key(text)); });
         }
     }
 
@@ -148,14 +154,9 @@ void setMadeKeys(pv::Value& dict, const StatsBufferKey& key, std::span<const std
         dict.setU64(name.substr(0, detail::kNodeTextMax), platform::wire::loadLE64(elements, 0));
         return;
     }
-    char text[detail::kNodeTextLimit + 24];
-    const std::size_t prefix = std::min(key.prefix.size(), detail::kNodeTextMax);
-    std::memcpy(text, key.prefix.data(), prefix);
-    for (std::uint32_t i = 0; i < stored; ++i) {
-        char* const end = std::to_chars(text + prefix, text + sizeof text, i).ptr;
-        const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax);
-        dict.setU64(std::string_view(text, length), platform::wire::loadLE64(elements, i * kWordSize));
-    }
+    forEachElementText(key.prefix, stored, [&](std::string_view text, std::uint32_t i) {
+        dict.setU64(text, platform::wire::loadLE64(elements, std::size_t{i} * kWordSize));
+    });
 }
 
 // Decodes so far in this process.
