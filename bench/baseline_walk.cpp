@@ -23,7 +23,7 @@ std::size_t walkFTLBuffer(std::span<const std::uint8_t> buffer, std::span<NamedV
         if (const nandinfo::StatsBufferKey* key = nandinfo::findStatsBufferKey(id)) {
             const std::uint32_t stored = key->isRun() ? std::min(count, key->count) : 1;
             for (std::uint32_t i = 0; i < stored && written < out.size(); ++i) {
-                out[written++] = {key->prefix, i, platform::wire::loadLE64(buffer, offset + 8 * std::uint64_t{i})};
+                out[written++] = {key->prefix(), i, platform::wire::loadLE64(buffer, offset + 8 * std::uint64_t{i})};
             }
         }
         offset += 8 * std::uint64_t{count};
@@ -44,7 +44,7 @@ std::size_t walkMSPBuffer(std::span<const std::uint8_t> buffer, std::span<NamedV
         if (const nandinfo::MSPStatsKey* key = nandinfo::findMSPStatsKey(id)) {
             const std::uint32_t stored = std::min<std::uint32_t>(key->count, length / 4);
             for (std::uint32_t i = 0; i < stored && written < out.size(); ++i) {
-                out[written++] = {key->name, i, platform::wire::loadLE32(buffer, offset + 4 * std::uint64_t{i})};
+                out[written++] = {key->name(), i, platform::wire::loadLE32(buffer, offset + 4 * std::uint64_t{i})};
             }
         }
         offset += length;

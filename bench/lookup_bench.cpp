@@ -51,14 +51,14 @@ void lookup_msp_key(benchmark::State& state, Position p) {
 }
 
 void lookup_whitelist(benchmark::State& state, Position p) {
-    lookupRun(state, at(nandinfo::whitelistEntries(nandinfo::Whitelist::RawNANDFTLCounters), p).key,
+    lookupRun(state, at(nandinfo::whitelistEntries(nandinfo::Whitelist::RawNANDFTLCounters), p).key(),
               [](std::string_view key) {
                   return nandinfo::whitelistDigits(nandinfo::Whitelist::RawNANDFTLCounters, key) >= 0;
               });
 }
 
 void lookup_key_map(benchmark::State& state, Position p) {
-    lookupRun(state, at(nandinfo::keyMap(), p).name,
+    lookupRun(state, at(nandinfo::keyMap(), p).name(),
               [](std::string_view name) { return nandinfo::findKeyMapRow(name) != nullptr; });
 }
 

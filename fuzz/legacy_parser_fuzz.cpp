@@ -43,8 +43,8 @@ void checkDictionary(const nandinfo::LegacyStatsContext& cxt) {
         std::uint64_t value = v->value;
         if (name == "maxMemLowDuration" || name == "maxMemChokeDuration")
             value = nandinfo::roundSig(static_cast<std::uint32_t>(value), 3);
-        const auto [place, added] = at.try_emplace(row->key, counters.size());
-        if (added) counters.push_back({row->key, 0});
+        const auto [place, added] = at.try_emplace(row->key(), counters.size());
+        if (added) counters.push_back({row->key(), 0});
         counters[place->second].value = static_cast<std::int64_t>(value);
     }
 

@@ -25,6 +25,10 @@ Written files (each next to a hand-written header that declares its types):
     nandinfo/analytics/kavix_events.cpp   the analytics views' names in send order
     nandinfo/parsers/vendor_nand_maps.cpp  vendor NAND counter maps, record groups, emitted keys
 
+The texts of a file's tables go into one constexpr character pool, and the
+entries hold each text as its offset and size there (nandinfo/util/pooled_text.hpp):
+tables without pointers need no relocation when a program starts.
+
 The hash indexes use FNV-1a 64 over the key's bytes, a power-of-two slot count
 at most half full, and linear probing, exactly as nandinfo/util/static_hash.hpp
 looks them up.
@@ -116,6 +120,38 @@ def slot_array(name, slots):
             f"{int_rows(slots)}\n}}}};\n")
 
 
+class TextPool:
+    """The character pool of one generated file: every text of its tables,
+    each kept once (a text that is already part of the pool, such as a name
+    inside a key that ends with it, is not added again). Entries hold a text as
+    its offset and size (nandinfo/util/pooled_text.hpp), so the tables hold no
+    pointer and need no relocation when a program starts."""
+
+    def __init__(self):
+        self.text = ""
+        self.pieces = []
+
+    def add(self, text):
+        require(SAFE_TEXT.match(text) is not None, f"non-printable text in a table: {text!r}")
+        at = self.text.find(text) if text else 0
+        if at < 0:
+            at = len(self.text)
+            self.text += text
+            self.pieces.append(text)
+        require(len(self.text) < 1 << 32, "a text pool past 4 GiB")
+        return at, len(text)
+
+    def ref(self, text):
+        """The text as a PooledText initialiser."""
+        offset, size = self.add(text)
+        return f"{{{offset}, {size}}}"
+
+    def definition(self, name):
+        """The pool as a constexpr character array: one line per text added."""
+        lines = "\n".join(f"    {literal(piece)}" for piece in self.pieces) or '    ""'
+        return f"constexpr char {name}[] =\n{lines};\n\nstatic_assert(sizeof {name} == {len(self.text) + 1});\n"
+
+
 # ---------------------------------------------------------------- FTL keys
 
 FTL_RUN_HISTOGRAM = {2: 15, 3: 1, 4: 12, 5: 11, 6: 3, 8: 9, 10: 21, 11: 2, 12: 1, 16: 8, 20: 1,
@@ -150,8 +186,16 @@ def ftl_keys(folder):
     # The context's run index is 16 bits wide and the parser never passes more than 256.
     require(max(k[3] for k in runs) <= 256, "FTL run longer than 256 elements")
 
-    lines = []
+    pool = TextPool()
+    # The names first and together, where every decode reads them; a run's
+    # name is the start of its prefix. The messages, read only on an error, after.
+    texts = []
     for key_id, name, prefix, count in keys:
+        texts.append([pool.ref(prefix), None])
+    for (key_id, name, prefix, count), refs in zip(keys, texts):
+        refs[1] = pool.ref(name)
+    lines = []
+    for (key_id, name, prefix, count), (prefix_ref, name_ref) in zip(keys, texts):
         if count == 1:
             add = f"ASPFTLParseBufferToCxt: {name}({key_id}) cannot add 1 element to context"
             mismatch = ""
@@ -159,8 +203,8 @@ def ftl_keys(folder):
             add = f"ASPFTLParseBufferToCxt: {name}({key_id}): Cannot add {count} elements to context"
             mismatch = (f"ASPFTLParseBufferToCxt: {name}({key_id}): (#{count}) cfg elements "
                         f"!= (%d) buffer elements")
-        lines.append(f"    {{{key_id}, {literal(name)}, {literal(prefix)}, {count}, {literal(add)}, "
-                     f"{literal(mismatch)}}},")
+        lines.append(f"    {{{key_id}, {count}, {name_ref}, {prefix_ref}, {pool.ref(add)}, {pool.ref(mismatch)}}},"
+                     f"  // {name}")
     require(sum(1 if k[3] == 1 else 2 for k in keys) == 671, "FTL messages: not 671 texts")
 
     index = [-1] * (FTL_MAX_ID + 1)
@@ -168,11 +212,26 @@ def ftl_keys(folder):
         index[key[0]] = position
 
     body = f"""
+namespace detail {{
+
+{pool.definition("kStatsBufferKeyText")}
+}}  // namespace detail
+
 namespace {{
 
+// {{id, count, name, prefix, add message, mismatch message}}, the texts as
+// offset and size in detail::kStatsBufferKeyText.
 constexpr std::array<StatsBufferKey, {len(keys)}> kStatsBufferKeys{{{{
 {chr(10).join(lines)}
 }}}};
+
+constexpr bool textsFit() {{
+    for (const StatsBufferKey& key : kStatsBufferKeys)
+        for (const PooledText text : {{key.nameText, key.prefixText, key.addText, key.mismatchText}})
+            if (!text.fits(sizeof detail::kStatsBufferKeyText - 1)) return false;
+    return true;
+}}
+static_assert(textsFit());
 
 // Position in kStatsBufferKeys by key ID; -1 for the IDs that are not keys.
 constexpr std::array<std::int16_t, {len(index)}> kStatsBufferKeyIndex{{{{
@@ -189,7 +248,7 @@ const StatsBufferKey* findStatsBufferKey(std::uint32_t id) noexcept {{
     return position < 0 ? nullptr : &kStatsBufferKeys[static_cast<std::size_t>(position)];
 }}
 """
-    return source(['"nandinfo/parsers/ftl_keys.hpp"', "<array>"], body)
+    return source(['"nandinfo/parsers/ftl_keys.hpp"', "<array>", "<initializer_list>"], body)
 
 
 # ---------------------------------------------------------------- MSP keys
@@ -209,15 +268,22 @@ def msp_keys(folder):
     # An entry's length is 16 bits, so no key may expect more than 65535 / 4 elements.
     require(all(k[2] * 4 <= 0xFFFF for k in keys), "MSP keys: a count that no entry can hold")
 
+    pool = TextPool()
+    names = [pool.ref(name) for _, name, _ in keys]
     lines = []
-    for key_id, name, count in keys:
+    for (key_id, name, count), name_ref in zip(keys, names):
         size = (f"ASPMSPParseBufferToCxt: {name}({key_id}): cfg {count} elements; "
                 f"({count}*4) cfg bytes != (%d) buffer bytes")
         add = f"ASPMSPParseBufferToCxt: {name}({key_id}): Error adding {count} elements to context"
-        lines.append(f"    {{{key_id}, {literal(name)}, {count}, {literal(size)}, {literal(add)}}},")
+        lines.append(f"    {{{key_id}, {count}, {name_ref}, {pool.ref(size)}, {pool.ref(add)}}},  // {name}")
 
     (lo1, hi1), (lo2, hi2) = MSP_RANGES
     body = f"""
+namespace detail {{
+
+{pool.definition("kMSPStatsKeyText")}
+}}  // namespace detail
+
 namespace {{
 
 // Every ID of the two ranges is a key, in ID order, so a key's position follows
@@ -227,9 +293,19 @@ constexpr std::uint32_t kFirstRangeEnd = {hi1 + 1:#x};
 constexpr std::uint32_t kSecondRangeBegin = {lo2:#x};
 constexpr std::uint32_t kSecondRangeEnd = {hi2 + 1:#x};
 
+// {{id, count, name, size message, add message}}, the texts as offset and
+// size in detail::kMSPStatsKeyText.
 constexpr std::array<MSPStatsKey, {len(keys)}> kMSPStatsKeys{{{{
 {chr(10).join(lines)}
 }}}};
+
+constexpr bool textsFit() {{
+    for (const MSPStatsKey& key : kMSPStatsKeys)
+        for (const PooledText text : {{key.nameText, key.sizeText, key.addText}})
+            if (!text.fits(sizeof detail::kMSPStatsKeyText - 1)) return false;
+    return true;
+}}
+static_assert(textsFit());
 
 static_assert(kMSPStatsKeys.size() ==
               (kFirstRangeEnd - kFirstRangeBegin) + (kSecondRangeEnd - kSecondRangeBegin));
@@ -245,7 +321,7 @@ const MSPStatsKey* findMSPStatsKey(std::uint32_t id) noexcept {{
     return nullptr;
 }}
 """
-    return source(['"nandinfo/parsers/msp_keys.hpp"', "<array>"], body)
+    return source(['"nandinfo/parsers/msp_keys.hpp"', "<array>", "<initializer_list>"], body)
 
 
 # ---------------------------------------------------------------- whitelists
@@ -272,6 +348,7 @@ def storage_stats_order(entries):
 def whitelists(folder):
     parts = []
     table_rows = []
+    pool = TextPool()
     for enum, filename, total, groups in WHITELISTS:
         table = load(folder, filename)
         require(isinstance(table, dict), f"{filename}: expected an object")
@@ -286,16 +363,33 @@ def whitelists(folder):
             require(digits == sorted(digits), f"{filename}: not listed by digit group")
         require(all(0 <= d <= 18 for _, d in entries), f"{filename}: digit count out of range")
         array, slots_name = f"k{enum}", f"k{enum}Slots"
-        lines = "\n".join(f"    {{{literal(k)}, {d}}}," for k, d in entries)
+        lines = "\n".join(f"    {{{pool.ref(k)}, {d}}},  // {k}" for k, d in entries)
         slots = hash_slots([k for k, _ in entries])
         parts.append(f"constexpr std::array<WhitelistEntry, {len(entries)}> {array}{{{{\n{lines}\n}}}};\n\n"
                      + slot_array(slots_name, slots)
+                     + f"static_assert(fitsPool({array}));\n"
                      + f"static_assert(staticHashIndexes({slots_name}, std::span<const WhitelistEntry>({array}), "
-                       f"&WhitelistEntry::key));\n")
+                       f"keyOf));\n")
         table_rows.append(f"    {{{array}, {slots_name}}},")
 
     body = f"""
+namespace detail {{
+
+{pool.definition("kWhitelistText")}
+}}  // namespace detail
+
 namespace {{
+
+// The entries are {{key, digits}}, the key as offset and size in detail::kWhitelistText.
+constexpr std::string_view keyOf(const WhitelistEntry& entry) noexcept {{
+    return entry.keyText.in(detail::kWhitelistText);
+}}
+
+template <std::size_t N> constexpr bool fitsPool(const std::array<WhitelistEntry, N>& entries) {{
+    for (const WhitelistEntry& entry : entries)
+        if (!entry.keyText.fits(sizeof detail::kWhitelistText - 1)) return false;
+    return true;
+}}
 
 {chr(10).join(parts)}
 struct Table {{
@@ -323,7 +417,7 @@ std::span<const WhitelistEntry> whitelistEntries(Whitelist which) noexcept {{
 int whitelistDigits(Whitelist which, std::string_view key) noexcept {{
     const Table* found = table(which);
     if (!found) return -1;
-    const int position = findInStaticHash(found->slots, found->entries, key, &WhitelistEntry::key);
+    const int position = findInStaticHash(found->slots, found->entries, key, keyOf);
     return position < 0 ? -1 : found->entries[static_cast<std::size_t>(position)].digits;
 }}
 """
@@ -364,26 +458,46 @@ def key_map(folder):
         names = [natural(n) for n, _ in group]
         require(names == sorted(names), "key map: the name-derived rows are not in alphabetical order")
 
-    lines = "\n".join(f"    {{{literal(n)}, {literal(k)}}}," for n, k in rows)
+    pool = TextPool()
+    # The exported keys first: a row that exports its own name finds the name
+    # at the end of its key.
+    keys = [pool.ref(k) for _, k in rows]
+    lines = "\n".join(f"    {{{pool.ref(n)}, {key}}},  // {n}" for (n, _), key in zip(rows, keys))
     slots = hash_slots([n for n, _ in rows])
     body = f"""
+namespace detail {{
+
+{pool.definition("kKeyMapText")}
+}}  // namespace detail
+
 namespace {{
 
 // Rows exporting the counter name itself, then those exporting it with an
-// upper-case first letter, then the rows with keys of their own.
+// upper-case first letter, then the rows with keys of their own: {{name, key}},
+// as offset and size in detail::kKeyMapText.
 constexpr std::array<KeyMapRow, {len(rows)}> kKeyMap{{{{
 {lines}
 }}}};
 
+constexpr std::string_view nameOf(const KeyMapRow& row) noexcept {{ return row.nameText.in(detail::kKeyMapText); }}
+
+constexpr bool textsFit() {{
+    for (const KeyMapRow& row : kKeyMap)
+        if (!row.nameText.fits(sizeof detail::kKeyMapText - 1) || !row.keyText.fits(sizeof detail::kKeyMapText - 1))
+            return false;
+    return true;
+}}
+static_assert(textsFit());
+
 {slot_array("kKeyMapSlots", slots)}
-static_assert(staticHashIndexes(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), &KeyMapRow::name));
+static_assert(staticHashIndexes(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), nameOf));
 
 }}  // namespace
 
 std::span<const KeyMapRow> keyMap() noexcept {{ return kKeyMap; }}
 
 const KeyMapRow* findKeyMapRow(std::string_view name) noexcept {{
-    const int position = findInStaticHash(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), name, &KeyMapRow::name);
+    const int position = findInStaticHash(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), name, nameOf);
     return position < 0 ? nullptr : &kKeyMap[static_cast<std::size_t>(position)];
 }}
 """
@@ -406,21 +520,33 @@ def event_fields(folder):
     require(isinstance(table, dict), "events.json: expected an object")
     require(list(table) == [e[1] for e in EVENTS], f"events.json: events {list(table)}")
     parts, rows = [], []
+    pool = TextPool()
     for enum, event, total in EVENTS:
         fields = [str(f) for f in table[event]]
         require(len(fields) == total, f"{event}: {len(fields)} fields instead of {total}")
         require(fields[-1] == "Count", f"{event}: the list does not end with \"Count\"")
         require(len(set(fields)) == total, f"{event}: duplicate field names")
         array, slots_name = f"k{enum}Fields", f"k{enum}Slots"
-        lines = "\n".join(f"    {literal(f)}," for f in fields)
+        lines = "\n".join(f"    {pool.ref(f)},  // {f}" for f in fields)
         slots = hash_slots(fields)
-        parts.append(f"constexpr std::array<std::string_view, {len(fields)}> {array}{{{{\n{lines}\n}}}};\n\n"
+        parts.append(f"constexpr std::array<PooledText, {len(fields)}> {array}{{{{\n{lines}\n}}}};\n\n"
                      + slot_array(slots_name, slots)
-                     + f"static_assert(staticHashIndexes({slots_name}, std::span<const std::string_view>({array})));\n")
-        rows.append(f"    {{{literal(event)}, {array}, {slots_name}}},")
+                     + f"static_assert(fitsPool({array}));\n"
+                     + f"static_assert(staticHashIndexes({slots_name}, std::span<const PooledText>({array}), fieldOf));\n")
+        rows.append(f"    {{{literal(event)}, PooledTexts(kFieldText, {array}), {slots_name}}},")
 
     body = f"""
 namespace {{
+
+// Every list's field names, each list's entries their offset and size here.
+{pool.definition("kFieldText")}
+constexpr std::string_view fieldOf(const PooledText& field) noexcept {{ return field.in(kFieldText); }}
+
+template <std::size_t N> constexpr bool fitsPool(const std::array<PooledText, N>& fields) {{
+    for (const PooledText& field : fields)
+        if (!field.fits(sizeof kFieldText - 1)) return false;
+    return true;
+}}
 
 {chr(10).join(parts)}
 // In the order of the KavixEvent enumerators.

@@ -218,7 +218,7 @@ NameTraits traitsOfKey(const Key& key, std::span<const Key> table, const std::ar
     const std::less<const Key*> before;
     if (table.size() == N && !before(&key, table.data()) && before(&key, table.data() + table.size()))
         return traits[static_cast<std::size_t>(&key - table.data())];
-    return traitsOf(key.name);
+    return traitsOf(key.name());
 }
 
 NameTraits traitsOfKey(const StatsBufferKey& key) noexcept { return traitsOfKey(key, statsBufferKeys(), kFTLTraits); }

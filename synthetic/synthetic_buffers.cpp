@@ -60,7 +60,7 @@ diag::Status readOmitted(const pv::Value& v, const std::string& path, std::vecto
     const auto keys = nandinfo::statsBufferKeys();
     std::unordered_map<std::string_view, std::size_t> byName;
     byName.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name, i);
+    for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name(), i);
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value name = v.at(i);
         const std::string at = sim::pointerTo(path, i);
@@ -95,9 +95,9 @@ template <typename Keys> std::string nearestKeyHint(std::string_view name, const
     std::string_view best;
     std::size_t bestDistance = 0;
     for (const auto& key : keys) {
-        const std::size_t d = nameDistance(name, key.name);
+        const std::size_t d = nameDistance(name, key.name());
         if (best.empty() || d < bestDistance) {
-            best = key.name;
+            best = key.name();
             bestDistance = d;
         }
     }
@@ -117,7 +117,7 @@ diag::Status readSetCounters(const pv::Value& v, const std::string& path, const 
     if (!v.isDictionary()) return sim::failAt(path, "expected an object of counter names and values");
     diag::Status check;
     std::unordered_map<std::string_view, std::size_t> byName;
-    for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name, i);
+    for (std::size_t i = 0; i < keys.size(); ++i) byName.emplace(keys[i].name(), i);
     for (const auto& [name, value] : v.entries()) {
         const std::string at = sim::pointerTo(path, name);
         const auto found = byName.find(name);
@@ -148,7 +148,7 @@ diag::Status readSetCounters(const pv::Value& v, const std::string& path, const 
             if (!(check = readOne(value, at))) return check;
             elements.assign(count, elements.front());
         }
-        set[keys[found->second].name] = std::move(elements);
+        set[keys[found->second].name()] = std::move(elements);
     }
     return {};
 }
@@ -212,7 +212,7 @@ sim::MadeBytes makeFTL(std::uint64_t seed, std::uint64_t records, std::uint64_t 
         if (omitted[i]) continue;
         const nandinfo::StatsBufferKey& key = keys[i];
         elements.clear();
-        if (const auto value = given.empty() ? given.end() : given.find(key.name); value != given.end()) {
+        if (const auto value = given.empty() ? given.end() : given.find(key.name()); value != given.end()) {
             elements = value->second;
         } else {
             nandinfo::plausibleFTLValues(key, seed, elements);
@@ -255,7 +255,7 @@ diag::Result<sim::BufferBytes> prepareMSP(const pv::Value& description, const st
     return sim::BufferBytes([mspSeed, set = std::move(set)] {
         std::vector<std::uint8_t> buffer;
         nandinfo::appendEveryMSPKey(buffer, [&](const nandinfo::MSPStatsKey& key, std::uint32_t index) {
-            if (const auto given = set.find(key.name); given != set.end() && index < given->second.size()) {
+            if (const auto given = set.find(key.name()); given != set.end() && index < given->second.size()) {
                 return static_cast<std::uint32_t>(given->second[index]);
             }
             return nandinfo::plausibleMSPValue(key, index, mspSeed);

@@ -7,372 +7,1788 @@ namespace nandinfo {
 
 namespace {
 
-constexpr std::array<std::string_view, 365> kFTLCountersFields{{
-    "s3eFwVer",
-    "nandDesc",
-    "hostWrites",
-    "hostWritesDyn",
-    "hostWritesStatic",
-    "hostReads",
-    "uncleanBoots",
-    "IND_pool_free",
-    "IND_pool_count",
-    "gcWrites",
-    "wearLevMoves",
-    "nandWrites",
-    "nandReads",
-    "bandErases",
-    "numPfail",
-    "numEfail",
-    "hostWritesMeta",
-    "numSleepOps",
-    "cntTimeWentBackWardOnBoot",
-    "numFlushes",
-    "clogProgram",
-    "maxHighEnduranceBlockErases",
-    "numFactoryBad",
-    "numGrownBad",
-    "numFreeVirtualBlocks",
-    "bytesPerPage",
-    "pagesPerVirtualBlock",
-    "blocksPerVirtualBlock",
-    "numVirtualBlocks",
-    "staticSizeInMB",
-    "slcInvalidations",
-    "slcGCInvalidations",
-    "intermediateBandErases",
-    "numBandsRefreshedForAgePerTier_0",
-    "numBandsRefreshedForAgePerTier_1",
-    "numBandsRefreshedForAgePerTier_2",
-    "numRefreshOnClockLoss",
-    "hostWritesPhoto",
-    "numBandsPaddedForAge",
-    "bandsPerHostFlow_0",
-    "bandsPerHostFlow_1",
-    "bandsPerHostFlow_2",
-    "bandsPerHostFlow_3",
-    "bandsPerSpecialFlow_0",
-    "bandsPerSpecialFlow_1",
-    "bandsPerSpecialFlow_2",
-    "bandsPerSpecialFlow_4",
-    "secsPerHostFlow_0",
-    "secsPerHostFlow_1",
-    "secsPerHostFlow_2",
-    "secsPerHostFlow_3",
-    "overWritesPerHostFlow_0",
-    "overWritesPerHostFlow_1",
-    "overWritesPerHostFlow_2",
-    "overWritesPerHostFlow_3",
-    "overWritesPerSpecialFlow_0",
-    "overWritesPerSpecialFlow_1",
-    "overWritesPerSpecialFlow_2",
-    "padSectorsPerFlow_0",
-    "padSectorsPerFlow_1",
-    "padSectorsPerFlow_2",
-    "padSectorsPerFlow_3",
-    "padSectorsPerFlow_4",
-    "padSizes_0",
-    "padSizes_1",
-    "padSizes_2",
-    "padSizes_3",
-    "unmapsPerHostFlow_0",
-    "unmapsPerHostFlow_1",
-    "unmapsPerHostFlow_2",
-    "unmapsPerHostFlow_3",
-    "unmapsPerSpecialFlow_0",
-    "unmapsPerSpecialFlow_1",
-    "unmapsPerSpecialFlow_2",
-    "coldestCycle_0",
-    "coldestCycle_1",
-    "hottestCycle_0",
-    "hottestCycle_1",
-    "gcLonlyWrites",
-    "gcPLWrites",
-    "pagesPerVirtualBlockSlc",
-    "bdrPadding",
-    "raidSuccessfulReconstructionInternal",
-    "raidSuccessfulReconstructionHost",
-    "raidFailedReconstructionInternal",
-    "raidFailedReconstructionHost",
-    "raidSecsPerHostFlow",
-    "gcDestinations",
-    "numMemChoke",
-    "maxMemChokeDuration",
-    "memChokeDuration",
-    "numMemExtreme",
-    "maxMemExtremeDuration",
-    "memExtremeDuration",
-    "bandGetsExtreme",
-    "bandGetsLow",
-    "numHostChoke",
-    "raidSmartErrors",
-    "internalUeccs",
-    "maxMemLowDuration",
-    "memLowDuration",
-    "numFences",
-    "raidFailedLbaMismatch",
-    "indmbUnitsXfer",
-    "indmbUnitsCache",
-    "indmbUnitsInd",
-    "RD_openBandCount",
-    "RD_openBandNops",
-    "RD_closedBandEvictCount",
-    "RD_closedBandEvictSectors",
-    "RD_closedBandFragmentCount",
-    "RD_closedBandFragmentSectors",
-    "indmbXferCountTo_0",
-    "indmbXferCountTo_1",
-    "indmbAccumulatedTimeBetweenXfers_0",
-    "indmbAccumulatedTimeBetweenXfers_1",
-    "maxGracefulBootTimeMs",
-    "maxUngracefulBootTimeMs",
-    "averageGracefulBootTimeMs",
-    "averageUngracefulBootTimeMs",
-    "metaMismatchReread",
-    "indmbUnitsTotal",
-    "readCountHisto_0",
-    "readCountHisto_1",
-    "readCountHisto_2",
-    "readCountHisto_3",
-    "readCountHisto_4",
-    "indFlowPrograms",
-    "powerBudgetSelect_0",
-    "powerBudgetSelect_1",
-    "powerBudgetSelect_2",
-    "powerBudgetSelect_3",
-    "wcacheDS_SectorsMax",
-    "wcacheDS_SectorsCur",
-    "wcacheDS_Reads",
-    "bandsRefreshedOnError",
-    "commitPadSectorsPerFlow_0",
-    "commitPadSectorsPerFlow_1",
-    "commitPadSectorsPerFlow_2",
-    "commitPadSectorsPerFlow_3",
-    "wcacheDSOverWrSizeByFlow_0",
-    "wcacheDSOverWrSizeByFlow_1",
-    "wcacheDSOverWrSizeByFlow_2",
-    "wcacheDSOverWrSizeByFlow_3",
-    "indBandsPerFlow",
-    "clogPagesFillingPercentage_0",
-    "clogPagesFillingPercentage_1",
-    "clogPagesFillingPercentage_2",
-    "clogPagesFillingPercentage_3",
-    "bootChainRdError",
-    "bitflipAddr_0",
-    "bitflipAddr_1",
-    "bitflipAddr_2",
-    "bitflipAddr_3",
-    "bitflipAddr_4",
-    "bitflipCount_0",
-    "bitflipCount_1",
-    "bitflipCount_2",
-    "bitflipCount_3",
-    "bitflipCount_4",
-    "bitflipDupes_0",
-    "bitflipDupes_1",
-    "bitflipDupes_2",
-    "bitflipDupes_3",
-    "bitflipDupes_4",
-    "numFirmwareWrites",
-    "numBisWrites",
-    "numBootChainUpdates",
-    "cntCalTimeWentBackWard",
-    "numCrossTempUecc",
-    "numOfAvoidedGCDueToTemp",
-    "gcSlcDestinations",
-    "raidFailedReadParity",
-    "lhotFullLap",
-    "lhotSkipPrecent",
-    "AbortSkip_MPBXReadVerifyClosedBand",
-    "openBandReadFail",
-    "AbortSkip_MPBXReadVerifyOpenBand",
-    "AbortSkip_MBPXFailedRebuildingParity",
-    "raidSuccessfulPMXReconstructionInternal",
-    "raidSuccessfulPMXReconstructionHost",
-    "raidFailedPMXReconstructionInternal",
-    "raidFailedPMXReconstructionHost",
-    "raidSuccessfulRMXReconstructionInternal",
-    "raidSuccessfulRMXReconstructionHost",
-    "raidFailedRMXReconstructionInternal",
-    "raidFailedRMXReconstructionHost",
-    "raidFailedReadParityInternal",
-    "raidFailedReadQParityInternal",
-    "raidFailedReadQParity",
-    "raidFailedReadQCopy",
-    "raidFailedReconstructionQParity",
-    "raidFailedReadBlog",
-    "raidFailedReadQCopyInternal",
-    "raidReconstructSuccessFlow_0",
-    "raidReconstructSuccessFlow_1",
-    "raidReconstructSuccessFlow_2",
-    "raidReconstructSuccessFlow_3",
-    "raidReconstructSuccessFlow_4",
-    "raidReconstructFailFlow_0",
-    "raidReconstructFailFlow_1",
-    "raidReconstructFailFlow_2",
-    "raidReconstructFailFlow_3",
-    "raidReconstructFailFlow_4",
-    "raidReconstructFailP",
-    "raidReconstructFailQ",
-    "raidReconstructFailUECC",
-    "raidReconstructFailUnsupp",
-    "ueccReads",
-    "directToTLCBands",
-    "fwUpdatesPercentUsed",
-    "slcPercentUsed",
-    "percentUsed",
-    "raidSLCPadding",
-    "raidGCBands",
-    "raidGCSectors",
-    "raidGCPadding",
-    "raidSLCBandsPerHostFlow",
-    "raidSLCSecsPerHostFlow",
-    "clogNumFastCxt",
-    "clogNumRapidReboots",
-    "clogFastCxtAbvThr",
-    "rxBurnDiffModeRuns",
-    "directToTLCSectors",
-    "fallbackToWaterfall",
-    "lockToTlc",
-    "raidReconstructSuccessPartition_0",
-    "raidReconstructSuccessPartition_1",
-    "raidReconstructFailPartition_0",
-    "raidReconstructFailPartition_1",
-    "raidUncleanBootBandFail",
-    "raidReconstructFailBandFlowHost",
-    "raidReconstructFailBandFlowGC",
-    "maxFailedFastCxtSync",
-    "numFormatUserArea",
-    "clogFastCxtSyncAborted",
-    "numFWUpdates",
-    "numClogLoadFails",
-    "maxVerticsInBand",
-    "numVertics",
-    "exceededCVertics",
-    "firstFailedDieId",
-    "numDieFailures",
-    "spareAvailablePercent",
-    "dataFabricErr",
-    "downlinkFabricErr",
-    "prpAccTimeoutErr",
-    "ESR_intermediatePartitionSize",
-    "ESR_formatWeeksSince2000",
-    "ESR_storeDemoMode",
-    "ESR_CacheDelete_totalPurgeable",
-    "ESR_CacheDelete_totalNonPurgeable",
-    "ESR_VMFreezer_bytesWritten",
-    "numMemLow",
-    "clogOccupationSectors_0",
-    "clogOccupationSectors_1",
-    "clogOccupationSectors_2",
-    "clogOccupationSectors_3",
-    "clogOccupationSectors_4",
-    "chipIdTemperatureSample",
-    "eanFirstReadMode_0",
-    "eanFirstReadMode_1",
-    "ESR_APIErrorCode",
-    "ESR_DQ_Diskfullness_BP",
-    "ESR_DQ_Capacity_GB",
-    "ESR_mspBootBlockReadFails_main",
-    "ESR_mspBootBlockReadFails_backup",
-    "ESR_mspBootBlockProgFails_main",
-    "ESR_mspBootBlockProgFails_backup",
-    "ESR_mspBootBlockEraseFails_main",
-    "ESR_mspBootBlockEraseFails_backup",
-    "ESR_numBootBlockRefreshes_max",
-    "slowHwToTlc",
-    "slowHwToSlc",
-    "flushNwToSlc",
-    "flushNwToTlc",
-    "oslcHwGC",
-    "oslcHwTT",
-    "oslcHwNRP",
-    "eanCompressWrites",
-    "eanHostWrites",
-    "eanHostUnmaps",
-    "eanHostFlushes",
-    "eanFastWrites",
-    "raidReconstructFailMismatch",
-    "skinnyRevectorSLC",
-    "skinnyRevectorTLC",
-    "uplinkFabricErr",
-    "skinnyBandsGBB",
-    "fastHwToTlcBurst",
-    "slowHwFlushToSlc",
-    "oslcHw",
-    "oslcTransitions",
-    "raidReconstructFailNoSPBX",
-    "raidReconstructFailDouble",
-    "oslcFastWAmpUOnOff",
-    "raidReconstructFailInvalid",
-    "raidFailedReadNoBlog",
-    "raidReconstructFailBlank",
-    "oslcHotTLCOnOff",
-    "gcVPackDestinations",
-    "averageTLCPECycles",
-    "averageSLCPECycles",
-    "raidExpectedFailRMXReconstructionInternal",
-    "raidExpectedFailRMXReconstructionHost",
-    "oslcGCinvalidations",
-    "oslcGCActivateReason",
-    "oslcLowCleanBandsUOnOff",
-    "oslcTooManyGCMustOnOff",
-    "oslcBdrBands",
-    "oslcBdrValid",
-    "waterfallLockSectors",
-    "oslcGCActiveWrites",
-    "gcVPackWrites",
-    "eanMaxInitTimeMs",
-    "eanMinToFirstReadTimeMs",
-    "skinnyAPGMRetire",
-    "fastHwToTlcBalance",
-    "slcDemandBurstWritesInGC",
-    "slcDemandBurstWritesInTT",
-    "slcDemandBurstWritesInNRP",
-    "eanAvgInitTimeMs",
-    "eanAvgToFirstReadTimeMs",
-    "eanMaxBootReadTimeMs",
-    "eanAvgBootReadTimeMs",
-    "maxBgInitTimeMs",
-    "avgBgInitTimeMs",
-    "eanMinBootReadMBPerSec",
-    "eanAvgBootReadMBPerSec",
-    "minSkinnyPECycles",
-    "maxSkinnyPECycles",
-    "averageSkinnyPECycles",
-    "raidSuccessfulRecoEAN_0",
-    "raidSuccessfulRecoEAN_1",
-    "raidSuccessfulRecoEAN_2",
-    "raidSuccessfulRecoEAN_3",
-    "raidFailedRecoEAN_0",
-    "raidFailedRecoEAN_1",
-    "raidFailedRecoEAN_2",
-    "raidFailedRecoEAN_3",
-    "raidReconstructSuccessBandFlowOslc",
-    "raidReconstructFailBandFlowOslc",
-    "raidFailSectors",
-    "eanFailSectors",
-    "raidParityNotSavedP",
-    "raidParityNotSavedQ",
-    "raidParityInvalid",
-    "raidParityUnknown",
-    "raidParityUnmapped",
-    "raidParityGCUnc",
-    "AbortSkip_MPBXProbational",
-    "raidVerificationReads",
-    "powerOnHours",
-    "powerOnSeconds",
-    "bandPreErases",
-    "autowriteDS2FSCollisions",
-    "fastHwBurstToSlc",
-    "slcDemandFlushCount",
-    "slcDemandBurstCount",
-    "wcacheSectorsCur",
-    "wcacheSectorsMax",
-    "wcacheSectorsMin",
-    "nofDies",
-    "non_proportional_directToTLCSectors",
-    "Count",
+// Every list's field names, each list's entries their offset and size here.
+constexpr char kFieldText[] =
+    "s3eFwVer"
+    "nandDesc"
+    "hostWrites"
+    "hostWritesDyn"
+    "hostWritesStatic"
+    "hostReads"
+    "uncleanBoots"
+    "IND_pool_free"
+    "IND_pool_count"
+    "gcWrites"
+    "wearLevMoves"
+    "nandWrites"
+    "nandReads"
+    "bandErases"
+    "numPfail"
+    "numEfail"
+    "hostWritesMeta"
+    "numSleepOps"
+    "cntTimeWentBackWardOnBoot"
+    "numFlushes"
+    "clogProgram"
+    "maxHighEnduranceBlockErases"
+    "numFactoryBad"
+    "numGrownBad"
+    "numFreeVirtualBlocks"
+    "bytesPerPage"
+    "pagesPerVirtualBlock"
+    "blocksPerVirtualBlock"
+    "numVirtualBlocks"
+    "staticSizeInMB"
+    "slcInvalidations"
+    "slcGCInvalidations"
+    "intermediateBandErases"
+    "numBandsRefreshedForAgePerTier_0"
+    "numBandsRefreshedForAgePerTier_1"
+    "numBandsRefreshedForAgePerTier_2"
+    "numRefreshOnClockLoss"
+    "hostWritesPhoto"
+    "numBandsPaddedForAge"
+    "bandsPerHostFlow_0"
+    "bandsPerHostFlow_1"
+    "bandsPerHostFlow_2"
+    "bandsPerHostFlow_3"
+    "bandsPerSpecialFlow_0"
+    "bandsPerSpecialFlow_1"
+    "bandsPerSpecialFlow_2"
+    "bandsPerSpecialFlow_4"
+    "secsPerHostFlow_0"
+    "secsPerHostFlow_1"
+    "secsPerHostFlow_2"
+    "secsPerHostFlow_3"
+    "overWritesPerHostFlow_0"
+    "overWritesPerHostFlow_1"
+    "overWritesPerHostFlow_2"
+    "overWritesPerHostFlow_3"
+    "overWritesPerSpecialFlow_0"
+    "overWritesPerSpecialFlow_1"
+    "overWritesPerSpecialFlow_2"
+    "padSectorsPerFlow_0"
+    "padSectorsPerFlow_1"
+    "padSectorsPerFlow_2"
+    "padSectorsPerFlow_3"
+    "padSectorsPerFlow_4"
+    "padSizes_0"
+    "padSizes_1"
+    "padSizes_2"
+    "padSizes_3"
+    "unmapsPerHostFlow_0"
+    "unmapsPerHostFlow_1"
+    "unmapsPerHostFlow_2"
+    "unmapsPerHostFlow_3"
+    "unmapsPerSpecialFlow_0"
+    "unmapsPerSpecialFlow_1"
+    "unmapsPerSpecialFlow_2"
+    "coldestCycle_0"
+    "coldestCycle_1"
+    "hottestCycle_0"
+    "hottestCycle_1"
+    "gcLonlyWrites"
+    "gcPLWrites"
+    "pagesPerVirtualBlockSlc"
+    "bdrPadding"
+    "raidSuccessfulReconstructionInternal"
+    "raidSuccessfulReconstructionHost"
+    "raidFailedReconstructionInternal"
+    "raidFailedReconstructionHost"
+    "raidSecsPerHostFlow"
+    "gcDestinations"
+    "numMemChoke"
+    "maxMemChokeDuration"
+    "memChokeDuration"
+    "numMemExtreme"
+    "maxMemExtremeDuration"
+    "memExtremeDuration"
+    "bandGetsExtreme"
+    "bandGetsLow"
+    "numHostChoke"
+    "raidSmartErrors"
+    "internalUeccs"
+    "maxMemLowDuration"
+    "memLowDuration"
+    "numFences"
+    "raidFailedLbaMismatch"
+    "indmbUnitsXfer"
+    "indmbUnitsCache"
+    "indmbUnitsInd"
+    "RD_openBandCount"
+    "RD_openBandNops"
+    "RD_closedBandEvictCount"
+    "RD_closedBandEvictSectors"
+    "RD_closedBandFragmentCount"
+    "RD_closedBandFragmentSectors"
+    "indmbXferCountTo_0"
+    "indmbXferCountTo_1"
+    "indmbAccumulatedTimeBetweenXfers_0"
+    "indmbAccumulatedTimeBetweenXfers_1"
+    "maxGracefulBootTimeMs"
+    "maxUngracefulBootTimeMs"
+    "averageGracefulBootTimeMs"
+    "averageUngracefulBootTimeMs"
+    "metaMismatchReread"
+    "indmbUnitsTotal"
+    "readCountHisto_0"
+    "readCountHisto_1"
+    "readCountHisto_2"
+    "readCountHisto_3"
+    "readCountHisto_4"
+    "indFlowPrograms"
+    "powerBudgetSelect_0"
+    "powerBudgetSelect_1"
+    "powerBudgetSelect_2"
+    "powerBudgetSelect_3"
+    "wcacheDS_SectorsMax"
+    "wcacheDS_SectorsCur"
+    "wcacheDS_Reads"
+    "bandsRefreshedOnError"
+    "commitPadSectorsPerFlow_0"
+    "commitPadSectorsPerFlow_1"
+    "commitPadSectorsPerFlow_2"
+    "commitPadSectorsPerFlow_3"
+    "wcacheDSOverWrSizeByFlow_0"
+    "wcacheDSOverWrSizeByFlow_1"
+    "wcacheDSOverWrSizeByFlow_2"
+    "wcacheDSOverWrSizeByFlow_3"
+    "indBandsPerFlow"
+    "clogPagesFillingPercentage_0"
+    "clogPagesFillingPercentage_1"
+    "clogPagesFillingPercentage_2"
+    "clogPagesFillingPercentage_3"
+    "bootChainRdError"
+    "bitflipAddr_0"
+    "bitflipAddr_1"
+    "bitflipAddr_2"
+    "bitflipAddr_3"
+    "bitflipAddr_4"
+    "bitflipCount_0"
+    "bitflipCount_1"
+    "bitflipCount_2"
+    "bitflipCount_3"
+    "bitflipCount_4"
+    "bitflipDupes_0"
+    "bitflipDupes_1"
+    "bitflipDupes_2"
+    "bitflipDupes_3"
+    "bitflipDupes_4"
+    "numFirmwareWrites"
+    "numBisWrites"
+    "numBootChainUpdates"
+    "cntCalTimeWentBackWard"
+    "numCrossTempUecc"
+    "numOfAvoidedGCDueToTemp"
+    "gcSlcDestinations"
+    "raidFailedReadParity"
+    "lhotFullLap"
+    "lhotSkipPrecent"
+    "AbortSkip_MPBXReadVerifyClosedBand"
+    "openBandReadFail"
+    "AbortSkip_MPBXReadVerifyOpenBand"
+    "AbortSkip_MBPXFailedRebuildingParity"
+    "raidSuccessfulPMXReconstructionInternal"
+    "raidSuccessfulPMXReconstructionHost"
+    "raidFailedPMXReconstructionInternal"
+    "raidFailedPMXReconstructionHost"
+    "raidSuccessfulRMXReconstructionInternal"
+    "raidSuccessfulRMXReconstructionHost"
+    "raidFailedRMXReconstructionInternal"
+    "raidFailedRMXReconstructionHost"
+    "raidFailedReadParityInternal"
+    "raidFailedReadQParityInternal"
+    "raidFailedReadQCopy"
+    "raidFailedReconstructionQParity"
+    "raidFailedReadBlog"
+    "raidFailedReadQCopyInternal"
+    "raidReconstructSuccessFlow_0"
+    "raidReconstructSuccessFlow_1"
+    "raidReconstructSuccessFlow_2"
+    "raidReconstructSuccessFlow_3"
+    "raidReconstructSuccessFlow_4"
+    "raidReconstructFailFlow_0"
+    "raidReconstructFailFlow_1"
+    "raidReconstructFailFlow_2"
+    "raidReconstructFailFlow_3"
+    "raidReconstructFailFlow_4"
+    "raidReconstructFailP"
+    "raidReconstructFailQ"
+    "raidReconstructFailUECC"
+    "raidReconstructFailUnsupp"
+    "ueccReads"
+    "directToTLCBands"
+    "fwUpdatesPercentUsed"
+    "slcPercentUsed"
+    "percentUsed"
+    "raidSLCPadding"
+    "raidGCBands"
+    "raidGCSectors"
+    "raidGCPadding"
+    "raidSLCBandsPerHostFlow"
+    "raidSLCSecsPerHostFlow"
+    "clogNumFastCxt"
+    "clogNumRapidReboots"
+    "clogFastCxtAbvThr"
+    "rxBurnDiffModeRuns"
+    "directToTLCSectors"
+    "fallbackToWaterfall"
+    "lockToTlc"
+    "raidReconstructSuccessPartition_0"
+    "raidReconstructSuccessPartition_1"
+    "raidReconstructFailPartition_0"
+    "raidReconstructFailPartition_1"
+    "raidUncleanBootBandFail"
+    "raidReconstructFailBandFlowHost"
+    "raidReconstructFailBandFlowGC"
+    "maxFailedFastCxtSync"
+    "numFormatUserArea"
+    "clogFastCxtSyncAborted"
+    "numFWUpdates"
+    "numClogLoadFails"
+    "maxVerticsInBand"
+    "numVertics"
+    "exceededCVertics"
+    "firstFailedDieId"
+    "numDieFailures"
+    "spareAvailablePercent"
+    "dataFabricErr"
+    "downlinkFabricErr"
+    "prpAccTimeoutErr"
+    "ESR_intermediatePartitionSize"
+    "ESR_formatWeeksSince2000"
+    "ESR_storeDemoMode"
+    "ESR_CacheDelete_totalPurgeable"
+    "ESR_CacheDelete_totalNonPurgeable"
+    "ESR_VMFreezer_bytesWritten"
+    "numMemLow"
+    "clogOccupationSectors_0"
+    "clogOccupationSectors_1"
+    "clogOccupationSectors_2"
+    "clogOccupationSectors_3"
+    "clogOccupationSectors_4"
+    "chipIdTemperatureSample"
+    "eanFirstReadMode_0"
+    "eanFirstReadMode_1"
+    "ESR_APIErrorCode"
+    "ESR_DQ_Diskfullness_BP"
+    "ESR_DQ_Capacity_GB"
+    "ESR_mspBootBlockReadFails_main"
+    "ESR_mspBootBlockReadFails_backup"
+    "ESR_mspBootBlockProgFails_main"
+    "ESR_mspBootBlockProgFails_backup"
+    "ESR_mspBootBlockEraseFails_main"
+    "ESR_mspBootBlockEraseFails_backup"
+    "ESR_numBootBlockRefreshes_max"
+    "slowHwToTlc"
+    "slowHwToSlc"
+    "flushNwToSlc"
+    "flushNwToTlc"
+    "oslcHwGC"
+    "oslcHwTT"
+    "oslcHwNRP"
+    "eanCompressWrites"
+    "eanHostWrites"
+    "eanHostUnmaps"
+    "eanHostFlushes"
+    "eanFastWrites"
+    "raidReconstructFailMismatch"
+    "skinnyRevectorSLC"
+    "skinnyRevectorTLC"
+    "uplinkFabricErr"
+    "skinnyBandsGBB"
+    "fastHwToTlcBurst"
+    "slowHwFlushToSlc"
+    "oslcTransitions"
+    "raidReconstructFailNoSPBX"
+    "raidReconstructFailDouble"
+    "oslcFastWAmpUOnOff"
+    "raidReconstructFailInvalid"
+    "raidFailedReadNoBlog"
+    "raidReconstructFailBlank"
+    "oslcHotTLCOnOff"
+    "gcVPackDestinations"
+    "averageTLCPECycles"
+    "averageSLCPECycles"
+    "raidExpectedFailRMXReconstructionInternal"
+    "raidExpectedFailRMXReconstructionHost"
+    "oslcGCinvalidations"
+    "oslcGCActivateReason"
+    "oslcLowCleanBandsUOnOff"
+    "oslcTooManyGCMustOnOff"
+    "oslcBdrBands"
+    "oslcBdrValid"
+    "waterfallLockSectors"
+    "oslcGCActiveWrites"
+    "gcVPackWrites"
+    "eanMaxInitTimeMs"
+    "eanMinToFirstReadTimeMs"
+    "skinnyAPGMRetire"
+    "fastHwToTlcBalance"
+    "slcDemandBurstWritesInGC"
+    "slcDemandBurstWritesInTT"
+    "slcDemandBurstWritesInNRP"
+    "eanAvgInitTimeMs"
+    "eanAvgToFirstReadTimeMs"
+    "eanMaxBootReadTimeMs"
+    "eanAvgBootReadTimeMs"
+    "maxBgInitTimeMs"
+    "avgBgInitTimeMs"
+    "eanMinBootReadMBPerSec"
+    "eanAvgBootReadMBPerSec"
+    "minSkinnyPECycles"
+    "maxSkinnyPECycles"
+    "averageSkinnyPECycles"
+    "raidSuccessfulRecoEAN_0"
+    "raidSuccessfulRecoEAN_1"
+    "raidSuccessfulRecoEAN_2"
+    "raidSuccessfulRecoEAN_3"
+    "raidFailedRecoEAN_0"
+    "raidFailedRecoEAN_1"
+    "raidFailedRecoEAN_2"
+    "raidFailedRecoEAN_3"
+    "raidReconstructSuccessBandFlowOslc"
+    "raidReconstructFailBandFlowOslc"
+    "raidFailSectors"
+    "eanFailSectors"
+    "raidParityNotSavedP"
+    "raidParityNotSavedQ"
+    "raidParityInvalid"
+    "raidParityUnknown"
+    "raidParityUnmapped"
+    "raidParityGCUnc"
+    "AbortSkip_MPBXProbational"
+    "raidVerificationReads"
+    "powerOnHours"
+    "powerOnSeconds"
+    "bandPreErases"
+    "autowriteDS2FSCollisions"
+    "fastHwBurstToSlc"
+    "slcDemandFlushCount"
+    "slcDemandBurstCount"
+    "wcacheSectorsCur"
+    "wcacheSectorsMax"
+    "wcacheSectorsMin"
+    "nofDies"
+    "non_proportional_directToTLCSectors"
+    "gracefulBootTimeLogMs_0"
+    "gracefulBootTimeLogMs_1"
+    "gracefulBootTimeLogMs_2"
+    "gracefulBootTimeLogMs_3"
+    "gracefulBootTimeLogMs_4"
+    "gracefulBootTimeLogMs_5"
+    "gracefulBootTimeLogMs_6"
+    "gracefulBootTimeLogMs_7"
+    "ungracefulBootTimeLogMs_0"
+    "ungracefulBootTimeLogMs_1"
+    "ungracefulBootTimeLogMs_2"
+    "ungracefulBootTimeLogMs_3"
+    "ungracefulBootTimeLogMs_4"
+    "ungracefulBootTimeLogMs_5"
+    "ungracefulBootTimeLogMs_6"
+    "ungracefulBootTimeLogMs_7"
+    "E2EDPErrorCounters_0"
+    "E2EDPErrorCounters_1"
+    "E2EDPErrorCounters_2"
+    "E2EDPErrorCounters_3"
+    "E2EDPErrorCounters_4"
+    "E2EDPErrorCounters_5"
+    "E2EDPErrorCounters_6"
+    "E2EDPErrorCounters_7"
+    "E2EDPErrorCounters_8"
+    "E2EDPErrorCounters_9"
+    "E2EDPErrorCounters_10"
+    "E2EDPErrorCounters_11"
+    "wcacheDSOverWrLogSizeCnts_0"
+    "wcacheDSOverWrLogSizeCnts_1"
+    "wcacheDSOverWrLogSizeCnts_2"
+    "wcacheDSOverWrLogSizeCnts_3"
+    "wcacheDSOverWrLogSizeCnts_4"
+    "wcacheDSOverWrLogSizeCnts_5"
+    "wcacheDSOverWrLogSizeCnts_6"
+    "wcacheDSOverWrLogSizeCnts_7"
+    "wcacheDSOverWrLogSizeCnts_8"
+    "wcacheDSOverWrLogSizeCnts_9"
+    "bandsMaxTempHisto_0"
+    "bandsMaxTempHisto_1"
+    "bandsMaxTempHisto_2"
+    "bandsMaxTempHisto_3"
+    "bandsMaxTempHisto_4"
+    "bandsMaxTempHisto_5"
+    "bandsMaxTempHisto_6"
+    "bandsMaxTempHisto_7"
+    "bandsMaxTempHisto_8"
+    "bandsMaxTempHisto_9"
+    "bandsMaxTempHisto_10"
+    "bandsMaxTempHisto_11"
+    "bandsMaxTempHisto_12"
+    "bandsMaxTempHisto_13"
+    "bandsMaxTempHisto_14"
+    "bandsMaxTempHisto_15"
+    "bandsMaxTempHisto_16"
+    "bandsMaxTempHisto_17"
+    "bandsMaxTempHisto_18"
+    "bandsMaxTempHisto_19"
+    "bandsMaxTempHisto_20"
+    "bandsMaxTempHisto_21"
+    "bandsMinTempHisto_0"
+    "bandsMinTempHisto_1"
+    "bandsMinTempHisto_2"
+    "bandsMinTempHisto_3"
+    "bandsMinTempHisto_4"
+    "bandsMinTempHisto_5"
+    "bandsMinTempHisto_6"
+    "bandsMinTempHisto_7"
+    "bandsMinTempHisto_8"
+    "bandsMinTempHisto_9"
+    "bandsMinTempHisto_10"
+    "bandsMinTempHisto_11"
+    "bandsMinTempHisto_12"
+    "bandsMinTempHisto_13"
+    "bandsMinTempHisto_14"
+    "bandsMinTempHisto_15"
+    "bandsMinTempHisto_16"
+    "bandsMinTempHisto_17"
+    "bandsMinTempHisto_18"
+    "bandsMinTempHisto_19"
+    "bandsMinTempHisto_20"
+    "bandsMinTempHisto_21"
+    "bandsLifeTimeTempHisto_0"
+    "bandsLifeTimeTempHisto_1"
+    "bandsLifeTimeTempHisto_2"
+    "bandsLifeTimeTempHisto_3"
+    "bandsLifeTimeTempHisto_4"
+    "bandsLifeTimeTempHisto_5"
+    "bandsLifeTimeTempHisto_6"
+    "bandsLifeTimeTempHisto_7"
+    "bandsLifeTimeTempHisto_8"
+    "bandsLifeTimeTempHisto_9"
+    "bandsLifeTimeTempHisto_10"
+    "bandsLifeTimeTempHisto_11"
+    "bandsLifeTimeTempHisto_12"
+    "bandsLifeTimeTempHisto_13"
+    "bandsLifeTimeTempHisto_14"
+    "bandsLifeTimeTempHisto_15"
+    "bandsLifeTimeTempHisto_16"
+    "bandsLifeTimeTempHisto_17"
+    "bandsLifeTimeTempHisto_18"
+    "bandsLifeTimeTempHisto_19"
+    "bandsLifeTimeTempHisto_20"
+    "bandsLifeTimeTempHisto_21"
+    "bandsLifeTimeTempHisto_22"
+    "bandsLifeTimeTempHisto_23"
+    "bandsLifeTimeTempHisto_24"
+    "bandsLifeTimeTempHisto_25"
+    "bandsLifeTimeTempHisto_26"
+    "bandsLifeTimeTempHisto_27"
+    "bandsLifeTimeTempHisto_28"
+    "bandsLifeTimeTempHisto_29"
+    "bandsDeltaTempHisto_0"
+    "bandsDeltaTempHisto_1"
+    "bandsDeltaTempHisto_2"
+    "bandsDeltaTempHisto_3"
+    "bandsDeltaTempHisto_4"
+    "bandsDeltaTempHisto_5"
+    "bandsDeltaTempHisto_6"
+    "bandsDeltaTempHisto_7"
+    "bandsDeltaTempHisto_8"
+    "bandsDeltaTempHisto_9"
+    "bandsDeltaTempHisto_10"
+    "bandsDeltaTempHisto_11"
+    "bandsDeltaTempHisto_12"
+    "bandsDeltaTempHisto_13"
+    "bandsDeltaTempHisto_14"
+    "bandsDeltaTempHisto_15"
+    "bandsDeltaTempHisto_16"
+    "bandsDeltaTempHisto_17"
+    "bandsDeltaTempHisto_18"
+    "bandsDeltaTempHisto_19"
+    "bandsDeltaTempHisto_20"
+    "bandsDeltaTempHisto_21"
+    "bandsCrossTempHisto_0"
+    "bandsCrossTempHisto_1"
+    "bandsCrossTempHisto_2"
+    "bandsCrossTempHisto_3"
+    "bandsCrossTempHisto_4"
+    "bandsCrossTempHisto_5"
+    "bandsCrossTempHisto_6"
+    "bandsCrossTempHisto_7"
+    "bandsCrossTempHisto_8"
+    "bandsCrossTempHisto_9"
+    "bandsCrossTempHisto_10"
+    "bandsCrossTempHisto_11"
+    "bandsCrossTempHisto_12"
+    "bandsCrossTempHisto_13"
+    "bandsCrossTempHisto_14"
+    "bandsCrossTempHisto_15"
+    "bandsCrossTempHisto_16"
+    "bandsCrossTempHisto_17"
+    "bandsCrossTempHisto_18"
+    "bandsCrossTempHisto_19"
+    "bandsCrossTempHisto_20"
+    "bandsCrossTempHisto_21"
+    "bandsCrossTempHisto_22"
+    "bandsCrossTempHisto_23"
+    "bandsCrossTempHisto_24"
+    "bandsCrossTempHisto_25"
+    "bandsCrossTempHisto_26"
+    "bandsCrossTempHisto_27"
+    "bandsCrossTempHisto_28"
+    "bandsCrossTempHisto_29"
+    "bandsCrossTempHisto_30"
+    "bandsCrossTempHisto_31"
+    "bandsCrossTempHisto_32"
+    "bandsCrossTempHisto_33"
+    "bandsCrossTempHisto_34"
+    "bandsCrossTempHisto_35"
+    "bandsCrossTempHisto_36"
+    "bandsCrossTempHisto_37"
+    "bandsCrossTempHisto_38"
+    "bandsCrossTempHisto_39"
+    "bandsCrossTempHisto_40"
+    "bandsCrossTempHisto_41"
+    "bandsCrossTempHisto_42"
+    "bandsCrossTempHisto_43"
+    "bandsCrossTempHisto_44"
+    "wcacheWaitLogMs_0"
+    "wcacheWaitLogMs_1"
+    "wcacheWaitLogMs_2"
+    "wcacheWaitLogMs_3"
+    "wcacheWaitLogMs_4"
+    "wcacheWaitLogMs_5"
+    "wcacheWaitLogMs_6"
+    "wcacheWaitLogMs_7"
+    "wcacheWaitLogMs_8"
+    "wcacheWaitLogMs_9"
+    "wcacheDS_segsSortedLogSize_0"
+    "wcacheDS_segsSortedLogSize_1"
+    "wcacheDS_segsSortedLogSize_2"
+    "wcacheDS_segsSortedLogSize_3"
+    "wcacheDS_segsSortedLogSize_4"
+    "wcacheDS_segsSortedLogSize_5"
+    "wcacheDS_segsSortedLogSize_6"
+    "wcacheDS_segsSortedLogSize_7"
+    "wcacheDS_segsSortedLogSize_8"
+    "wcacheDS_segsSortedLogSize_9"
+    "CacheDepthVsThroughput_0"
+    "CacheDepthVsThroughput_1"
+    "CacheDepthVsThroughput_2"
+    "CacheDepthVsThroughput_3"
+    "CacheDepthVsThroughput_4"
+    "CacheDepthVsThroughput_5"
+    "CacheDepthVsThroughput_6"
+    "CacheDepthVsThroughput_7"
+    "CacheDepthVsThroughput_8"
+    "CacheDepthVsThroughput_9"
+    "CacheDepthVsThroughput_10"
+    "CacheDepthVsThroughput_11"
+    "CacheDepthVsThroughput_12"
+    "CacheDepthVsThroughput_13"
+    "CacheDepthVsThroughput_14"
+    "CacheDepthVsThroughput_15"
+    "CacheDepthVsThroughput_16"
+    "CacheDepthVsThroughput_17"
+    "CacheDepthVsThroughput_18"
+    "CacheDepthVsThroughput_19"
+    "CacheDepthVsThroughput_20"
+    "CacheDepthVsThroughput_21"
+    "CacheDepthVsThroughput_22"
+    "CacheDepthVsThroughput_23"
+    "CacheDepthVsThroughput_24"
+    "CacheDepthVsThroughput_25"
+    "CacheDepthVsThroughput_26"
+    "CacheDepthVsThroughput_27"
+    "CacheDepthVsThroughput_28"
+    "CacheDepthVsThroughput_29"
+    "CacheDepthVsThroughput_30"
+    "CacheDepthVsThroughput_31"
+    "CacheDepthVsThroughput_32"
+    "CacheDepthVsThroughput_33"
+    "CacheDepthVsThroughput_34"
+    "CacheDepthVsThroughput_35"
+    "CacheDepthVsThroughput_36"
+    "CacheDepthVsThroughput_37"
+    "CacheDepthVsThroughput_38"
+    "CacheDepthVsThroughput_39"
+    "CacheDepthVsThroughput_40"
+    "CacheDepthVsThroughput_41"
+    "CacheDepthVsThroughput_42"
+    "CacheDepthVsThroughput_43"
+    "CacheDepthVsThroughput_44"
+    "CacheDepthVsThroughput_45"
+    "CacheDepthVsThroughput_46"
+    "CacheDepthVsThroughput_47"
+    "CacheDepthVsThroughput_48"
+    "CacheDepthVsThroughput_49"
+    "CacheDepthVsThroughput_50"
+    "CacheDepthVsThroughput_51"
+    "CacheDepthVsThroughput_52"
+    "CacheDepthVsThroughput_53"
+    "CacheDepthVsThroughput_54"
+    "CacheDepthVsThroughput_55"
+    "CacheDepthVsThroughput_56"
+    "CacheDepthVsThroughput_57"
+    "CacheDepthVsThroughput_58"
+    "CacheDepthVsThroughput_59"
+    "CacheDepthVsThroughput_60"
+    "CacheDepthVsThroughput_61"
+    "CacheDepthVsThroughput_62"
+    "CacheDepthVsThroughput_63"
+    "CacheDepthVsThroughput_64"
+    "CacheDepthVsThroughput_65"
+    "CacheDepthVsThroughput_66"
+    "CacheDepthVsThroughput_67"
+    "CacheDepthVsThroughput_68"
+    "CacheDepthVsThroughput_69"
+    "CacheDepthVsThroughput_70"
+    "CacheDepthVsThroughput_71"
+    "CacheDepthVsThroughput_72"
+    "CacheDepthVsThroughput_73"
+    "CacheDepthVsThroughput_74"
+    "CacheDepthVsThroughput_75"
+    "CacheDepthVsThroughput_76"
+    "CacheDepthVsThroughput_77"
+    "CacheDepthVsThroughput_78"
+    "CacheDepthVsThroughput_79"
+    "CacheDepthVsThroughput_80"
+    "CacheDepthVsThroughput_81"
+    "CacheDepthVsThroughput_82"
+    "CacheDepthVsThroughput_83"
+    "CacheDepthVsThroughput_84"
+    "CacheDepthVsThroughput_85"
+    "CacheDepthVsThroughput_86"
+    "CacheDepthVsThroughput_87"
+    "CacheDepthVsThroughput_88"
+    "CacheDepthVsThroughput_89"
+    "CacheDepthVsThroughput_90"
+    "CacheDepthVsThroughput_91"
+    "CacheDepthVsThroughput_92"
+    "CacheDepthVsThroughput_93"
+    "CacheDepthVsThroughput_94"
+    "CacheDepthVsThroughput_95"
+    "CacheDepthVsThroughput_96"
+    "CacheDepthVsThroughput_97"
+    "CacheDepthVsThroughput_98"
+    "CacheDepthVsThroughput_99"
+    "CacheDepthVsThroughput_100"
+    "CacheDepthVsThroughput_101"
+    "CacheDepthVsThroughput_102"
+    "CacheDepthVsThroughput_103"
+    "CacheDepthVsThroughput_104"
+    "CacheDepthVsThroughput_105"
+    "CacheDepthVsThroughput_106"
+    "CacheDepthVsThroughput_107"
+    "CacheDepthVsThroughput_108"
+    "CacheDepthVsThroughput_109"
+    "CacheDepthVsThroughput_110"
+    "CacheDepthVsThroughput_111"
+    "CacheDepthVsThroughput_112"
+    "CacheDepthVsThroughput_113"
+    "CacheDepthVsThroughput_114"
+    "CacheDepthVsThroughput_115"
+    "CacheDepthVsThroughput_116"
+    "CacheDepthVsThroughput_117"
+    "CacheDepthVsThroughput_118"
+    "CacheDepthVsThroughput_119"
+    "CacheDepthVsThroughput_120"
+    "CacheDepthVsThroughput_121"
+    "CacheDepthVsThroughput_122"
+    "CacheDepthVsThroughput_123"
+    "CacheDepthVsThroughput_124"
+    "CacheDepthVsThroughput_125"
+    "CacheDepthVsThroughput_126"
+    "CacheDepthVsThroughput_127"
+    "CacheDepthVsThroughput_128"
+    "CacheDepthVsThroughput_129"
+    "CacheDepthVsThroughput_130"
+    "CacheDepthVsThroughput_131"
+    "CacheDepthVsThroughput_132"
+    "CacheDepthVsThroughput_133"
+    "CacheDepthVsThroughput_134"
+    "CacheDepthVsThroughput_135"
+    "CacheDepthVsThroughput_136"
+    "CacheDepthVsThroughput_137"
+    "CacheDepthVsThroughput_138"
+    "CacheDepthVsThroughput_139"
+    "CacheDepthVsThroughput_140"
+    "CacheDepthVsThroughput_141"
+    "CacheDepthVsThroughput_142"
+    "CacheDepthVsThroughput_143"
+    "CacheDepthVsThroughput_144"
+    "CacheDepthVsThroughput_145"
+    "CacheDepthVsThroughput_146"
+    "CacheDepthVsThroughput_147"
+    "CacheDepthVsThroughput_148"
+    "CacheDepthVsThroughput_149"
+    "CacheDepthVsThroughput_150"
+    "CacheDepthVsThroughput_151"
+    "CacheDepthVsThroughput_152"
+    "CacheDepthVsThroughput_153"
+    "CacheDepthVsThroughput_154"
+    "CacheDepthVsThroughput_155"
+    "CacheDepthVsThroughput_156"
+    "CacheDepthVsThroughput_157"
+    "CacheDepthVsThroughput_158"
+    "CacheDepthVsThroughput_159"
+    "CacheDepthVsThroughput_160"
+    "CacheDepthVsThroughput_161"
+    "CacheDepthVsThroughput_162"
+    "CacheDepthVsThroughput_163"
+    "CacheDepthVsThroughput_164"
+    "CacheDepthVsThroughput_165"
+    "CacheDepthVsThroughput_166"
+    "CacheDepthVsThroughput_167"
+    "CacheDepthVsThroughput_168"
+    "CacheDepthVsThroughput_169"
+    "CacheDepthVsThroughput_170"
+    "CacheDepthVsThroughput_171"
+    "CacheDepthVsThroughput_172"
+    "CacheDepthVsThroughput_173"
+    "CacheDepthVsThroughput_174"
+    "CacheDepthVsThroughput_175"
+    "CacheDepthVsThroughput_176"
+    "CacheDepthVsThroughput_177"
+    "CacheDepthVsThroughput_178"
+    "CacheDepthVsThroughput_179"
+    "CacheDepthVsThroughput_180"
+    "CacheDepthVsThroughput_181"
+    "CacheDepthVsThroughput_182"
+    "CacheDepthVsThroughput_183"
+    "CacheDepthVsThroughput_184"
+    "CacheDepthVsThroughput_185"
+    "CacheDepthVsThroughput_186"
+    "CacheDepthVsThroughput_187"
+    "CacheDepthVsThroughput_188"
+    "CacheDepthVsThroughput_189"
+    "CacheDepthVsThroughput_190"
+    "CacheDepthVsThroughput_191"
+    "CacheDepthVsThroughput_192"
+    "CacheDepthVsThroughput_193"
+    "CacheDepthVsThroughput_194"
+    "CacheDepthVsThroughput_195"
+    "CacheDepthVsThroughput_196"
+    "CacheDepthVsThroughput_197"
+    "CacheDepthVsThroughput_198"
+    "CacheDepthVsThroughput_199"
+    "CacheDepthVsThroughput_200"
+    "CacheDepthVsThroughput_201"
+    "CacheDepthVsThroughput_202"
+    "CacheDepthVsThroughput_203"
+    "CacheDepthVsThroughput_204"
+    "CacheDepthVsThroughput_205"
+    "CacheDepthVsThroughput_206"
+    "CacheDepthVsThroughput_207"
+    "CacheDepthVsThroughput_208"
+    "CacheDepthVsThroughput_209"
+    "CacheDepthVsThroughput_210"
+    "CacheDepthVsThroughput_211"
+    "CacheDepthVsThroughput_212"
+    "CacheDepthVsThroughput_213"
+    "CacheDepthVsThroughput_214"
+    "CacheDepthVsThroughput_215"
+    "CacheDepthVsThroughput_216"
+    "CacheDepthVsThroughput_217"
+    "CacheDepthVsThroughput_218"
+    "CacheDepthVsThroughput_219"
+    "CacheDepthVsThroughput_220"
+    "CacheDepthVsThroughput_221"
+    "CacheDepthVsThroughput_222"
+    "CacheDepthVsThroughput_223"
+    "CacheDepthVsThroughput_224"
+    "CacheDepthVsThroughput_225"
+    "CacheDepthVsThroughput_226"
+    "CacheDepthVsThroughput_227"
+    "CacheDepthVsThroughput_228"
+    "CacheDepthVsThroughput_229"
+    "CacheDepthVsThroughput_230"
+    "CacheDepthVsThroughput_231"
+    "CacheDepthVsThroughput_232"
+    "CacheDepthVsThroughput_233"
+    "CacheDepthVsThroughput_234"
+    "CacheDepthVsThroughput_235"
+    "CacheDepthVsThroughput_236"
+    "CacheDepthVsThroughput_237"
+    "CacheDepthVsThroughput_238"
+    "CacheDepthVsThroughput_239"
+    "CacheDepthVsThroughput_240"
+    "CacheDepthVsThroughput_241"
+    "CacheDepthVsThroughput_242"
+    "CacheDepthVsThroughput_243"
+    "CacheDepthVsThroughput_244"
+    "CacheDepthVsThroughput_245"
+    "CacheDepthVsThroughput_246"
+    "CacheDepthVsThroughput_247"
+    "CacheDepthVsThroughput_248"
+    "CacheDepthVsThroughput_249"
+    "CacheDepthVsThroughput_250"
+    "CacheDepthVsThroughput_251"
+    "CacheDepthVsThroughput_252"
+    "CacheDepthVsThroughput_253"
+    "CacheDepthVsThroughput_254"
+    "CacheDepthVsThroughput_255"
+    "balanceProportionBucketsHistogram_0"
+    "balanceProportionBucketsHistogram_1"
+    "balanceProportionBucketsHistogram_2"
+    "balanceProportionBucketsHistogram_3"
+    "balanceProportionBucketsHistogram_4"
+    "balanceProportionBucketsHistogram_5"
+    "balanceProportionBucketsHistogram_6"
+    "balanceProportionBucketsHistogram_7"
+    "balanceProportionBucketsHistogram_8"
+    "balanceProportionBucketsHistogram_9"
+    "balanceProportionBucketsHistogram_10"
+    "burstSizeHistogram_0"
+    "burstSizeHistogram_1"
+    "burstSizeHistogram_2"
+    "burstSizeHistogram_3"
+    "burstSizeHistogram_4"
+    "burstSizeHistogram_5"
+    "burstSizeHistogram_6"
+    "burstSizeHistogram_7"
+    "burstSizeHistogram_8"
+    "burstSizeHistogram_9"
+    "wcacheDirtyAtFlush_0"
+    "wcacheDirtyAtFlush_1"
+    "wcacheDirtyAtFlush_2"
+    "wcacheDirtyAtFlush_3"
+    "wcacheDirtyAtFlush_4"
+    "wcacheDirtyAtFlush_5"
+    "wcacheDirtyAtFlush_6"
+    "wcacheDirtyAtFlush_7"
+    "wcacheDirtyAtFlush_8"
+    "wcacheDirtyAtFlush_9"
+    "wcacheDirtyAtFlush_10"
+    "wcacheDirtyAtFlush_11"
+    "wcacheDirtyAtFlush_12"
+    "wcacheDirtyAtFlush_13"
+    "wcacheDirtyAtFlush_14"
+    "wcacheDirtyAtFlush_15"
+    "slcDemandBurstSizeDetected_0"
+    "slcDemandBurstSizeDetected_1"
+    "slcDemandBurstSizeDetected_2"
+    "slcDemandBurstSizeDetected_3"
+    "slcDemandBurstSizeDetected_4"
+    "slcDemandBurstSizeDetected_5"
+    "slcDemandBurstSizeDetected_6"
+    "slcDemandBurstSizeDetected_7"
+    "slcDemandBurstSizeDetected_8"
+    "slcDemandBurstSizeDetected_9"
+    "slcDemandBurstDur_0"
+    "slcDemandBurstDur_1"
+    "slcDemandBurstDur_2"
+    "slcDemandBurstDur_3"
+    "slcDemandBurstDur_4"
+    "slcDemandBurstDur_5"
+    "slcDemandBurstDur_6"
+    "slcDemandBurstDur_7"
+    "slcDemandBurstDur_8"
+    "slcDemandBurstDur_9"
+    "slcDemandBurstSizeSlc_0"
+    "slcDemandBurstSizeSlc_1"
+    "slcDemandBurstSizeSlc_2"
+    "slcDemandBurstSizeSlc_3"
+    "slcDemandBurstSizeSlc_4"
+    "slcDemandBurstSizeSlc_5"
+    "slcDemandBurstSizeSlc_6"
+    "slcDemandBurstSizeSlc_7"
+    "slcDemandBurstSizeSlc_8"
+    "slcDemandBurstSizeSlc_9"
+    "gcActiveReasons_0"
+    "gcActiveReasons_1"
+    "gcActiveReasons_2"
+    "gcActiveReasons_3"
+    "gcActiveReasons_4"
+    "gcActiveReasons_5"
+    "gcActiveReasons_6"
+    "gcActiveReasons_7"
+    "gcActiveReasons_8"
+    "eanBootReadsHist_0"
+    "eanBootReadsHist_1"
+    "eanBootReadsHist_2"
+    "eanBootReadsHist_3"
+    "eanBootReadsHist_4"
+    "eanBootReadsHist_5"
+    "eanBootReadsHist_6"
+    "eanBootReadsHist_7"
+    "eanBootReadsHist_8"
+    "eanBootReadsHist_9"
+    "clogFailReason_0"
+    "clogFailReason_1"
+    "clogFailReason_2"
+    "clogFailReason_3"
+    "clogFailReason_4"
+    "clogFailReason_5"
+    "clogFailReason_6"
+    "clogFailReason_7"
+    "clogFailReason_8"
+    "clogFailReason_9"
+    "clogFailReason_10"
+    "clogFailReason_11"
+    "clogFailReason_12"
+    "oslcDemandBurstSize_0"
+    "oslcDemandBurstSize_1"
+    "oslcDemandBurstSize_2"
+    "oslcDemandBurstSize_3"
+    "oslcDemandBurstSize_4"
+    "oslcDemandBurstSize_5"
+    "oslcDemandBurstSize_6"
+    "oslcDemandBurstSize_7"
+    "oslcDemandBurstSize_8"
+    "oslcDemandBurstSize_9"
+    "ESR_averageTLCPECycles"
+    "ESR_averageSLCPECycles"
+    "ESR_hostWrites"
+    "oslcNoVotesHw_0"
+    "oslcNoVotesHw_1"
+    "oslcNoVotesHw_2"
+    "oslcNoVotesHw_3"
+    "oslcNoVotesHw_4"
+    "oslcNoVotesHw_5"
+    "oslcNoVotesHw_6"
+    "oslcNoVotesHw_7"
+    "qosPerCmdQ_0"
+    "qosPerCmdQ_1"
+    "qosPerCmdQ_2"
+    "qosPerCmdQ_3"
+    "qosPerCmdQ_4"
+    "qosPerCmdQ_5"
+    "qosPerCmdQ_6"
+    "qosPerCmdQ_7"
+    "qosPerCmdQ_8"
+    "qosPerCmdQ_9"
+    "qosPerCmdQ_10"
+    "qosPerCmdQ_11"
+    "qosPerCmdQ_12"
+    "qosPerCmdQ_13"
+    "qosPerCmdQ_14"
+    "qosPerCmdQ_15"
+    "qosPerCmdQ_16"
+    "qosPerCmdQ_17"
+    "qosPerCmdQ_18"
+    "qosPerCmdQ_19"
+    "qosPerCmdQ_20"
+    "qosPerCmdQ_21"
+    "qosPerCmdQ_22"
+    "qosPerCmdQ_23"
+    "qosPerCmdQ_24"
+    "qosPerCmdQ_25"
+    "qosPerCmdQ_26"
+    "qosPerCmdQ_27"
+    "qosPerCmdQ_28"
+    "qosPerCmdQ_29"
+    "qosPerCmdQ_30"
+    "qosPerCmdQ_31"
+    "qosPerCmdQ_32"
+    "qosPerCmdQ_33"
+    "qosPerCmdQ_34"
+    "qosPerCmdQ_35"
+    "qosPerCmdQ_36"
+    "qosPerCmdQ_37"
+    "qosPerCmdQ_38"
+    "qosPerCmdQ_39"
+    "qosPerCmdQ_40"
+    "qosPerCmdQ_41"
+    "qosPerCmdQ_42"
+    "qosPerCmdQ_43"
+    "qosPerCmdQ_44"
+    "qosPerCmdQ_45"
+    "qosPerCmdQ_46"
+    "qosPerCmdQ_47"
+    "qosPerCmdQ_48"
+    "qosPerCmdQ_49"
+    "qosPerCmdQ_50"
+    "qosPerCmdQ_51"
+    "qosPerCmdQ_52"
+    "qosPerCmdQ_53"
+    "qosPerCmdQ_54"
+    "qosPerCmdQ_55"
+    "qosPerCmdQ_56"
+    "qosPerCmdQ_57"
+    "qosPerCmdQ_58"
+    "qosPerCmdQ_59"
+    "qosPerCmdQ_60"
+    "qosPerCmdQ_61"
+    "qosPerCmdQ_62"
+    "qosPerCmdQ_63"
+    "qosPerCmdQ_64"
+    "qosPerCmdQ_65"
+    "qosPerCmdQ_66"
+    "qosPerCmdQ_67"
+    "qosPerCmdQ_68"
+    "qosPerCmdQ_69"
+    "qosPerCmdQ_70"
+    "qosPerCmdQ_71"
+    "qosPerCmdQ_72"
+    "qosPerCmdQ_73"
+    "qosPerCmdQ_74"
+    "qosPerCmdQ_75"
+    "qosPerCmdQ_76"
+    "qosPerCmdQ_77"
+    "qosPerCmdQ_78"
+    "qosPerCmdQ_79"
+    "qosPerCmdQ_80"
+    "qosPerCmdQ_81"
+    "qosPerCmdQ_82"
+    "qosPerCmdQ_83"
+    "qosPerCmdQ_84"
+    "qosPerCmdQ_85"
+    "qosPerCmdQ_86"
+    "qosPerCmdQ_87"
+    "qosPerCmdQ_88"
+    "qosPerCmdQ_89"
+    "qosPerCmdQ_90"
+    "qosPerCmdQ_91"
+    "qosPerCmdQ_92"
+    "qosPerCmdQ_93"
+    "qosPerCmdQ_94"
+    "qosPerCmdQ_95"
+    "qosPerCmdQ_96"
+    "qosPerCmdQ_97"
+    "qosPerCmdQ_98"
+    "qosPerCmdQ_99"
+    "qosPerCmdQ_100"
+    "qosPerCmdQ_101"
+    "qosPerCmdQ_102"
+    "qosPerCmdQ_103"
+    "qosPerCmdQ_104"
+    "qosPerCmdQ_105"
+    "qosPerCmdQ_106"
+    "qosPerCmdQ_107"
+    "qosPerCmdQ_108"
+    "qosPerCmdQ_109"
+    "qosPerCmdQ_110"
+    "qosPerCmdQ_111"
+    "qosPerCmdQ_112"
+    "qosPerCmdQ_113"
+    "qosPerCmdQ_114"
+    "qosPerCmdQ_115"
+    "qosPerCmdQ_116"
+    "qosPerCmdQ_117"
+    "qosPerCmdQ_118"
+    "qosPerCmdQ_119"
+    "qosPerCmdQ_120"
+    "qosPerCmdQ_121"
+    "qosPerCmdQ_122"
+    "qosPerCmdQ_123"
+    "qosPerCmdQ_124"
+    "qosPerCmdQ_125"
+    "qosPerCmdQ_126"
+    "qosPerCmdQ_127"
+    "qosPerCmdQ_128"
+    "qosPerCmdQ_129"
+    "qosPerCmdQ_130"
+    "qosPerCmdQ_131"
+    "qosPerCmdQ_132"
+    "qosPerCmdQ_133"
+    "qosPerCmdQ_134"
+    "qosPerCmdQ_135"
+    "qosPerCmdQ_136"
+    "qosPerCmdQ_137"
+    "qosPerCmdQ_138"
+    "qosPerCmdQ_139"
+    "qosPerCmdQ_140"
+    "qosPerCmdQ_141"
+    "qosPerCmdQ_142"
+    "qosPerCmdQ_143"
+    "qosPerCmdQ_144"
+    "qosPerCmdQ_145"
+    "qosPerCmdQ_146"
+    "qosPerCmdQ_147"
+    "qosPerCmdQ_148"
+    "qosPerCmdQ_149"
+    "qosPerCmdQ_150"
+    "qosPerCmdQ_151"
+    "qosPerCmdQ_152"
+    "qosPerCmdQ_153"
+    "qosPerCmdQ_154"
+    "qosPerCmdQ_155"
+    "qosPerCmdQ_156"
+    "qosPerCmdQ_157"
+    "qosPerCmdQ_158"
+    "qosPerCmdQ_159"
+    "maxQosPerCmdQ_0"
+    "maxQosPerCmdQ_1"
+    "maxQosPerCmdQ_2"
+    "maxQosPerCmdQ_3"
+    "maxQosPerCmdQ_4"
+    "maxQosPerCmdQ_5"
+    "maxQosPerCmdQ_6"
+    "maxQosPerCmdQ_7"
+    "maxQosPerCmdQ_8"
+    "maxQosPerCmdQ_9"
+    "msp_index"
+    "active_time_hist0"
+    "active_time_hist1"
+    "active_time_hist2"
+    "active_time_hist3"
+    "active_time_hist4"
+    "avg_rd_window_size0"
+    "avg_rd_window_size1"
+    "avg_rd_window_size2"
+    "avg_rd_window_size3"
+    "avg_rd_window_size4"
+    "bdbDefaultMoveFastToNormal"
+    "bdbDefaultMoveNormalToFast"
+    "bdbDynamicMovedToEOL_LSB"
+    "bdbDynamicMovedToEOL_MSB"
+    "bdbDynamicMovedToEOL_QSB"
+    "bdbDynamicMovedToEOL_USB"
+    "bdbDynamicMovedToSOL_LSB"
+    "bdbDynamicMovedToSOL_MSB"
+    "bdbDynamicMovedToSOL_QSB"
+    "bdbDynamicMovedToSOL_USB"
+    "boot_block_convert_to_main"
+    "boot_block_erase_failures"
+    "boot_block_program_failures"
+    "boot_block_read_failures"
+    "boot_block_read_source_changed"
+    "boot_block_refresh"
+    "boot_block_read_verify_failures"
+    "deepSoft1Decoded0"
+    "deepSoft1Decoded1"
+    "deepSoft1Decoded2"
+    "deepSoft1Decoded3"
+    "deepSoft1Decoded4"
+    "deepSoft1Decoded5"
+    "deepSoft1Decoded6"
+    "deepSoft1Decoded7"
+    "deepSoft1Decoded8"
+    "deepSoft1Decoded9"
+    "deepSoft2Decoded0"
+    "deepSoft2Decoded1"
+    "deepSoft2Decoded2"
+    "deepSoft2Decoded3"
+    "deepSoft2Decoded4"
+    "deepSoft2Decoded5"
+    "deepSoft2Decoded6"
+    "deepSoft2Decoded7"
+    "deepSoft2Decoded8"
+    "deepSoft2Decoded9"
+    "device_config"
+    "DYCE1_Decoded_Bitflips0"
+    "DYCE1_Decoded_Bitflips1"
+    "DYCE1_Decoded_Bitflips2"
+    "DYCE1_Decoded_Bitflips3"
+    "DYCE1_Decoded_Bitflips4"
+    "DYCE1_Decoded_Bitflips5"
+    "DYCE1_Decoded_Bitflips6"
+    "DYCE1_Decoded_Bitflips7"
+    "DYCE1_Decoded_Bitflips8"
+    "DYCE1_Decoded_Bitflips9"
+    "DYCE1_Decoded_Bitflips10"
+    "DYCE1_Decoded_Bitflips11"
+    "DYCE1_Decoded_Bitflips12"
+    "DYCE1_Decoded_Bitflips13"
+    "DYCE1_Decoded_Bitflips14"
+    "DYCE1_Target_Bitflips0"
+    "DYCE1_Target_Bitflips1"
+    "DYCE1_Target_Bitflips2"
+    "DYCE1_Target_Bitflips3"
+    "DYCE1_Target_Bitflips4"
+    "DYCE1_Target_Bitflips5"
+    "DYCE1_Target_Bitflips6"
+    "DYCE1_Target_Bitflips7"
+    "DYCE1_Target_Bitflips8"
+    "DYCE1_Target_Bitflips9"
+    "DYCE1_Target_Bitflips10"
+    "DYCE1_Target_Bitflips11"
+    "DYCE1_Target_Bitflips12"
+    "DYCE1_Target_Bitflips13"
+    "DYCE1_Target_Bitflips14"
+    "DYCE1_Target_Bitflips15"
+    "DYCE1_Target_Bitflips16"
+    "DYCE1_Target_Bitflips17"
+    "DYCE1_Target_Bitflips18"
+    "DYCE1_Target_Bitflips19"
+    "DYCE2_Decoded_Bitflips0"
+    "DYCE2_Decoded_Bitflips1"
+    "DYCE2_Decoded_Bitflips2"
+    "DYCE2_Decoded_Bitflips3"
+    "DYCE2_Decoded_Bitflips4"
+    "DYCE2_Decoded_Bitflips5"
+    "DYCE2_Decoded_Bitflips6"
+    "DYCE2_Decoded_Bitflips7"
+    "DYCE2_Decoded_Bitflips8"
+    "DYCE2_Decoded_Bitflips9"
+    "DYCE2_Decoded_Bitflips10"
+    "DYCE2_Decoded_Bitflips11"
+    "DYCE2_Decoded_Bitflips12"
+    "DYCE2_Decoded_Bitflips13"
+    "DYCE2_Decoded_Bitflips14"
+    "DYCE2_Target_Bitflips0"
+    "DYCE2_Target_Bitflips1"
+    "DYCE2_Target_Bitflips2"
+    "DYCE2_Target_Bitflips3"
+    "DYCE2_Target_Bitflips4"
+    "DYCE2_Target_Bitflips5"
+    "DYCE2_Target_Bitflips6"
+    "DYCE2_Target_Bitflips7"
+    "DYCE2_Target_Bitflips8"
+    "DYCE2_Target_Bitflips9"
+    "DYCE2_Target_Bitflips10"
+    "DYCE2_Target_Bitflips11"
+    "DYCE2_Target_Bitflips12"
+    "DYCE2_Target_Bitflips13"
+    "DYCE2_Target_Bitflips14"
+    "DYCE2_Target_Bitflips15"
+    "DYCE2_Target_Bitflips16"
+    "DYCE2_Target_Bitflips17"
+    "DYCE2_Target_Bitflips18"
+    "DYCE2_Target_Bitflips19"
+    "firstReadWasFS2EOL"
+    "firstReadWasFS2EOL_DSP"
+    "firstReadWasHardWithAcq"
+    "firstReadWasHardWithDefaultBDB"
+    "firstReadWasHardWithDefaultBDBFastRead"
+    "FS1decodedbitflips0"
+    "FS1decodedbitflips1"
+    "FS1decodedbitflips2"
+    "FS1decodedbitflips3"
+    "FS1decodedbitflips4"
+    "FS1decodedbitflips5"
+    "FS1decodedbitflips6"
+    "FS1decodedbitflips7"
+    "FS1decodedbitflips8"
+    "FS1decodedbitflips9"
+    "FS1decodedbitflips10"
+    "FS2decodedBitFlips0"
+    "FS2decodedBitFlips1"
+    "FS2decodedBitFlips2"
+    "FS2decodedBitFlips3"
+    "FS2decodedBitFlips4"
+    "FS2decodedBitFlips5"
+    "FS2decodedBitFlips6"
+    "FS2decodedBitFlips7"
+    "FS2decodedBitFlips8"
+    "FS2decodedBitFlips9"
+    "FS2decodedBitFlips10"
+    "fw_updates"
+    "higher_die_temperature0"
+    "higher_die_temperature1"
+    "higher_die_temperature2"
+    "higher_die_temperature3"
+    "higher_die_temperature4"
+    "higher_die_temperature5"
+    "higher_die_temperature6"
+    "higher_die_temperature7"
+    "higher_die_temperature8"
+    "higher_die_temperature9"
+    "higher_die_temperature10"
+    "higher_die_temperature11"
+    "higher_die_temperature12"
+    "higher_die_temperature13"
+    "higher_die_temperature14"
+    "higher_die_temperature15"
+    "higher_die_temperature16"
+    "higher_die_temperature17"
+    "higher_die_temperature18"
+    "higher_die_temperature19"
+    "higher_die_temperature20"
+    "higher_die_temperature21"
+    "higher_die_temperature22"
+    "higher_die_temperature23"
+    "higher_die_temperature24"
+    "higher_die_temperature25"
+    "higher_die_temperature26"
+    "higher_die_temperature27"
+    "higher_die_temperature28"
+    "higher_die_temperature29"
+    "higher_die_temperature30"
+    "higher_die_temperature31"
+    "link_speed_recoveries"
+    "lower_die_temperature0"
+    "lower_die_temperature1"
+    "lower_die_temperature2"
+    "lower_die_temperature3"
+    "lower_die_temperature4"
+    "lower_die_temperature5"
+    "lower_die_temperature6"
+    "lower_die_temperature7"
+    "lower_die_temperature8"
+    "lower_die_temperature9"
+    "lower_die_temperature10"
+    "lower_die_temperature11"
+    "lower_die_temperature12"
+    "lower_die_temperature13"
+    "lower_die_temperature14"
+    "lower_die_temperature15"
+    "lower_die_temperature16"
+    "lower_die_temperature17"
+    "lower_die_temperature18"
+    "lower_die_temperature19"
+    "lower_die_temperature20"
+    "lower_die_temperature21"
+    "lower_die_temperature22"
+    "lower_die_temperature23"
+    "lower_die_temperature24"
+    "lower_die_temperature25"
+    "lower_die_temperature26"
+    "lower_die_temperature27"
+    "lower_die_temperature28"
+    "lower_die_temperature29"
+    "lower_die_temperature30"
+    "lower_die_temperature31"
+    "maintenance_backup_to_main"
+    "maintenance_main_to_backup"
+    "num_zq_failures"
+    "number_of_reset_failures"
+    "number_of_sram_flips"
+    "number_of_throttling_events"
+    "numOfCwFailedInTmodeFS2_DSP_EOL"
+    "numOfCwFailedInTmodeFS2_EOL"
+    "numOfSensesWereSentDuringMiniAcq0"
+    "numOfSensesWereSentDuringMiniAcq1"
+    "numOfSensesWereSentDuringMiniAcq2"
+    "numOfSensesWereSentDuringSyndSumAcq0"
+    "numOfSensesWereSentDuringSyndSumAcq1"
+    "numOfSensesWereSentDuringSyndSumAcq2"
+    "numOfSensesWereSentDuringSyndSumAcq3"
+    "numOfSensesWereSentDuringSyndSumAcq4"
+    "numOfSlipTracking"
+    "open_blocks_hist0"
+    "open_blocks_hist1"
+    "open_blocks_hist2"
+    "open_blocks_hist3"
+    "passWithTmodeFS1_2b"
+    "passWithTmodeFS1_2b_fast"
+    "passWithTmodeFS1_4b"
+    "passWithTmodeFS1_4b_fast"
+    "passWithTmodeHard"
+    "passWithTmodeHard_fast"
+    "random_read_hit_ratio_hist0"
+    "random_read_hit_ratio_hist1"
+    "random_read_hit_ratio_hist2"
+    "random_read_hit_ratio_hist3"
+    "random_read_hit_ratio_hist4"
+    "random_read_hit_ratio_hist5"
+    "readAlgoPassedThroughDS1"
+    "readAlgoPassedThroughDS2"
+    "readAlgoPassedThroughDS1_DSP"
+    "readAlgoPassedThroughFS2_2b"
+    "readAlgoPassedThroughFS2_2b_fast"
+    "readAlgoPassedThroughFS2_4b"
+    "readAlgoPassedThroughFS2_4b_fast"
+    "readAlgoPassedThroughFS3"
+    "readAlgoPassedThroughFS3_fast"
+    "readAlgoPassedThroughSlip"
+    "readAlgoPassedThroughSlip_fast"
+    "readAlgoPassedThroughSyndSumAcquisition"
+    "readalgoPassWithDS1"
+    "readalgoPassWithDS2"
+    "readAlgoPassedThroughSyndSumAcquisition_DSP"
+    "readalgoPassWithDS1_DSP"
+    "readalgoPassWithDYCE1"
+    "readalgoPassWithDYCE2"
+    "readalgoPassWithDYCE1_DSP"
+    "readalgoPassWithEXH"
+    "readalgoPassWithEXH_DSP"
+    "readAlgoPassWithFS12BitAfterAcq"
+    "readAlgoPassWithFS12BitAfterSlip"
+    "readAlgoPassWithFS12BitAfterSlip_fast"
+    "readAlgoPassWithFS14BitAfterAcq"
+    "readAlgoPassWithFS14BitAfterSlip"
+    "readAlgoPassWithFS14BitAfterSlip_fast"
+    "readAlgoPassWithFS2_4b"
+    "readAlgoPassWithFS2_4b_fast"
+    "readAlgoPassWithFS3"
+    "readAlgoPassWithFS3_fast"
+    "total_nof_msps"
+    "syndSumAcqConvergedToStaticWalls"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist0"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist1"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist2"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist3"
+    "readZeroPage"
+    "readFail"
+    "readErasedPage"
+    "readAlgoPassWithHardAfterSlip_fast"
+    "readAlgoPassWithHardAfterAcq"
+    "EAN_updateCount_FW"
+    "EAN_updateCount_LowPowerEM"
+    "EAN_updateCount_NonEssentialFW"
+    "EAN_updateCount_LTH"
+    "EAN_updateCount_fConfig"
+    "EAN_updateCount_dConfig"
+    "EAN_updateCount_BIC"
+    "EAN_imageSize_LTH"
+    "EAN_imageSize_BIC";
+
+static_assert(sizeof kFieldText == 29711);
+
+constexpr std::string_view fieldOf(const PooledText& field) noexcept { return field.in(kFieldText); }
+
+template <std::size_t N> constexpr bool fitsPool(const std::array<PooledText, N>& fields) {
+    for (const PooledText& field : fields)
+        if (!field.fits(sizeof kFieldText - 1)) return false;
+    return true;
+}
+
+constexpr std::array<PooledText, 365> kFTLCountersFields{{
+    {0, 8},  // s3eFwVer
+    {8, 8},  // nandDesc
+    {16, 10},  // hostWrites
+    {26, 13},  // hostWritesDyn
+    {39, 16},  // hostWritesStatic
+    {55, 9},  // hostReads
+    {64, 12},  // uncleanBoots
+    {76, 13},  // IND_pool_free
+    {89, 14},  // IND_pool_count
+    {103, 8},  // gcWrites
+    {111, 12},  // wearLevMoves
+    {123, 10},  // nandWrites
+    {133, 9},  // nandReads
+    {142, 10},  // bandErases
+    {152, 8},  // numPfail
+    {160, 8},  // numEfail
+    {168, 14},  // hostWritesMeta
+    {182, 11},  // numSleepOps
+    {193, 25},  // cntTimeWentBackWardOnBoot
+    {218, 10},  // numFlushes
+    {228, 11},  // clogProgram
+    {239, 27},  // maxHighEnduranceBlockErases
+    {266, 13},  // numFactoryBad
+    {279, 11},  // numGrownBad
+    {290, 20},  // numFreeVirtualBlocks
+    {310, 12},  // bytesPerPage
+    {322, 20},  // pagesPerVirtualBlock
+    {342, 21},  // blocksPerVirtualBlock
+    {363, 16},  // numVirtualBlocks
+    {379, 14},  // staticSizeInMB
+    {393, 16},  // slcInvalidations
+    {409, 18},  // slcGCInvalidations
+    {427, 22},  // intermediateBandErases
+    {449, 32},  // numBandsRefreshedForAgePerTier_0
+    {481, 32},  // numBandsRefreshedForAgePerTier_1
+    {513, 32},  // numBandsRefreshedForAgePerTier_2
+    {545, 21},  // numRefreshOnClockLoss
+    {566, 15},  // hostWritesPhoto
+    {581, 20},  // numBandsPaddedForAge
+    {601, 18},  // bandsPerHostFlow_0
+    {619, 18},  // bandsPerHostFlow_1
+    {637, 18},  // bandsPerHostFlow_2
+    {655, 18},  // bandsPerHostFlow_3
+    {673, 21},  // bandsPerSpecialFlow_0
+    {694, 21},  // bandsPerSpecialFlow_1
+    {715, 21},  // bandsPerSpecialFlow_2
+    {736, 21},  // bandsPerSpecialFlow_4
+    {757, 17},  // secsPerHostFlow_0
+    {774, 17},  // secsPerHostFlow_1
+    {791, 17},  // secsPerHostFlow_2
+    {808, 17},  // secsPerHostFlow_3
+    {825, 23},  // overWritesPerHostFlow_0
+    {848, 23},  // overWritesPerHostFlow_1
+    {871, 23},  // overWritesPerHostFlow_2
+    {894, 23},  // overWritesPerHostFlow_3
+    {917, 26},  // overWritesPerSpecialFlow_0
+    {943, 26},  // overWritesPerSpecialFlow_1
+    {969, 26},  // overWritesPerSpecialFlow_2
+    {995, 19},  // padSectorsPerFlow_0
+    {1014, 19},  // padSectorsPerFlow_1
+    {1033, 19},  // padSectorsPerFlow_2
+    {1052, 19},  // padSectorsPerFlow_3
+    {1071, 19},  // padSectorsPerFlow_4
+    {1090, 10},  // padSizes_0
+    {1100, 10},  // padSizes_1
+    {1110, 10},  // padSizes_2
+    {1120, 10},  // padSizes_3
+    {1130, 19},  // unmapsPerHostFlow_0
+    {1149, 19},  // unmapsPerHostFlow_1
+    {1168, 19},  // unmapsPerHostFlow_2
+    {1187, 19},  // unmapsPerHostFlow_3
+    {1206, 22},  // unmapsPerSpecialFlow_0
+    {1228, 22},  // unmapsPerSpecialFlow_1
+    {1250, 22},  // unmapsPerSpecialFlow_2
+    {1272, 14},  // coldestCycle_0
+    {1286, 14},  // coldestCycle_1
+    {1300, 14},  // hottestCycle_0
+    {1314, 14},  // hottestCycle_1
+    {1328, 13},  // gcLonlyWrites
+    {1341, 10},  // gcPLWrites
+    {1351, 23},  // pagesPerVirtualBlockSlc
+    {1374, 10},  // bdrPadding
+    {1384, 36},  // raidSuccessfulReconstructionInternal
+    {1420, 32},  // raidSuccessfulReconstructionHost
+    {1452, 32},  // raidFailedReconstructionInternal
+    {1484, 28},  // raidFailedReconstructionHost
+    {1512, 19},  // raidSecsPerHostFlow
+    {1531, 14},  // gcDestinations
+    {1545, 11},  // numMemChoke
+    {1556, 19},  // maxMemChokeDuration
+    {1575, 16},  // memChokeDuration
+    {1591, 13},  // numMemExtreme
+    {1604, 21},  // maxMemExtremeDuration
+    {1625, 18},  // memExtremeDuration
+    {1643, 15},  // bandGetsExtreme
+    {1658, 11},  // bandGetsLow
+    {1669, 12},  // numHostChoke
+    {1681, 15},  // raidSmartErrors
+    {1696, 13},  // internalUeccs
+    {1709, 17},  // maxMemLowDuration
+    {1726, 14},  // memLowDuration
+    {1740, 9},  // numFences
+    {1749, 21},  // raidFailedLbaMismatch
+    {1770, 14},  // indmbUnitsXfer
+    {1784, 15},  // indmbUnitsCache
+    {1799, 13},  // indmbUnitsInd
+    {1812, 16},  // RD_openBandCount
+    {1828, 15},  // RD_openBandNops
+    {1843, 23},  // RD_closedBandEvictCount
+    {1866, 25},  // RD_closedBandEvictSectors
+    {1891, 26},  // RD_closedBandFragmentCount
+    {1917, 28},  // RD_closedBandFragmentSectors
+    {1945, 18},  // indmbXferCountTo_0
+    {1963, 18},  // indmbXferCountTo_1
+    {1981, 34},  // indmbAccumulatedTimeBetweenXfers_0
+    {2015, 34},  // indmbAccumulatedTimeBetweenXfers_1
+    {2049, 21},  // maxGracefulBootTimeMs
+    {2070, 23},  // maxUngracefulBootTimeMs
+    {2093, 25},  // averageGracefulBootTimeMs
+    {2118, 27},  // averageUngracefulBootTimeMs
+    {2145, 18},  // metaMismatchReread
+    {2163, 15},  // indmbUnitsTotal
+    {2178, 16},  // readCountHisto_0
+    {2194, 16},  // readCountHisto_1
+    {2210, 16},  // readCountHisto_2
+    {2226, 16},  // readCountHisto_3
+    {2242, 16},  // readCountHisto_4
+    {2258, 15},  // indFlowPrograms
+    {2273, 19},  // powerBudgetSelect_0
+    {2292, 19},  // powerBudgetSelect_1
+    {2311, 19},  // powerBudgetSelect_2
+    {2330, 19},  // powerBudgetSelect_3
+    {2349, 19},  // wcacheDS_SectorsMax
+    {2368, 19},  // wcacheDS_SectorsCur
+    {2387, 14},  // wcacheDS_Reads
+    {2401, 21},  // bandsRefreshedOnError
+    {2422, 25},  // commitPadSectorsPerFlow_0
+    {2447, 25},  // commitPadSectorsPerFlow_1
+    {2472, 25},  // commitPadSectorsPerFlow_2
+    {2497, 25},  // commitPadSectorsPerFlow_3
+    {2522, 26},  // wcacheDSOverWrSizeByFlow_0
+    {2548, 26},  // wcacheDSOverWrSizeByFlow_1
+    {2574, 26},  // wcacheDSOverWrSizeByFlow_2
+    {2600, 26},  // wcacheDSOverWrSizeByFlow_3
+    {2626, 15},  // indBandsPerFlow
+    {2641, 28},  // clogPagesFillingPercentage_0
+    {2669, 28},  // clogPagesFillingPercentage_1
+    {2697, 28},  // clogPagesFillingPercentage_2
+    {2725, 28},  // clogPagesFillingPercentage_3
+    {2753, 16},  // bootChainRdError
+    {2769, 13},  // bitflipAddr_0
+    {2782, 13},  // bitflipAddr_1
+    {2795, 13},  // bitflipAddr_2
+    {2808, 13},  // bitflipAddr_3
+    {2821, 13},  // bitflipAddr_4
+    {2834, 14},  // bitflipCount_0
+    {2848, 14},  // bitflipCount_1
+    {2862, 14},  // bitflipCount_2
+    {2876, 14},  // bitflipCount_3
+    {2890, 14},  // bitflipCount_4
+    {2904, 14},  // bitflipDupes_0
+    {2918, 14},  // bitflipDupes_1
+    {2932, 14},  // bitflipDupes_2
+    {2946, 14},  // bitflipDupes_3
+    {2960, 14},  // bitflipDupes_4
+    {2974, 17},  // numFirmwareWrites
+    {2991, 12},  // numBisWrites
+    {3003, 19},  // numBootChainUpdates
+    {3022, 22},  // cntCalTimeWentBackWard
+    {3044, 16},  // numCrossTempUecc
+    {3060, 23},  // numOfAvoidedGCDueToTemp
+    {3083, 17},  // gcSlcDestinations
+    {3100, 20},  // raidFailedReadParity
+    {3120, 11},  // lhotFullLap
+    {3131, 15},  // lhotSkipPrecent
+    {3146, 34},  // AbortSkip_MPBXReadVerifyClosedBand
+    {3180, 16},  // openBandReadFail
+    {3196, 32},  // AbortSkip_MPBXReadVerifyOpenBand
+    {3228, 36},  // AbortSkip_MBPXFailedRebuildingParity
+    {3264, 39},  // raidSuccessfulPMXReconstructionInternal
+    {3303, 35},  // raidSuccessfulPMXReconstructionHost
+    {3338, 35},  // raidFailedPMXReconstructionInternal
+    {3373, 31},  // raidFailedPMXReconstructionHost
+    {3404, 39},  // raidSuccessfulRMXReconstructionInternal
+    {3443, 35},  // raidSuccessfulRMXReconstructionHost
+    {3478, 35},  // raidFailedRMXReconstructionInternal
+    {3513, 31},  // raidFailedRMXReconstructionHost
+    {3544, 28},  // raidFailedReadParityInternal
+    {3572, 29},  // raidFailedReadQParityInternal
+    {3572, 21},  // raidFailedReadQParity
+    {3601, 19},  // raidFailedReadQCopy
+    {3620, 31},  // raidFailedReconstructionQParity
+    {3651, 18},  // raidFailedReadBlog
+    {3669, 27},  // raidFailedReadQCopyInternal
+    {3696, 28},  // raidReconstructSuccessFlow_0
+    {3724, 28},  // raidReconstructSuccessFlow_1
+    {3752, 28},  // raidReconstructSuccessFlow_2
+    {3780, 28},  // raidReconstructSuccessFlow_3
+    {3808, 28},  // raidReconstructSuccessFlow_4
+    {3836, 25},  // raidReconstructFailFlow_0
+    {3861, 25},  // raidReconstructFailFlow_1
+    {3886, 25},  // raidReconstructFailFlow_2
+    {3911, 25},  // raidReconstructFailFlow_3
+    {3936, 25},  // raidReconstructFailFlow_4
+    {3961, 20},  // raidReconstructFailP
+    {3981, 20},  // raidReconstructFailQ
+    {4001, 23},  // raidReconstructFailUECC
+    {4024, 25},  // raidReconstructFailUnsupp
+    {4049, 9},  // ueccReads
+    {4058, 16},  // directToTLCBands
+    {4074, 20},  // fwUpdatesPercentUsed
+    {4094, 14},  // slcPercentUsed
+    {4108, 11},  // percentUsed
+    {4119, 14},  // raidSLCPadding
+    {4133, 11},  // raidGCBands
+    {4144, 13},  // raidGCSectors
+    {4157, 13},  // raidGCPadding
+    {4170, 23},  // raidSLCBandsPerHostFlow
+    {4193, 22},  // raidSLCSecsPerHostFlow
+    {4215, 14},  // clogNumFastCxt
+    {4229, 19},  // clogNumRapidReboots
+    {4248, 17},  // clogFastCxtAbvThr
+    {4265, 18},  // rxBurnDiffModeRuns
+    {4283, 18},  // directToTLCSectors
+    {4301, 19},  // fallbackToWaterfall
+    {4320, 9},  // lockToTlc
+    {4329, 33},  // raidReconstructSuccessPartition_0
+    {4362, 33},  // raidReconstructSuccessPartition_1
+    {4395, 30},  // raidReconstructFailPartition_0
+    {4425, 30},  // raidReconstructFailPartition_1
+    {4455, 23},  // raidUncleanBootBandFail
+    {4478, 31},  // raidReconstructFailBandFlowHost
+    {4509, 29},  // raidReconstructFailBandFlowGC
+    {4538, 20},  // maxFailedFastCxtSync
+    {4558, 17},  // numFormatUserArea
+    {4575, 22},  // clogFastCxtSyncAborted
+    {4597, 12},  // numFWUpdates
+    {4609, 16},  // numClogLoadFails
+    {4625, 16},  // maxVerticsInBand
+    {4641, 10},  // numVertics
+    {4651, 16},  // exceededCVertics
+    {4667, 16},  // firstFailedDieId
+    {4683, 14},  // numDieFailures
+    {4697, 21},  // spareAvailablePercent
+    {4718, 13},  // dataFabricErr
+    {4731, 17},  // downlinkFabricErr
+    {4748, 16},  // prpAccTimeoutErr
+    {4764, 29},  // ESR_intermediatePartitionSize
+    {4793, 24},  // ESR_formatWeeksSince2000
+    {4817, 17},  // ESR_storeDemoMode
+    {4834, 30},  // ESR_CacheDelete_totalPurgeable
+    {4864, 33},  // ESR_CacheDelete_totalNonPurgeable
+    {4897, 26},  // ESR_VMFreezer_bytesWritten
+    {4923, 9},  // numMemLow
+    {4932, 23},  // clogOccupationSectors_0
+    {4955, 23},  // clogOccupationSectors_1
+    {4978, 23},  // clogOccupationSectors_2
+    {5001, 23},  // clogOccupationSectors_3
+    {5024, 23},  // clogOccupationSectors_4
+    {5047, 23},  // chipIdTemperatureSample
+    {5070, 18},  // eanFirstReadMode_0
+    {5088, 18},  // eanFirstReadMode_1
+    {5106, 16},  // ESR_APIErrorCode
+    {5122, 22},  // ESR_DQ_Diskfullness_BP
+    {5144, 18},  // ESR_DQ_Capacity_GB
+    {5162, 30},  // ESR_mspBootBlockReadFails_main
+    {5192, 32},  // ESR_mspBootBlockReadFails_backup
+    {5224, 30},  // ESR_mspBootBlockProgFails_main
+    {5254, 32},  // ESR_mspBootBlockProgFails_backup
+    {5286, 31},  // ESR_mspBootBlockEraseFails_main
+    {5317, 33},  // ESR_mspBootBlockEraseFails_backup
+    {5350, 29},  // ESR_numBootBlockRefreshes_max
+    {5379, 11},  // slowHwToTlc
+    {5390, 11},  // slowHwToSlc
+    {5401, 12},  // flushNwToSlc
+    {5413, 12},  // flushNwToTlc
+    {5425, 8},  // oslcHwGC
+    {5433, 8},  // oslcHwTT
+    {5441, 9},  // oslcHwNRP
+    {5450, 17},  // eanCompressWrites
+    {5467, 13},  // eanHostWrites
+    {5480, 13},  // eanHostUnmaps
+    {5493, 14},  // eanHostFlushes
+    {5507, 13},  // eanFastWrites
+    {5520, 27},  // raidReconstructFailMismatch
+    {5547, 17},  // skinnyRevectorSLC
+    {5564, 17},  // skinnyRevectorTLC
+    {5581, 15},  // uplinkFabricErr
+    {5596, 14},  // skinnyBandsGBB
+    {5610, 16},  // fastHwToTlcBurst
+    {5626, 16},  // slowHwFlushToSlc
+    {5425, 6},  // oslcHw
+    {5642, 15},  // oslcTransitions
+    {5657, 25},  // raidReconstructFailNoSPBX
+    {5682, 25},  // raidReconstructFailDouble
+    {5707, 18},  // oslcFastWAmpUOnOff
+    {5725, 26},  // raidReconstructFailInvalid
+    {5751, 20},  // raidFailedReadNoBlog
+    {5771, 24},  // raidReconstructFailBlank
+    {5795, 15},  // oslcHotTLCOnOff
+    {5810, 19},  // gcVPackDestinations
+    {5829, 18},  // averageTLCPECycles
+    {5847, 18},  // averageSLCPECycles
+    {5865, 41},  // raidExpectedFailRMXReconstructionInternal
+    {5906, 37},  // raidExpectedFailRMXReconstructionHost
+    {5943, 19},  // oslcGCinvalidations
+    {5962, 20},  // oslcGCActivateReason
+    {5982, 23},  // oslcLowCleanBandsUOnOff
+    {6005, 22},  // oslcTooManyGCMustOnOff
+    {6027, 12},  // oslcBdrBands
+    {6039, 12},  // oslcBdrValid
+    {6051, 20},  // waterfallLockSectors
+    {6071, 18},  // oslcGCActiveWrites
+    {6089, 13},  // gcVPackWrites
+    {6102, 16},  // eanMaxInitTimeMs
+    {6118, 23},  // eanMinToFirstReadTimeMs
+    {6141, 16},  // skinnyAPGMRetire
+    {6157, 18},  // fastHwToTlcBalance
+    {6175, 24},  // slcDemandBurstWritesInGC
+    {6199, 24},  // slcDemandBurstWritesInTT
+    {6223, 25},  // slcDemandBurstWritesInNRP
+    {6248, 16},  // eanAvgInitTimeMs
+    {6264, 23},  // eanAvgToFirstReadTimeMs
+    {6287, 20},  // eanMaxBootReadTimeMs
+    {6307, 20},  // eanAvgBootReadTimeMs
+    {6327, 15},  // maxBgInitTimeMs
+    {6342, 15},  // avgBgInitTimeMs
+    {6357, 22},  // eanMinBootReadMBPerSec
+    {6379, 22},  // eanAvgBootReadMBPerSec
+    {6401, 17},  // minSkinnyPECycles
+    {6418, 17},  // maxSkinnyPECycles
+    {6435, 21},  // averageSkinnyPECycles
+    {6456, 23},  // raidSuccessfulRecoEAN_0
+    {6479, 23},  // raidSuccessfulRecoEAN_1
+    {6502, 23},  // raidSuccessfulRecoEAN_2
+    {6525, 23},  // raidSuccessfulRecoEAN_3
+    {6548, 19},  // raidFailedRecoEAN_0
+    {6567, 19},  // raidFailedRecoEAN_1
+    {6586, 19},  // raidFailedRecoEAN_2
+    {6605, 19},  // raidFailedRecoEAN_3
+    {6624, 34},  // raidReconstructSuccessBandFlowOslc
+    {6658, 31},  // raidReconstructFailBandFlowOslc
+    {6689, 15},  // raidFailSectors
+    {6704, 14},  // eanFailSectors
+    {6718, 19},  // raidParityNotSavedP
+    {6737, 19},  // raidParityNotSavedQ
+    {6756, 17},  // raidParityInvalid
+    {6773, 17},  // raidParityUnknown
+    {6790, 18},  // raidParityUnmapped
+    {6808, 15},  // raidParityGCUnc
+    {6823, 25},  // AbortSkip_MPBXProbational
+    {6848, 21},  // raidVerificationReads
+    {6869, 12},  // powerOnHours
+    {6881, 14},  // powerOnSeconds
+    {6895, 13},  // bandPreErases
+    {6908, 24},  // autowriteDS2FSCollisions
+    {6932, 16},  // fastHwBurstToSlc
+    {6948, 19},  // slcDemandFlushCount
+    {6967, 19},  // slcDemandBurstCount
+    {6986, 16},  // wcacheSectorsCur
+    {7002, 16},  // wcacheSectorsMax
+    {7018, 16},  // wcacheSectorsMin
+    {7034, 7},  // nofDies
+    {7041, 35},  // non_proportional_directToTLCSectors
+    {1823, 5},  // Count
 }};
 
 constexpr std::array<std::int16_t, 1024> kFTLCountersSlots{{
@@ -441,758 +1857,759 @@ constexpr std::array<std::int16_t, 1024> kFTLCountersSlots{{
     -1, -1, -1, -1, 117, 124, 178, 214, 261, -1, 82, -1, 265, -1, 335, -1,
     310, -1, 189, -1, -1, -1, -1, 157, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(staticHashIndexes(kFTLCountersSlots, std::span<const std::string_view>(kFTLCountersFields)));
+static_assert(fitsPool(kFTLCountersFields));
+static_assert(staticHashIndexes(kFTLCountersSlots, std::span<const PooledText>(kFTLCountersFields), fieldOf));
 
-constexpr std::array<std::string_view, 749> kFTLHistogramsFields{{
-    "gracefulBootTimeLogMs_0",
-    "gracefulBootTimeLogMs_1",
-    "gracefulBootTimeLogMs_2",
-    "gracefulBootTimeLogMs_3",
-    "gracefulBootTimeLogMs_4",
-    "gracefulBootTimeLogMs_5",
-    "gracefulBootTimeLogMs_6",
-    "gracefulBootTimeLogMs_7",
-    "ungracefulBootTimeLogMs_0",
-    "ungracefulBootTimeLogMs_1",
-    "ungracefulBootTimeLogMs_2",
-    "ungracefulBootTimeLogMs_3",
-    "ungracefulBootTimeLogMs_4",
-    "ungracefulBootTimeLogMs_5",
-    "ungracefulBootTimeLogMs_6",
-    "ungracefulBootTimeLogMs_7",
-    "E2EDPErrorCounters_0",
-    "E2EDPErrorCounters_1",
-    "E2EDPErrorCounters_2",
-    "E2EDPErrorCounters_3",
-    "E2EDPErrorCounters_4",
-    "E2EDPErrorCounters_5",
-    "E2EDPErrorCounters_6",
-    "E2EDPErrorCounters_7",
-    "E2EDPErrorCounters_8",
-    "E2EDPErrorCounters_9",
-    "E2EDPErrorCounters_10",
-    "E2EDPErrorCounters_11",
-    "wcacheDSOverWrLogSizeCnts_0",
-    "wcacheDSOverWrLogSizeCnts_1",
-    "wcacheDSOverWrLogSizeCnts_2",
-    "wcacheDSOverWrLogSizeCnts_3",
-    "wcacheDSOverWrLogSizeCnts_4",
-    "wcacheDSOverWrLogSizeCnts_5",
-    "wcacheDSOverWrLogSizeCnts_6",
-    "wcacheDSOverWrLogSizeCnts_7",
-    "wcacheDSOverWrLogSizeCnts_8",
-    "wcacheDSOverWrLogSizeCnts_9",
-    "bandsMaxTempHisto_0",
-    "bandsMaxTempHisto_1",
-    "bandsMaxTempHisto_2",
-    "bandsMaxTempHisto_3",
-    "bandsMaxTempHisto_4",
-    "bandsMaxTempHisto_5",
-    "bandsMaxTempHisto_6",
-    "bandsMaxTempHisto_7",
-    "bandsMaxTempHisto_8",
-    "bandsMaxTempHisto_9",
-    "bandsMaxTempHisto_10",
-    "bandsMaxTempHisto_11",
-    "bandsMaxTempHisto_12",
-    "bandsMaxTempHisto_13",
-    "bandsMaxTempHisto_14",
-    "bandsMaxTempHisto_15",
-    "bandsMaxTempHisto_16",
-    "bandsMaxTempHisto_17",
-    "bandsMaxTempHisto_18",
-    "bandsMaxTempHisto_19",
-    "bandsMaxTempHisto_20",
-    "bandsMaxTempHisto_21",
-    "bandsMinTempHisto_0",
-    "bandsMinTempHisto_1",
-    "bandsMinTempHisto_2",
-    "bandsMinTempHisto_3",
-    "bandsMinTempHisto_4",
-    "bandsMinTempHisto_5",
-    "bandsMinTempHisto_6",
-    "bandsMinTempHisto_7",
-    "bandsMinTempHisto_8",
-    "bandsMinTempHisto_9",
-    "bandsMinTempHisto_10",
-    "bandsMinTempHisto_11",
-    "bandsMinTempHisto_12",
-    "bandsMinTempHisto_13",
-    "bandsMinTempHisto_14",
-    "bandsMinTempHisto_15",
-    "bandsMinTempHisto_16",
-    "bandsMinTempHisto_17",
-    "bandsMinTempHisto_18",
-    "bandsMinTempHisto_19",
-    "bandsMinTempHisto_20",
-    "bandsMinTempHisto_21",
-    "bandsLifeTimeTempHisto_0",
-    "bandsLifeTimeTempHisto_1",
-    "bandsLifeTimeTempHisto_2",
-    "bandsLifeTimeTempHisto_3",
-    "bandsLifeTimeTempHisto_4",
-    "bandsLifeTimeTempHisto_5",
-    "bandsLifeTimeTempHisto_6",
-    "bandsLifeTimeTempHisto_7",
-    "bandsLifeTimeTempHisto_8",
-    "bandsLifeTimeTempHisto_9",
-    "bandsLifeTimeTempHisto_10",
-    "bandsLifeTimeTempHisto_11",
-    "bandsLifeTimeTempHisto_12",
-    "bandsLifeTimeTempHisto_13",
-    "bandsLifeTimeTempHisto_14",
-    "bandsLifeTimeTempHisto_15",
-    "bandsLifeTimeTempHisto_16",
-    "bandsLifeTimeTempHisto_17",
-    "bandsLifeTimeTempHisto_18",
-    "bandsLifeTimeTempHisto_19",
-    "bandsLifeTimeTempHisto_20",
-    "bandsLifeTimeTempHisto_21",
-    "bandsLifeTimeTempHisto_22",
-    "bandsLifeTimeTempHisto_23",
-    "bandsLifeTimeTempHisto_24",
-    "bandsLifeTimeTempHisto_25",
-    "bandsLifeTimeTempHisto_26",
-    "bandsLifeTimeTempHisto_27",
-    "bandsLifeTimeTempHisto_28",
-    "bandsLifeTimeTempHisto_29",
-    "bandsDeltaTempHisto_0",
-    "bandsDeltaTempHisto_1",
-    "bandsDeltaTempHisto_2",
-    "bandsDeltaTempHisto_3",
-    "bandsDeltaTempHisto_4",
-    "bandsDeltaTempHisto_5",
-    "bandsDeltaTempHisto_6",
-    "bandsDeltaTempHisto_7",
-    "bandsDeltaTempHisto_8",
-    "bandsDeltaTempHisto_9",
-    "bandsDeltaTempHisto_10",
-    "bandsDeltaTempHisto_11",
-    "bandsDeltaTempHisto_12",
-    "bandsDeltaTempHisto_13",
-    "bandsDeltaTempHisto_14",
-    "bandsDeltaTempHisto_15",
-    "bandsDeltaTempHisto_16",
-    "bandsDeltaTempHisto_17",
-    "bandsDeltaTempHisto_18",
-    "bandsDeltaTempHisto_19",
-    "bandsDeltaTempHisto_20",
-    "bandsDeltaTempHisto_21",
-    "bandsCrossTempHisto_0",
-    "bandsCrossTempHisto_1",
-    "bandsCrossTempHisto_2",
-    "bandsCrossTempHisto_3",
-    "bandsCrossTempHisto_4",
-    "bandsCrossTempHisto_5",
-    "bandsCrossTempHisto_6",
-    "bandsCrossTempHisto_7",
-    "bandsCrossTempHisto_8",
-    "bandsCrossTempHisto_9",
-    "bandsCrossTempHisto_10",
-    "bandsCrossTempHisto_11",
-    "bandsCrossTempHisto_12",
-    "bandsCrossTempHisto_13",
-    "bandsCrossTempHisto_14",
-    "bandsCrossTempHisto_15",
-    "bandsCrossTempHisto_16",
-    "bandsCrossTempHisto_17",
-    "bandsCrossTempHisto_18",
-    "bandsCrossTempHisto_19",
-    "bandsCrossTempHisto_20",
-    "bandsCrossTempHisto_21",
-    "bandsCrossTempHisto_22",
-    "bandsCrossTempHisto_23",
-    "bandsCrossTempHisto_24",
-    "bandsCrossTempHisto_25",
-    "bandsCrossTempHisto_26",
-    "bandsCrossTempHisto_27",
-    "bandsCrossTempHisto_28",
-    "bandsCrossTempHisto_29",
-    "bandsCrossTempHisto_30",
-    "bandsCrossTempHisto_31",
-    "bandsCrossTempHisto_32",
-    "bandsCrossTempHisto_33",
-    "bandsCrossTempHisto_34",
-    "bandsCrossTempHisto_35",
-    "bandsCrossTempHisto_36",
-    "bandsCrossTempHisto_37",
-    "bandsCrossTempHisto_38",
-    "bandsCrossTempHisto_39",
-    "bandsCrossTempHisto_40",
-    "bandsCrossTempHisto_41",
-    "bandsCrossTempHisto_42",
-    "bandsCrossTempHisto_43",
-    "bandsCrossTempHisto_44",
-    "wcacheWaitLogMs_0",
-    "wcacheWaitLogMs_1",
-    "wcacheWaitLogMs_2",
-    "wcacheWaitLogMs_3",
-    "wcacheWaitLogMs_4",
-    "wcacheWaitLogMs_5",
-    "wcacheWaitLogMs_6",
-    "wcacheWaitLogMs_7",
-    "wcacheWaitLogMs_8",
-    "wcacheWaitLogMs_9",
-    "wcacheDS_segsSortedLogSize_0",
-    "wcacheDS_segsSortedLogSize_1",
-    "wcacheDS_segsSortedLogSize_2",
-    "wcacheDS_segsSortedLogSize_3",
-    "wcacheDS_segsSortedLogSize_4",
-    "wcacheDS_segsSortedLogSize_5",
-    "wcacheDS_segsSortedLogSize_6",
-    "wcacheDS_segsSortedLogSize_7",
-    "wcacheDS_segsSortedLogSize_8",
-    "wcacheDS_segsSortedLogSize_9",
-    "CacheDepthVsThroughput_0",
-    "CacheDepthVsThroughput_1",
-    "CacheDepthVsThroughput_2",
-    "CacheDepthVsThroughput_3",
-    "CacheDepthVsThroughput_4",
-    "CacheDepthVsThroughput_5",
-    "CacheDepthVsThroughput_6",
-    "CacheDepthVsThroughput_7",
-    "CacheDepthVsThroughput_8",
-    "CacheDepthVsThroughput_9",
-    "CacheDepthVsThroughput_10",
-    "CacheDepthVsThroughput_11",
-    "CacheDepthVsThroughput_12",
-    "CacheDepthVsThroughput_13",
-    "CacheDepthVsThroughput_14",
-    "CacheDepthVsThroughput_15",
-    "CacheDepthVsThroughput_16",
-    "CacheDepthVsThroughput_17",
-    "CacheDepthVsThroughput_18",
-    "CacheDepthVsThroughput_19",
-    "CacheDepthVsThroughput_20",
-    "CacheDepthVsThroughput_21",
-    "CacheDepthVsThroughput_22",
-    "CacheDepthVsThroughput_23",
-    "CacheDepthVsThroughput_24",
-    "CacheDepthVsThroughput_25",
-    "CacheDepthVsThroughput_26",
-    "CacheDepthVsThroughput_27",
-    "CacheDepthVsThroughput_28",
-    "CacheDepthVsThroughput_29",
-    "CacheDepthVsThroughput_30",
-    "CacheDepthVsThroughput_31",
-    "CacheDepthVsThroughput_32",
-    "CacheDepthVsThroughput_33",
-    "CacheDepthVsThroughput_34",
-    "CacheDepthVsThroughput_35",
-    "CacheDepthVsThroughput_36",
-    "CacheDepthVsThroughput_37",
-    "CacheDepthVsThroughput_38",
-    "CacheDepthVsThroughput_39",
-    "CacheDepthVsThroughput_40",
-    "CacheDepthVsThroughput_41",
-    "CacheDepthVsThroughput_42",
-    "CacheDepthVsThroughput_43",
-    "CacheDepthVsThroughput_44",
-    "CacheDepthVsThroughput_45",
-    "CacheDepthVsThroughput_46",
-    "CacheDepthVsThroughput_47",
-    "CacheDepthVsThroughput_48",
-    "CacheDepthVsThroughput_49",
-    "CacheDepthVsThroughput_50",
-    "CacheDepthVsThroughput_51",
-    "CacheDepthVsThroughput_52",
-    "CacheDepthVsThroughput_53",
-    "CacheDepthVsThroughput_54",
-    "CacheDepthVsThroughput_55",
-    "CacheDepthVsThroughput_56",
-    "CacheDepthVsThroughput_57",
-    "CacheDepthVsThroughput_58",
-    "CacheDepthVsThroughput_59",
-    "CacheDepthVsThroughput_60",
-    "CacheDepthVsThroughput_61",
-    "CacheDepthVsThroughput_62",
-    "CacheDepthVsThroughput_63",
-    "CacheDepthVsThroughput_64",
-    "CacheDepthVsThroughput_65",
-    "CacheDepthVsThroughput_66",
-    "CacheDepthVsThroughput_67",
-    "CacheDepthVsThroughput_68",
-    "CacheDepthVsThroughput_69",
-    "CacheDepthVsThroughput_70",
-    "CacheDepthVsThroughput_71",
-    "CacheDepthVsThroughput_72",
-    "CacheDepthVsThroughput_73",
-    "CacheDepthVsThroughput_74",
-    "CacheDepthVsThroughput_75",
-    "CacheDepthVsThroughput_76",
-    "CacheDepthVsThroughput_77",
-    "CacheDepthVsThroughput_78",
-    "CacheDepthVsThroughput_79",
-    "CacheDepthVsThroughput_80",
-    "CacheDepthVsThroughput_81",
-    "CacheDepthVsThroughput_82",
-    "CacheDepthVsThroughput_83",
-    "CacheDepthVsThroughput_84",
-    "CacheDepthVsThroughput_85",
-    "CacheDepthVsThroughput_86",
-    "CacheDepthVsThroughput_87",
-    "CacheDepthVsThroughput_88",
-    "CacheDepthVsThroughput_89",
-    "CacheDepthVsThroughput_90",
-    "CacheDepthVsThroughput_91",
-    "CacheDepthVsThroughput_92",
-    "CacheDepthVsThroughput_93",
-    "CacheDepthVsThroughput_94",
-    "CacheDepthVsThroughput_95",
-    "CacheDepthVsThroughput_96",
-    "CacheDepthVsThroughput_97",
-    "CacheDepthVsThroughput_98",
-    "CacheDepthVsThroughput_99",
-    "CacheDepthVsThroughput_100",
-    "CacheDepthVsThroughput_101",
-    "CacheDepthVsThroughput_102",
-    "CacheDepthVsThroughput_103",
-    "CacheDepthVsThroughput_104",
-    "CacheDepthVsThroughput_105",
-    "CacheDepthVsThroughput_106",
-    "CacheDepthVsThroughput_107",
-    "CacheDepthVsThroughput_108",
-    "CacheDepthVsThroughput_109",
-    "CacheDepthVsThroughput_110",
-    "CacheDepthVsThroughput_111",
-    "CacheDepthVsThroughput_112",
-    "CacheDepthVsThroughput_113",
-    "CacheDepthVsThroughput_114",
-    "CacheDepthVsThroughput_115",
-    "CacheDepthVsThroughput_116",
-    "CacheDepthVsThroughput_117",
-    "CacheDepthVsThroughput_118",
-    "CacheDepthVsThroughput_119",
-    "CacheDepthVsThroughput_120",
-    "CacheDepthVsThroughput_121",
-    "CacheDepthVsThroughput_122",
-    "CacheDepthVsThroughput_123",
-    "CacheDepthVsThroughput_124",
-    "CacheDepthVsThroughput_125",
-    "CacheDepthVsThroughput_126",
-    "CacheDepthVsThroughput_127",
-    "CacheDepthVsThroughput_128",
-    "CacheDepthVsThroughput_129",
-    "CacheDepthVsThroughput_130",
-    "CacheDepthVsThroughput_131",
-    "CacheDepthVsThroughput_132",
-    "CacheDepthVsThroughput_133",
-    "CacheDepthVsThroughput_134",
-    "CacheDepthVsThroughput_135",
-    "CacheDepthVsThroughput_136",
-    "CacheDepthVsThroughput_137",
-    "CacheDepthVsThroughput_138",
-    "CacheDepthVsThroughput_139",
-    "CacheDepthVsThroughput_140",
-    "CacheDepthVsThroughput_141",
-    "CacheDepthVsThroughput_142",
-    "CacheDepthVsThroughput_143",
-    "CacheDepthVsThroughput_144",
-    "CacheDepthVsThroughput_145",
-    "CacheDepthVsThroughput_146",
-    "CacheDepthVsThroughput_147",
-    "CacheDepthVsThroughput_148",
-    "CacheDepthVsThroughput_149",
-    "CacheDepthVsThroughput_150",
-    "CacheDepthVsThroughput_151",
-    "CacheDepthVsThroughput_152",
-    "CacheDepthVsThroughput_153",
-    "CacheDepthVsThroughput_154",
-    "CacheDepthVsThroughput_155",
-    "CacheDepthVsThroughput_156",
-    "CacheDepthVsThroughput_157",
-    "CacheDepthVsThroughput_158",
-    "CacheDepthVsThroughput_159",
-    "CacheDepthVsThroughput_160",
-    "CacheDepthVsThroughput_161",
-    "CacheDepthVsThroughput_162",
-    "CacheDepthVsThroughput_163",
-    "CacheDepthVsThroughput_164",
-    "CacheDepthVsThroughput_165",
-    "CacheDepthVsThroughput_166",
-    "CacheDepthVsThroughput_167",
-    "CacheDepthVsThroughput_168",
-    "CacheDepthVsThroughput_169",
-    "CacheDepthVsThroughput_170",
-    "CacheDepthVsThroughput_171",
-    "CacheDepthVsThroughput_172",
-    "CacheDepthVsThroughput_173",
-    "CacheDepthVsThroughput_174",
-    "CacheDepthVsThroughput_175",
-    "CacheDepthVsThroughput_176",
-    "CacheDepthVsThroughput_177",
-    "CacheDepthVsThroughput_178",
-    "CacheDepthVsThroughput_179",
-    "CacheDepthVsThroughput_180",
-    "CacheDepthVsThroughput_181",
-    "CacheDepthVsThroughput_182",
-    "CacheDepthVsThroughput_183",
-    "CacheDepthVsThroughput_184",
-    "CacheDepthVsThroughput_185",
-    "CacheDepthVsThroughput_186",
-    "CacheDepthVsThroughput_187",
-    "CacheDepthVsThroughput_188",
-    "CacheDepthVsThroughput_189",
-    "CacheDepthVsThroughput_190",
-    "CacheDepthVsThroughput_191",
-    "CacheDepthVsThroughput_192",
-    "CacheDepthVsThroughput_193",
-    "CacheDepthVsThroughput_194",
-    "CacheDepthVsThroughput_195",
-    "CacheDepthVsThroughput_196",
-    "CacheDepthVsThroughput_197",
-    "CacheDepthVsThroughput_198",
-    "CacheDepthVsThroughput_199",
-    "CacheDepthVsThroughput_200",
-    "CacheDepthVsThroughput_201",
-    "CacheDepthVsThroughput_202",
-    "CacheDepthVsThroughput_203",
-    "CacheDepthVsThroughput_204",
-    "CacheDepthVsThroughput_205",
-    "CacheDepthVsThroughput_206",
-    "CacheDepthVsThroughput_207",
-    "CacheDepthVsThroughput_208",
-    "CacheDepthVsThroughput_209",
-    "CacheDepthVsThroughput_210",
-    "CacheDepthVsThroughput_211",
-    "CacheDepthVsThroughput_212",
-    "CacheDepthVsThroughput_213",
-    "CacheDepthVsThroughput_214",
-    "CacheDepthVsThroughput_215",
-    "CacheDepthVsThroughput_216",
-    "CacheDepthVsThroughput_217",
-    "CacheDepthVsThroughput_218",
-    "CacheDepthVsThroughput_219",
-    "CacheDepthVsThroughput_220",
-    "CacheDepthVsThroughput_221",
-    "CacheDepthVsThroughput_222",
-    "CacheDepthVsThroughput_223",
-    "CacheDepthVsThroughput_224",
-    "CacheDepthVsThroughput_225",
-    "CacheDepthVsThroughput_226",
-    "CacheDepthVsThroughput_227",
-    "CacheDepthVsThroughput_228",
-    "CacheDepthVsThroughput_229",
-    "CacheDepthVsThroughput_230",
-    "CacheDepthVsThroughput_231",
-    "CacheDepthVsThroughput_232",
-    "CacheDepthVsThroughput_233",
-    "CacheDepthVsThroughput_234",
-    "CacheDepthVsThroughput_235",
-    "CacheDepthVsThroughput_236",
-    "CacheDepthVsThroughput_237",
-    "CacheDepthVsThroughput_238",
-    "CacheDepthVsThroughput_239",
-    "CacheDepthVsThroughput_240",
-    "CacheDepthVsThroughput_241",
-    "CacheDepthVsThroughput_242",
-    "CacheDepthVsThroughput_243",
-    "CacheDepthVsThroughput_244",
-    "CacheDepthVsThroughput_245",
-    "CacheDepthVsThroughput_246",
-    "CacheDepthVsThroughput_247",
-    "CacheDepthVsThroughput_248",
-    "CacheDepthVsThroughput_249",
-    "CacheDepthVsThroughput_250",
-    "CacheDepthVsThroughput_251",
-    "CacheDepthVsThroughput_252",
-    "CacheDepthVsThroughput_253",
-    "CacheDepthVsThroughput_254",
-    "CacheDepthVsThroughput_255",
-    "balanceProportionBucketsHistogram_0",
-    "balanceProportionBucketsHistogram_1",
-    "balanceProportionBucketsHistogram_2",
-    "balanceProportionBucketsHistogram_3",
-    "balanceProportionBucketsHistogram_4",
-    "balanceProportionBucketsHistogram_5",
-    "balanceProportionBucketsHistogram_6",
-    "balanceProportionBucketsHistogram_7",
-    "balanceProportionBucketsHistogram_8",
-    "balanceProportionBucketsHistogram_9",
-    "balanceProportionBucketsHistogram_10",
-    "burstSizeHistogram_0",
-    "burstSizeHistogram_1",
-    "burstSizeHistogram_2",
-    "burstSizeHistogram_3",
-    "burstSizeHistogram_4",
-    "burstSizeHistogram_5",
-    "burstSizeHistogram_6",
-    "burstSizeHistogram_7",
-    "burstSizeHistogram_8",
-    "burstSizeHistogram_9",
-    "wcacheDirtyAtFlush_0",
-    "wcacheDirtyAtFlush_1",
-    "wcacheDirtyAtFlush_2",
-    "wcacheDirtyAtFlush_3",
-    "wcacheDirtyAtFlush_4",
-    "wcacheDirtyAtFlush_5",
-    "wcacheDirtyAtFlush_6",
-    "wcacheDirtyAtFlush_7",
-    "wcacheDirtyAtFlush_8",
-    "wcacheDirtyAtFlush_9",
-    "wcacheDirtyAtFlush_10",
-    "wcacheDirtyAtFlush_11",
-    "wcacheDirtyAtFlush_12",
-    "wcacheDirtyAtFlush_13",
-    "wcacheDirtyAtFlush_14",
-    "wcacheDirtyAtFlush_15",
-    "slcDemandBurstSizeDetected_0",
-    "slcDemandBurstSizeDetected_1",
-    "slcDemandBurstSizeDetected_2",
-    "slcDemandBurstSizeDetected_3",
-    "slcDemandBurstSizeDetected_4",
-    "slcDemandBurstSizeDetected_5",
-    "slcDemandBurstSizeDetected_6",
-    "slcDemandBurstSizeDetected_7",
-    "slcDemandBurstSizeDetected_8",
-    "slcDemandBurstSizeDetected_9",
-    "slcDemandBurstDur_0",
-    "slcDemandBurstDur_1",
-    "slcDemandBurstDur_2",
-    "slcDemandBurstDur_3",
-    "slcDemandBurstDur_4",
-    "slcDemandBurstDur_5",
-    "slcDemandBurstDur_6",
-    "slcDemandBurstDur_7",
-    "slcDemandBurstDur_8",
-    "slcDemandBurstDur_9",
-    "slcDemandBurstSizeSlc_0",
-    "slcDemandBurstSizeSlc_1",
-    "slcDemandBurstSizeSlc_2",
-    "slcDemandBurstSizeSlc_3",
-    "slcDemandBurstSizeSlc_4",
-    "slcDemandBurstSizeSlc_5",
-    "slcDemandBurstSizeSlc_6",
-    "slcDemandBurstSizeSlc_7",
-    "slcDemandBurstSizeSlc_8",
-    "slcDemandBurstSizeSlc_9",
-    "gcActiveReasons_0",
-    "gcActiveReasons_1",
-    "gcActiveReasons_2",
-    "gcActiveReasons_3",
-    "gcActiveReasons_4",
-    "gcActiveReasons_5",
-    "gcActiveReasons_6",
-    "gcActiveReasons_7",
-    "gcActiveReasons_8",
-    "eanBootReadsHist_0",
-    "eanBootReadsHist_1",
-    "eanBootReadsHist_2",
-    "eanBootReadsHist_3",
-    "eanBootReadsHist_4",
-    "eanBootReadsHist_5",
-    "eanBootReadsHist_6",
-    "eanBootReadsHist_7",
-    "eanBootReadsHist_8",
-    "eanBootReadsHist_9",
-    "clogFailReason_0",
-    "clogFailReason_1",
-    "clogFailReason_2",
-    "clogFailReason_3",
-    "clogFailReason_4",
-    "clogFailReason_5",
-    "clogFailReason_6",
-    "clogFailReason_7",
-    "clogFailReason_8",
-    "clogFailReason_9",
-    "clogFailReason_10",
-    "clogFailReason_11",
-    "clogFailReason_12",
-    "oslcDemandBurstSize_0",
-    "oslcDemandBurstSize_1",
-    "oslcDemandBurstSize_2",
-    "oslcDemandBurstSize_3",
-    "oslcDemandBurstSize_4",
-    "oslcDemandBurstSize_5",
-    "oslcDemandBurstSize_6",
-    "oslcDemandBurstSize_7",
-    "oslcDemandBurstSize_8",
-    "oslcDemandBurstSize_9",
-    "ESR_APIErrorCode",
-    "ESR_DQ_Capacity_GB",
-    "ESR_averageTLCPECycles",
-    "ESR_averageSLCPECycles",
-    "ESR_hostWrites",
-    "ESR_formatWeeksSince2000",
-    "oslcNoVotesHw_0",
-    "oslcNoVotesHw_1",
-    "oslcNoVotesHw_2",
-    "oslcNoVotesHw_3",
-    "oslcNoVotesHw_4",
-    "oslcNoVotesHw_5",
-    "oslcNoVotesHw_6",
-    "oslcNoVotesHw_7",
-    "qosPerCmdQ_0",
-    "qosPerCmdQ_1",
-    "qosPerCmdQ_2",
-    "qosPerCmdQ_3",
-    "qosPerCmdQ_4",
-    "qosPerCmdQ_5",
-    "qosPerCmdQ_6",
-    "qosPerCmdQ_7",
-    "qosPerCmdQ_8",
-    "qosPerCmdQ_9",
-    "qosPerCmdQ_10",
-    "qosPerCmdQ_11",
-    "qosPerCmdQ_12",
-    "qosPerCmdQ_13",
-    "qosPerCmdQ_14",
-    "qosPerCmdQ_15",
-    "qosPerCmdQ_16",
-    "qosPerCmdQ_17",
-    "qosPerCmdQ_18",
-    "qosPerCmdQ_19",
-    "qosPerCmdQ_20",
-    "qosPerCmdQ_21",
-    "qosPerCmdQ_22",
-    "qosPerCmdQ_23",
-    "qosPerCmdQ_24",
-    "qosPerCmdQ_25",
-    "qosPerCmdQ_26",
-    "qosPerCmdQ_27",
-    "qosPerCmdQ_28",
-    "qosPerCmdQ_29",
-    "qosPerCmdQ_30",
-    "qosPerCmdQ_31",
-    "qosPerCmdQ_32",
-    "qosPerCmdQ_33",
-    "qosPerCmdQ_34",
-    "qosPerCmdQ_35",
-    "qosPerCmdQ_36",
-    "qosPerCmdQ_37",
-    "qosPerCmdQ_38",
-    "qosPerCmdQ_39",
-    "qosPerCmdQ_40",
-    "qosPerCmdQ_41",
-    "qosPerCmdQ_42",
-    "qosPerCmdQ_43",
-    "qosPerCmdQ_44",
-    "qosPerCmdQ_45",
-    "qosPerCmdQ_46",
-    "qosPerCmdQ_47",
-    "qosPerCmdQ_48",
-    "qosPerCmdQ_49",
-    "qosPerCmdQ_50",
-    "qosPerCmdQ_51",
-    "qosPerCmdQ_52",
-    "qosPerCmdQ_53",
-    "qosPerCmdQ_54",
-    "qosPerCmdQ_55",
-    "qosPerCmdQ_56",
-    "qosPerCmdQ_57",
-    "qosPerCmdQ_58",
-    "qosPerCmdQ_59",
-    "qosPerCmdQ_60",
-    "qosPerCmdQ_61",
-    "qosPerCmdQ_62",
-    "qosPerCmdQ_63",
-    "qosPerCmdQ_64",
-    "qosPerCmdQ_65",
-    "qosPerCmdQ_66",
-    "qosPerCmdQ_67",
-    "qosPerCmdQ_68",
-    "qosPerCmdQ_69",
-    "qosPerCmdQ_70",
-    "qosPerCmdQ_71",
-    "qosPerCmdQ_72",
-    "qosPerCmdQ_73",
-    "qosPerCmdQ_74",
-    "qosPerCmdQ_75",
-    "qosPerCmdQ_76",
-    "qosPerCmdQ_77",
-    "qosPerCmdQ_78",
-    "qosPerCmdQ_79",
-    "qosPerCmdQ_80",
-    "qosPerCmdQ_81",
-    "qosPerCmdQ_82",
-    "qosPerCmdQ_83",
-    "qosPerCmdQ_84",
-    "qosPerCmdQ_85",
-    "qosPerCmdQ_86",
-    "qosPerCmdQ_87",
-    "qosPerCmdQ_88",
-    "qosPerCmdQ_89",
-    "qosPerCmdQ_90",
-    "qosPerCmdQ_91",
-    "qosPerCmdQ_92",
-    "qosPerCmdQ_93",
-    "qosPerCmdQ_94",
-    "qosPerCmdQ_95",
-    "qosPerCmdQ_96",
-    "qosPerCmdQ_97",
-    "qosPerCmdQ_98",
-    "qosPerCmdQ_99",
-    "qosPerCmdQ_100",
-    "qosPerCmdQ_101",
-    "qosPerCmdQ_102",
-    "qosPerCmdQ_103",
-    "qosPerCmdQ_104",
-    "qosPerCmdQ_105",
-    "qosPerCmdQ_106",
-    "qosPerCmdQ_107",
-    "qosPerCmdQ_108",
-    "qosPerCmdQ_109",
-    "qosPerCmdQ_110",
-    "qosPerCmdQ_111",
-    "qosPerCmdQ_112",
-    "qosPerCmdQ_113",
-    "qosPerCmdQ_114",
-    "qosPerCmdQ_115",
-    "qosPerCmdQ_116",
-    "qosPerCmdQ_117",
-    "qosPerCmdQ_118",
-    "qosPerCmdQ_119",
-    "qosPerCmdQ_120",
-    "qosPerCmdQ_121",
-    "qosPerCmdQ_122",
-    "qosPerCmdQ_123",
-    "qosPerCmdQ_124",
-    "qosPerCmdQ_125",
-    "qosPerCmdQ_126",
-    "qosPerCmdQ_127",
-    "qosPerCmdQ_128",
-    "qosPerCmdQ_129",
-    "qosPerCmdQ_130",
-    "qosPerCmdQ_131",
-    "qosPerCmdQ_132",
-    "qosPerCmdQ_133",
-    "qosPerCmdQ_134",
-    "qosPerCmdQ_135",
-    "qosPerCmdQ_136",
-    "qosPerCmdQ_137",
-    "qosPerCmdQ_138",
-    "qosPerCmdQ_139",
-    "qosPerCmdQ_140",
-    "qosPerCmdQ_141",
-    "qosPerCmdQ_142",
-    "qosPerCmdQ_143",
-    "qosPerCmdQ_144",
-    "qosPerCmdQ_145",
-    "qosPerCmdQ_146",
-    "qosPerCmdQ_147",
-    "qosPerCmdQ_148",
-    "qosPerCmdQ_149",
-    "qosPerCmdQ_150",
-    "qosPerCmdQ_151",
-    "qosPerCmdQ_152",
-    "qosPerCmdQ_153",
-    "qosPerCmdQ_154",
-    "qosPerCmdQ_155",
-    "qosPerCmdQ_156",
-    "qosPerCmdQ_157",
-    "qosPerCmdQ_158",
-    "qosPerCmdQ_159",
-    "maxQosPerCmdQ_0",
-    "maxQosPerCmdQ_1",
-    "maxQosPerCmdQ_2",
-    "maxQosPerCmdQ_3",
-    "maxQosPerCmdQ_4",
-    "maxQosPerCmdQ_5",
-    "maxQosPerCmdQ_6",
-    "maxQosPerCmdQ_7",
-    "maxQosPerCmdQ_8",
-    "maxQosPerCmdQ_9",
-    "Count",
+constexpr std::array<PooledText, 749> kFTLHistogramsFields{{
+    {7076, 23},  // gracefulBootTimeLogMs_0
+    {7099, 23},  // gracefulBootTimeLogMs_1
+    {7122, 23},  // gracefulBootTimeLogMs_2
+    {7145, 23},  // gracefulBootTimeLogMs_3
+    {7168, 23},  // gracefulBootTimeLogMs_4
+    {7191, 23},  // gracefulBootTimeLogMs_5
+    {7214, 23},  // gracefulBootTimeLogMs_6
+    {7237, 23},  // gracefulBootTimeLogMs_7
+    {7260, 25},  // ungracefulBootTimeLogMs_0
+    {7285, 25},  // ungracefulBootTimeLogMs_1
+    {7310, 25},  // ungracefulBootTimeLogMs_2
+    {7335, 25},  // ungracefulBootTimeLogMs_3
+    {7360, 25},  // ungracefulBootTimeLogMs_4
+    {7385, 25},  // ungracefulBootTimeLogMs_5
+    {7410, 25},  // ungracefulBootTimeLogMs_6
+    {7435, 25},  // ungracefulBootTimeLogMs_7
+    {7460, 20},  // E2EDPErrorCounters_0
+    {7480, 20},  // E2EDPErrorCounters_1
+    {7500, 20},  // E2EDPErrorCounters_2
+    {7520, 20},  // E2EDPErrorCounters_3
+    {7540, 20},  // E2EDPErrorCounters_4
+    {7560, 20},  // E2EDPErrorCounters_5
+    {7580, 20},  // E2EDPErrorCounters_6
+    {7600, 20},  // E2EDPErrorCounters_7
+    {7620, 20},  // E2EDPErrorCounters_8
+    {7640, 20},  // E2EDPErrorCounters_9
+    {7660, 21},  // E2EDPErrorCounters_10
+    {7681, 21},  // E2EDPErrorCounters_11
+    {7702, 27},  // wcacheDSOverWrLogSizeCnts_0
+    {7729, 27},  // wcacheDSOverWrLogSizeCnts_1
+    {7756, 27},  // wcacheDSOverWrLogSizeCnts_2
+    {7783, 27},  // wcacheDSOverWrLogSizeCnts_3
+    {7810, 27},  // wcacheDSOverWrLogSizeCnts_4
+    {7837, 27},  // wcacheDSOverWrLogSizeCnts_5
+    {7864, 27},  // wcacheDSOverWrLogSizeCnts_6
+    {7891, 27},  // wcacheDSOverWrLogSizeCnts_7
+    {7918, 27},  // wcacheDSOverWrLogSizeCnts_8
+    {7945, 27},  // wcacheDSOverWrLogSizeCnts_9
+    {7972, 19},  // bandsMaxTempHisto_0
+    {7991, 19},  // bandsMaxTempHisto_1
+    {8010, 19},  // bandsMaxTempHisto_2
+    {8029, 19},  // bandsMaxTempHisto_3
+    {8048, 19},  // bandsMaxTempHisto_4
+    {8067, 19},  // bandsMaxTempHisto_5
+    {8086, 19},  // bandsMaxTempHisto_6
+    {8105, 19},  // bandsMaxTempHisto_7
+    {8124, 19},  // bandsMaxTempHisto_8
+    {8143, 19},  // bandsMaxTempHisto_9
+    {8162, 20},  // bandsMaxTempHisto_10
+    {8182, 20},  // bandsMaxTempHisto_11
+    {8202, 20},  // bandsMaxTempHisto_12
+    {8222, 20},  // bandsMaxTempHisto_13
+    {8242, 20},  // bandsMaxTempHisto_14
+    {8262, 20},  // bandsMaxTempHisto_15
+    {8282, 20},  // bandsMaxTempHisto_16
+    {8302, 20},  // bandsMaxTempHisto_17
+    {8322, 20},  // bandsMaxTempHisto_18
+    {8342, 20},  // bandsMaxTempHisto_19
+    {8362, 20},  // bandsMaxTempHisto_20
+    {8382, 20},  // bandsMaxTempHisto_21
+    {8402, 19},  // bandsMinTempHisto_0
+    {8421, 19},  // bandsMinTempHisto_1
+    {8440, 19},  // bandsMinTempHisto_2
+    {8459, 19},  // bandsMinTempHisto_3
+    {8478, 19},  // bandsMinTempHisto_4
+    {8497, 19},  // bandsMinTempHisto_5
+    {8516, 19},  // bandsMinTempHisto_6
+    {8535, 19},  // bandsMinTempHisto_7
+    {8554, 19},  // bandsMinTempHisto_8
+    {8573, 19},  // bandsMinTempHisto_9
+    {8592, 20},  // bandsMinTempHisto_10
+    {8612, 20},  // bandsMinTempHisto_11
+    {8632, 20},  // bandsMinTempHisto_12
+    {8652, 20},  // bandsMinTempHisto_13
+    {8672, 20},  // bandsMinTempHisto_14
+    {8692, 20},  // bandsMinTempHisto_15
+    {8712, 20},  // bandsMinTempHisto_16
+    {8732, 20},  // bandsMinTempHisto_17
+    {8752, 20},  // bandsMinTempHisto_18
+    {8772, 20},  // bandsMinTempHisto_19
+    {8792, 20},  // bandsMinTempHisto_20
+    {8812, 20},  // bandsMinTempHisto_21
+    {8832, 24},  // bandsLifeTimeTempHisto_0
+    {8856, 24},  // bandsLifeTimeTempHisto_1
+    {8880, 24},  // bandsLifeTimeTempHisto_2
+    {8904, 24},  // bandsLifeTimeTempHisto_3
+    {8928, 24},  // bandsLifeTimeTempHisto_4
+    {8952, 24},  // bandsLifeTimeTempHisto_5
+    {8976, 24},  // bandsLifeTimeTempHisto_6
+    {9000, 24},  // bandsLifeTimeTempHisto_7
+    {9024, 24},  // bandsLifeTimeTempHisto_8
+    {9048, 24},  // bandsLifeTimeTempHisto_9
+    {9072, 25},  // bandsLifeTimeTempHisto_10
+    {9097, 25},  // bandsLifeTimeTempHisto_11
+    {9122, 25},  // bandsLifeTimeTempHisto_12
+    {9147, 25},  // bandsLifeTimeTempHisto_13
+    {9172, 25},  // bandsLifeTimeTempHisto_14
+    {9197, 25},  // bandsLifeTimeTempHisto_15
+    {9222, 25},  // bandsLifeTimeTempHisto_16
+    {9247, 25},  // bandsLifeTimeTempHisto_17
+    {9272, 25},  // bandsLifeTimeTempHisto_18
+    {9297, 25},  // bandsLifeTimeTempHisto_19
+    {9322, 25},  // bandsLifeTimeTempHisto_20
+    {9347, 25},  // bandsLifeTimeTempHisto_21
+    {9372, 25},  // bandsLifeTimeTempHisto_22
+    {9397, 25},  // bandsLifeTimeTempHisto_23
+    {9422, 25},  // bandsLifeTimeTempHisto_24
+    {9447, 25},  // bandsLifeTimeTempHisto_25
+    {9472, 25},  // bandsLifeTimeTempHisto_26
+    {9497, 25},  // bandsLifeTimeTempHisto_27
+    {9522, 25},  // bandsLifeTimeTempHisto_28
+    {9547, 25},  // bandsLifeTimeTempHisto_29
+    {9572, 21},  // bandsDeltaTempHisto_0
+    {9593, 21},  // bandsDeltaTempHisto_1
+    {9614, 21},  // bandsDeltaTempHisto_2
+    {9635, 21},  // bandsDeltaTempHisto_3
+    {9656, 21},  // bandsDeltaTempHisto_4
+    {9677, 21},  // bandsDeltaTempHisto_5
+    {9698, 21},  // bandsDeltaTempHisto_6
+    {9719, 21},  // bandsDeltaTempHisto_7
+    {9740, 21},  // bandsDeltaTempHisto_8
+    {9761, 21},  // bandsDeltaTempHisto_9
+    {9782, 22},  // bandsDeltaTempHisto_10
+    {9804, 22},  // bandsDeltaTempHisto_11
+    {9826, 22},  // bandsDeltaTempHisto_12
+    {9848, 22},  // bandsDeltaTempHisto_13
+    {9870, 22},  // bandsDeltaTempHisto_14
+    {9892, 22},  // bandsDeltaTempHisto_15
+    {9914, 22},  // bandsDeltaTempHisto_16
+    {9936, 22},  // bandsDeltaTempHisto_17
+    {9958, 22},  // bandsDeltaTempHisto_18
+    {9980, 22},  // bandsDeltaTempHisto_19
+    {10002, 22},  // bandsDeltaTempHisto_20
+    {10024, 22},  // bandsDeltaTempHisto_21
+    {10046, 21},  // bandsCrossTempHisto_0
+    {10067, 21},  // bandsCrossTempHisto_1
+    {10088, 21},  // bandsCrossTempHisto_2
+    {10109, 21},  // bandsCrossTempHisto_3
+    {10130, 21},  // bandsCrossTempHisto_4
+    {10151, 21},  // bandsCrossTempHisto_5
+    {10172, 21},  // bandsCrossTempHisto_6
+    {10193, 21},  // bandsCrossTempHisto_7
+    {10214, 21},  // bandsCrossTempHisto_8
+    {10235, 21},  // bandsCrossTempHisto_9
+    {10256, 22},  // bandsCrossTempHisto_10
+    {10278, 22},  // bandsCrossTempHisto_11
+    {10300, 22},  // bandsCrossTempHisto_12
+    {10322, 22},  // bandsCrossTempHisto_13
+    {10344, 22},  // bandsCrossTempHisto_14
+    {10366, 22},  // bandsCrossTempHisto_15
+    {10388, 22},  // bandsCrossTempHisto_16
+    {10410, 22},  // bandsCrossTempHisto_17
+    {10432, 22},  // bandsCrossTempHisto_18
+    {10454, 22},  // bandsCrossTempHisto_19
+    {10476, 22},  // bandsCrossTempHisto_20
+    {10498, 22},  // bandsCrossTempHisto_21
+    {10520, 22},  // bandsCrossTempHisto_22
+    {10542, 22},  // bandsCrossTempHisto_23
+    {10564, 22},  // bandsCrossTempHisto_24
+    {10586, 22},  // bandsCrossTempHisto_25
+    {10608, 22},  // bandsCrossTempHisto_26
+    {10630, 22},  // bandsCrossTempHisto_27
+    {10652, 22},  // bandsCrossTempHisto_28
+    {10674, 22},  // bandsCrossTempHisto_29
+    {10696, 22},  // bandsCrossTempHisto_30
+    {10718, 22},  // bandsCrossTempHisto_31
+    {10740, 22},  // bandsCrossTempHisto_32
+    {10762, 22},  // bandsCrossTempHisto_33
+    {10784, 22},  // bandsCrossTempHisto_34
+    {10806, 22},  // bandsCrossTempHisto_35
+    {10828, 22},  // bandsCrossTempHisto_36
+    {10850, 22},  // bandsCrossTempHisto_37
+    {10872, 22},  // bandsCrossTempHisto_38
+    {10894, 22},  // bandsCrossTempHisto_39
+    {10916, 22},  // bandsCrossTempHisto_40
+    {10938, 22},  // bandsCrossTempHisto_41
+    {10960, 22},  // bandsCrossTempHisto_42
+    {10982, 22},  // bandsCrossTempHisto_43
+    {11004, 22},  // bandsCrossTempHisto_44
+    {11026, 17},  // wcacheWaitLogMs_0
+    {11043, 17},  // wcacheWaitLogMs_1
+    {11060, 17},  // wcacheWaitLogMs_2
+    {11077, 17},  // wcacheWaitLogMs_3
+    {11094, 17},  // wcacheWaitLogMs_4
+    {11111, 17},  // wcacheWaitLogMs_5
+    {11128, 17},  // wcacheWaitLogMs_6
+    {11145, 17},  // wcacheWaitLogMs_7
+    {11162, 17},  // wcacheWaitLogMs_8
+    {11179, 17},  // wcacheWaitLogMs_9
+    {11196, 28},  // wcacheDS_segsSortedLogSize_0
+    {11224, 28},  // wcacheDS_segsSortedLogSize_1
+    {11252, 28},  // wcacheDS_segsSortedLogSize_2
+    {11280, 28},  // wcacheDS_segsSortedLogSize_3
+    {11308, 28},  // wcacheDS_segsSortedLogSize_4
+    {11336, 28},  // wcacheDS_segsSortedLogSize_5
+    {11364, 28},  // wcacheDS_segsSortedLogSize_6
+    {11392, 28},  // wcacheDS_segsSortedLogSize_7
+    {11420, 28},  // wcacheDS_segsSortedLogSize_8
+    {11448, 28},  // wcacheDS_segsSortedLogSize_9
+    {11476, 24},  // CacheDepthVsThroughput_0
+    {11500, 24},  // CacheDepthVsThroughput_1
+    {11524, 24},  // CacheDepthVsThroughput_2
+    {11548, 24},  // CacheDepthVsThroughput_3
+    {11572, 24},  // CacheDepthVsThroughput_4
+    {11596, 24},  // CacheDepthVsThroughput_5
+    {11620, 24},  // CacheDepthVsThroughput_6
+    {11644, 24},  // CacheDepthVsThroughput_7
+    {11668, 24},  // CacheDepthVsThroughput_8
+    {11692, 24},  // CacheDepthVsThroughput_9
+    {11716, 25},  // CacheDepthVsThroughput_10
+    {11741, 25},  // CacheDepthVsThroughput_11
+    {11766, 25},  // CacheDepthVsThroughput_12
+    {11791, 25},  // CacheDepthVsThroughput_13
+    {11816, 25},  // CacheDepthVsThroughput_14
+    {11841, 25},  // CacheDepthVsThroughput_15
+    {11866, 25},  // CacheDepthVsThroughput_16
+    {11891, 25},  // CacheDepthVsThroughput_17
+    {11916, 25},  // CacheDepthVsThroughput_18
+    {11941, 25},  // CacheDepthVsThroughput_19
+    {11966, 25},  // CacheDepthVsThroughput_20
+    {11991, 25},  // CacheDepthVsThroughput_21
+    {12016, 25},  // CacheDepthVsThroughput_22
+    {12041, 25},  // CacheDepthVsThroughput_23
+    {12066, 25},  // CacheDepthVsThroughput_24
+    {12091, 25},  // CacheDepthVsThroughput_25
+    {12116, 25},  // CacheDepthVsThroughput_26
+    {12141, 25},  // CacheDepthVsThroughput_27
+    {12166, 25},  // CacheDepthVsThroughput_28
+    {12191, 25},  // CacheDepthVsThroughput_29
+    {12216, 25},  // CacheDepthVsThroughput_30
+    {12241, 25},  // CacheDepthVsThroughput_31
+    {12266, 25},  // CacheDepthVsThroughput_32
+    {12291, 25},  // CacheDepthVsThroughput_33
+    {12316, 25},  // CacheDepthVsThroughput_34
+    {12341, 25},  // CacheDepthVsThroughput_35
+    {12366, 25},  // CacheDepthVsThroughput_36
+    {12391, 25},  // CacheDepthVsThroughput_37
+    {12416, 25},  // CacheDepthVsThroughput_38
+    {12441, 25},  // CacheDepthVsThroughput_39
+    {12466, 25},  // CacheDepthVsThroughput_40
+    {12491, 25},  // CacheDepthVsThroughput_41
+    {12516, 25},  // CacheDepthVsThroughput_42
+    {12541, 25},  // CacheDepthVsThroughput_43
+    {12566, 25},  // CacheDepthVsThroughput_44
+    {12591, 25},  // CacheDepthVsThroughput_45
+    {12616, 25},  // CacheDepthVsThroughput_46
+    {12641, 25},  // CacheDepthVsThroughput_47
+    {12666, 25},  // CacheDepthVsThroughput_48
+    {12691, 25},  // CacheDepthVsThroughput_49
+    {12716, 25},  // CacheDepthVsThroughput_50
+    {12741, 25},  // CacheDepthVsThroughput_51
+    {12766, 25},  // CacheDepthVsThroughput_52
+    {12791, 25},  // CacheDepthVsThroughput_53
+    {12816, 25},  // CacheDepthVsThroughput_54
+    {12841, 25},  // CacheDepthVsThroughput_55
+    {12866, 25},  // CacheDepthVsThroughput_56
+    {12891, 25},  // CacheDepthVsThroughput_57
+    {12916, 25},  // CacheDepthVsThroughput_58
+    {12941, 25},  // CacheDepthVsThroughput_59
+    {12966, 25},  // CacheDepthVsThroughput_60
+    {12991, 25},  // CacheDepthVsThroughput_61
+    {13016, 25},  // CacheDepthVsThroughput_62
+    {13041, 25},  // CacheDepthVsThroughput_63
+    {13066, 25},  // CacheDepthVsThroughput_64
+    {13091, 25},  // CacheDepthVsThroughput_65
+    {13116, 25},  // CacheDepthVsThroughput_66
+    {13141, 25},  // CacheDepthVsThroughput_67
+    {13166, 25},  // CacheDepthVsThroughput_68
+    {13191, 25},  // CacheDepthVsThroughput_69
+    {13216, 25},  // CacheDepthVsThroughput_70
+    {13241, 25},  // CacheDepthVsThroughput_71
+    {13266, 25},  // CacheDepthVsThroughput_72
+    {13291, 25},  // CacheDepthVsThroughput_73
+    {13316, 25},  // CacheDepthVsThroughput_74
+    {13341, 25},  // CacheDepthVsThroughput_75
+    {13366, 25},  // CacheDepthVsThroughput_76
+    {13391, 25},  // CacheDepthVsThroughput_77
+    {13416, 25},  // CacheDepthVsThroughput_78
+    {13441, 25},  // CacheDepthVsThroughput_79
+    {13466, 25},  // CacheDepthVsThroughput_80
+    {13491, 25},  // CacheDepthVsThroughput_81
+    {13516, 25},  // CacheDepthVsThroughput_82
+    {13541, 25},  // CacheDepthVsThroughput_83
+    {13566, 25},  // CacheDepthVsThroughput_84
+    {13591, 25},  // CacheDepthVsThroughput_85
+    {13616, 25},  // CacheDepthVsThroughput_86
+    {13641, 25},  // CacheDepthVsThroughput_87
+    {13666, 25},  // CacheDepthVsThroughput_88
+    {13691, 25},  // CacheDepthVsThroughput_89
+    {13716, 25},  // CacheDepthVsThroughput_90
+    {13741, 25},  // CacheDepthVsThroughput_91
+    {13766, 25},  // CacheDepthVsThroughput_92
+    {13791, 25},  // CacheDepthVsThroughput_93
+    {13816, 25},  // CacheDepthVsThroughput_94
+    {13841, 25},  // CacheDepthVsThroughput_95
+    {13866, 25},  // CacheDepthVsThroughput_96
+    {13891, 25},  // CacheDepthVsThroughput_97
+    {13916, 25},  // CacheDepthVsThroughput_98
+    {13941, 25},  // CacheDepthVsThroughput_99
+    {13966, 26},  // CacheDepthVsThroughput_100
+    {13992, 26},  // CacheDepthVsThroughput_101
+    {14018, 26},  // CacheDepthVsThroughput_102
+    {14044, 26},  // CacheDepthVsThroughput_103
+    {14070, 26},  // CacheDepthVsThroughput_104
+    {14096, 26},  // CacheDepthVsThroughput_105
+    {14122, 26},  // CacheDepthVsThroughput_106
+    {14148, 26},  // CacheDepthVsThroughput_107
+    {14174, 26},  // CacheDepthVsThroughput_108
+    {14200, 26},  // CacheDepthVsThroughput_109
+    {14226, 26},  // CacheDepthVsThroughput_110
+    {14252, 26},  // CacheDepthVsThroughput_111
+    {14278, 26},  // CacheDepthVsThroughput_112
+    {14304, 26},  // CacheDepthVsThroughput_113
+    {14330, 26},  // CacheDepthVsThroughput_114
+    {14356, 26},  // CacheDepthVsThroughput_115
+    {14382, 26},  // CacheDepthVsThroughput_116
+    {14408, 26},  // CacheDepthVsThroughput_117
+    {14434, 26},  // CacheDepthVsThroughput_118
+    {14460, 26},  // CacheDepthVsThroughput_119
+    {14486, 26},  // CacheDepthVsThroughput_120
+    {14512, 26},  // CacheDepthVsThroughput_121
+    {14538, 26},  // CacheDepthVsThroughput_122
+    {14564, 26},  // CacheDepthVsThroughput_123
+    {14590, 26},  // CacheDepthVsThroughput_124
+    {14616, 26},  // CacheDepthVsThroughput_125
+    {14642, 26},  // CacheDepthVsThroughput_126
+    {14668, 26},  // CacheDepthVsThroughput_127
+    {14694, 26},  // CacheDepthVsThroughput_128
+    {14720, 26},  // CacheDepthVsThroughput_129
+    {14746, 26},  // CacheDepthVsThroughput_130
+    {14772, 26},  // CacheDepthVsThroughput_131
+    {14798, 26},  // CacheDepthVsThroughput_132
+    {14824, 26},  // CacheDepthVsThroughput_133
+    {14850, 26},  // CacheDepthVsThroughput_134
+    {14876, 26},  // CacheDepthVsThroughput_135
+    {14902, 26},  // CacheDepthVsThroughput_136
+    {14928, 26},  // CacheDepthVsThroughput_137
+    {14954, 26},  // CacheDepthVsThroughput_138
+    {14980, 26},  // CacheDepthVsThroughput_139
+    {15006, 26},  // CacheDepthVsThroughput_140
+    {15032, 26},  // CacheDepthVsThroughput_141
+    {15058, 26},  // CacheDepthVsThroughput_142
+    {15084, 26},  // CacheDepthVsThroughput_143
+    {15110, 26},  // CacheDepthVsThroughput_144
+    {15136, 26},  // CacheDepthVsThroughput_145
+    {15162, 26},  // CacheDepthVsThroughput_146
+    {15188, 26},  // CacheDepthVsThroughput_147
+    {15214, 26},  // CacheDepthVsThroughput_148
+    {15240, 26},  // CacheDepthVsThroughput_149
+    {15266, 26},  // CacheDepthVsThroughput_150
+    {15292, 26},  // CacheDepthVsThroughput_151
+    {15318, 26},  // CacheDepthVsThroughput_152
+    {15344, 26},  // CacheDepthVsThroughput_153
+    {15370, 26},  // CacheDepthVsThroughput_154
+    {15396, 26},  // CacheDepthVsThroughput_155
+    {15422, 26},  // CacheDepthVsThroughput_156
+    {15448, 26},  // CacheDepthVsThroughput_157
+    {15474, 26},  // CacheDepthVsThroughput_158
+    {15500, 26},  // CacheDepthVsThroughput_159
+    {15526, 26},  // CacheDepthVsThroughput_160
+    {15552, 26},  // CacheDepthVsThroughput_161
+    {15578, 26},  // CacheDepthVsThroughput_162
+    {15604, 26},  // CacheDepthVsThroughput_163
+    {15630, 26},  // CacheDepthVsThroughput_164
+    {15656, 26},  // CacheDepthVsThroughput_165
+    {15682, 26},  // CacheDepthVsThroughput_166
+    {15708, 26},  // CacheDepthVsThroughput_167
+    {15734, 26},  // CacheDepthVsThroughput_168
+    {15760, 26},  // CacheDepthVsThroughput_169
+    {15786, 26},  // CacheDepthVsThroughput_170
+    {15812, 26},  // CacheDepthVsThroughput_171
+    {15838, 26},  // CacheDepthVsThroughput_172
+    {15864, 26},  // CacheDepthVsThroughput_173
+    {15890, 26},  // CacheDepthVsThroughput_174
+    {15916, 26},  // CacheDepthVsThroughput_175
+    {15942, 26},  // CacheDepthVsThroughput_176
+    {15968, 26},  // CacheDepthVsThroughput_177
+    {15994, 26},  // CacheDepthVsThroughput_178
+    {16020, 26},  // CacheDepthVsThroughput_179
+    {16046, 26},  // CacheDepthVsThroughput_180
+    {16072, 26},  // CacheDepthVsThroughput_181
+    {16098, 26},  // CacheDepthVsThroughput_182
+    {16124, 26},  // CacheDepthVsThroughput_183
+    {16150, 26},  // CacheDepthVsThroughput_184
+    {16176, 26},  // CacheDepthVsThroughput_185
+    {16202, 26},  // CacheDepthVsThroughput_186
+    {16228, 26},  // CacheDepthVsThroughput_187
+    {16254, 26},  // CacheDepthVsThroughput_188
+    {16280, 26},  // CacheDepthVsThroughput_189
+    {16306, 26},  // CacheDepthVsThroughput_190
+    {16332, 26},  // CacheDepthVsThroughput_191
+    {16358, 26},  // CacheDepthVsThroughput_192
+    {16384, 26},  // CacheDepthVsThroughput_193
+    {16410, 26},  // CacheDepthVsThroughput_194
+    {16436, 26},  // CacheDepthVsThroughput_195
+    {16462, 26},  // CacheDepthVsThroughput_196
+    {16488, 26},  // CacheDepthVsThroughput_197
+    {16514, 26},  // CacheDepthVsThroughput_198
+    {16540, 26},  // CacheDepthVsThroughput_199
+    {16566, 26},  // CacheDepthVsThroughput_200
+    {16592, 26},  // CacheDepthVsThroughput_201
+    {16618, 26},  // CacheDepthVsThroughput_202
+    {16644, 26},  // CacheDepthVsThroughput_203
+    {16670, 26},  // CacheDepthVsThroughput_204
+    {16696, 26},  // CacheDepthVsThroughput_205
+    {16722, 26},  // CacheDepthVsThroughput_206
+    {16748, 26},  // CacheDepthVsThroughput_207
+    {16774, 26},  // CacheDepthVsThroughput_208
+    {16800, 26},  // CacheDepthVsThroughput_209
+    {16826, 26},  // CacheDepthVsThroughput_210
+    {16852, 26},  // CacheDepthVsThroughput_211
+    {16878, 26},  // CacheDepthVsThroughput_212
+    {16904, 26},  // CacheDepthVsThroughput_213
+    {16930, 26},  // CacheDepthVsThroughput_214
+    {16956, 26},  // CacheDepthVsThroughput_215
+    {16982, 26},  // CacheDepthVsThroughput_216
+    {17008, 26},  // CacheDepthVsThroughput_217
+    {17034, 26},  // CacheDepthVsThroughput_218
+    {17060, 26},  // CacheDepthVsThroughput_219
+    {17086, 26},  // CacheDepthVsThroughput_220
+    {17112, 26},  // CacheDepthVsThroughput_221
+    {17138, 26},  // CacheDepthVsThroughput_222
+    {17164, 26},  // CacheDepthVsThroughput_223
+    {17190, 26},  // CacheDepthVsThroughput_224
+    {17216, 26},  // CacheDepthVsThroughput_225
+    {17242, 26},  // CacheDepthVsThroughput_226
+    {17268, 26},  // CacheDepthVsThroughput_227
+    {17294, 26},  // CacheDepthVsThroughput_228
+    {17320, 26},  // CacheDepthVsThroughput_229
+    {17346, 26},  // CacheDepthVsThroughput_230
+    {17372, 26},  // CacheDepthVsThroughput_231
+    {17398, 26},  // CacheDepthVsThroughput_232
+    {17424, 26},  // CacheDepthVsThroughput_233
+    {17450, 26},  // CacheDepthVsThroughput_234
+    {17476, 26},  // CacheDepthVsThroughput_235
+    {17502, 26},  // CacheDepthVsThroughput_236
+    {17528, 26},  // CacheDepthVsThroughput_237
+    {17554, 26},  // CacheDepthVsThroughput_238
+    {17580, 26},  // CacheDepthVsThroughput_239
+    {17606, 26},  // CacheDepthVsThroughput_240
+    {17632, 26},  // CacheDepthVsThroughput_241
+    {17658, 26},  // CacheDepthVsThroughput_242
+    {17684, 26},  // CacheDepthVsThroughput_243
+    {17710, 26},  // CacheDepthVsThroughput_244
+    {17736, 26},  // CacheDepthVsThroughput_245
+    {17762, 26},  // CacheDepthVsThroughput_246
+    {17788, 26},  // CacheDepthVsThroughput_247
+    {17814, 26},  // CacheDepthVsThroughput_248
+    {17840, 26},  // CacheDepthVsThroughput_249
+    {17866, 26},  // CacheDepthVsThroughput_250
+    {17892, 26},  // CacheDepthVsThroughput_251
+    {17918, 26},  // CacheDepthVsThroughput_252
+    {17944, 26},  // CacheDepthVsThroughput_253
+    {17970, 26},  // CacheDepthVsThroughput_254
+    {17996, 26},  // CacheDepthVsThroughput_255
+    {18022, 35},  // balanceProportionBucketsHistogram_0
+    {18057, 35},  // balanceProportionBucketsHistogram_1
+    {18092, 35},  // balanceProportionBucketsHistogram_2
+    {18127, 35},  // balanceProportionBucketsHistogram_3
+    {18162, 35},  // balanceProportionBucketsHistogram_4
+    {18197, 35},  // balanceProportionBucketsHistogram_5
+    {18232, 35},  // balanceProportionBucketsHistogram_6
+    {18267, 35},  // balanceProportionBucketsHistogram_7
+    {18302, 35},  // balanceProportionBucketsHistogram_8
+    {18337, 35},  // balanceProportionBucketsHistogram_9
+    {18372, 36},  // balanceProportionBucketsHistogram_10
+    {18408, 20},  // burstSizeHistogram_0
+    {18428, 20},  // burstSizeHistogram_1
+    {18448, 20},  // burstSizeHistogram_2
+    {18468, 20},  // burstSizeHistogram_3
+    {18488, 20},  // burstSizeHistogram_4
+    {18508, 20},  // burstSizeHistogram_5
+    {18528, 20},  // burstSizeHistogram_6
+    {18548, 20},  // burstSizeHistogram_7
+    {18568, 20},  // burstSizeHistogram_8
+    {18588, 20},  // burstSizeHistogram_9
+    {18608, 20},  // wcacheDirtyAtFlush_0
+    {18628, 20},  // wcacheDirtyAtFlush_1
+    {18648, 20},  // wcacheDirtyAtFlush_2
+    {18668, 20},  // wcacheDirtyAtFlush_3
+    {18688, 20},  // wcacheDirtyAtFlush_4
+    {18708, 20},  // wcacheDirtyAtFlush_5
+    {18728, 20},  // wcacheDirtyAtFlush_6
+    {18748, 20},  // wcacheDirtyAtFlush_7
+    {18768, 20},  // wcacheDirtyAtFlush_8
+    {18788, 20},  // wcacheDirtyAtFlush_9
+    {18808, 21},  // wcacheDirtyAtFlush_10
+    {18829, 21},  // wcacheDirtyAtFlush_11
+    {18850, 21},  // wcacheDirtyAtFlush_12
+    {18871, 21},  // wcacheDirtyAtFlush_13
+    {18892, 21},  // wcacheDirtyAtFlush_14
+    {18913, 21},  // wcacheDirtyAtFlush_15
+    {18934, 28},  // slcDemandBurstSizeDetected_0
+    {18962, 28},  // slcDemandBurstSizeDetected_1
+    {18990, 28},  // slcDemandBurstSizeDetected_2
+    {19018, 28},  // slcDemandBurstSizeDetected_3
+    {19046, 28},  // slcDemandBurstSizeDetected_4
+    {19074, 28},  // slcDemandBurstSizeDetected_5
+    {19102, 28},  // slcDemandBurstSizeDetected_6
+    {19130, 28},  // slcDemandBurstSizeDetected_7
+    {19158, 28},  // slcDemandBurstSizeDetected_8
+    {19186, 28},  // slcDemandBurstSizeDetected_9
+    {19214, 19},  // slcDemandBurstDur_0
+    {19233, 19},  // slcDemandBurstDur_1
+    {19252, 19},  // slcDemandBurstDur_2
+    {19271, 19},  // slcDemandBurstDur_3
+    {19290, 19},  // slcDemandBurstDur_4
+    {19309, 19},  // slcDemandBurstDur_5
+    {19328, 19},  // slcDemandBurstDur_6
+    {19347, 19},  // slcDemandBurstDur_7
+    {19366, 19},  // slcDemandBurstDur_8
+    {19385, 19},  // slcDemandBurstDur_9
+    {19404, 23},  // slcDemandBurstSizeSlc_0
+    {19427, 23},  // slcDemandBurstSizeSlc_1
+    {19450, 23},  // slcDemandBurstSizeSlc_2
+    {19473, 23},  // slcDemandBurstSizeSlc_3
+    {19496, 23},  // slcDemandBurstSizeSlc_4
+    {19519, 23},  // slcDemandBurstSizeSlc_5
+    {19542, 23},  // slcDemandBurstSizeSlc_6
+    {19565, 23},  // slcDemandBurstSizeSlc_7
+    {19588, 23},  // slcDemandBurstSizeSlc_8
+    {19611, 23},  // slcDemandBurstSizeSlc_9
+    {19634, 17},  // gcActiveReasons_0
+    {19651, 17},  // gcActiveReasons_1
+    {19668, 17},  // gcActiveReasons_2
+    {19685, 17},  // gcActiveReasons_3
+    {19702, 17},  // gcActiveReasons_4
+    {19719, 17},  // gcActiveReasons_5
+    {19736, 17},  // gcActiveReasons_6
+    {19753, 17},  // gcActiveReasons_7
+    {19770, 17},  // gcActiveReasons_8
+    {19787, 18},  // eanBootReadsHist_0
+    {19805, 18},  // eanBootReadsHist_1
+    {19823, 18},  // eanBootReadsHist_2
+    {19841, 18},  // eanBootReadsHist_3
+    {19859, 18},  // eanBootReadsHist_4
+    {19877, 18},  // eanBootReadsHist_5
+    {19895, 18},  // eanBootReadsHist_6
+    {19913, 18},  // eanBootReadsHist_7
+    {19931, 18},  // eanBootReadsHist_8
+    {19949, 18},  // eanBootReadsHist_9
+    {19967, 16},  // clogFailReason_0
+    {19983, 16},  // clogFailReason_1
+    {19999, 16},  // clogFailReason_2
+    {20015, 16},  // clogFailReason_3
+    {20031, 16},  // clogFailReason_4
+    {20047, 16},  // clogFailReason_5
+    {20063, 16},  // clogFailReason_6
+    {20079, 16},  // clogFailReason_7
+    {20095, 16},  // clogFailReason_8
+    {20111, 16},  // clogFailReason_9
+    {20127, 17},  // clogFailReason_10
+    {20144, 17},  // clogFailReason_11
+    {20161, 17},  // clogFailReason_12
+    {20178, 21},  // oslcDemandBurstSize_0
+    {20199, 21},  // oslcDemandBurstSize_1
+    {20220, 21},  // oslcDemandBurstSize_2
+    {20241, 21},  // oslcDemandBurstSize_3
+    {20262, 21},  // oslcDemandBurstSize_4
+    {20283, 21},  // oslcDemandBurstSize_5
+    {20304, 21},  // oslcDemandBurstSize_6
+    {20325, 21},  // oslcDemandBurstSize_7
+    {20346, 21},  // oslcDemandBurstSize_8
+    {20367, 21},  // oslcDemandBurstSize_9
+    {5106, 16},  // ESR_APIErrorCode
+    {5144, 18},  // ESR_DQ_Capacity_GB
+    {20388, 22},  // ESR_averageTLCPECycles
+    {20410, 22},  // ESR_averageSLCPECycles
+    {20432, 14},  // ESR_hostWrites
+    {4793, 24},  // ESR_formatWeeksSince2000
+    {20446, 15},  // oslcNoVotesHw_0
+    {20461, 15},  // oslcNoVotesHw_1
+    {20476, 15},  // oslcNoVotesHw_2
+    {20491, 15},  // oslcNoVotesHw_3
+    {20506, 15},  // oslcNoVotesHw_4
+    {20521, 15},  // oslcNoVotesHw_5
+    {20536, 15},  // oslcNoVotesHw_6
+    {20551, 15},  // oslcNoVotesHw_7
+    {20566, 12},  // qosPerCmdQ_0
+    {20578, 12},  // qosPerCmdQ_1
+    {20590, 12},  // qosPerCmdQ_2
+    {20602, 12},  // qosPerCmdQ_3
+    {20614, 12},  // qosPerCmdQ_4
+    {20626, 12},  // qosPerCmdQ_5
+    {20638, 12},  // qosPerCmdQ_6
+    {20650, 12},  // qosPerCmdQ_7
+    {20662, 12},  // qosPerCmdQ_8
+    {20674, 12},  // qosPerCmdQ_9
+    {20686, 13},  // qosPerCmdQ_10
+    {20699, 13},  // qosPerCmdQ_11
+    {20712, 13},  // qosPerCmdQ_12
+    {20725, 13},  // qosPerCmdQ_13
+    {20738, 13},  // qosPerCmdQ_14
+    {20751, 13},  // qosPerCmdQ_15
+    {20764, 13},  // qosPerCmdQ_16
+    {20777, 13},  // qosPerCmdQ_17
+    {20790, 13},  // qosPerCmdQ_18
+    {20803, 13},  // qosPerCmdQ_19
+    {20816, 13},  // qosPerCmdQ_20
+    {20829, 13},  // qosPerCmdQ_21
+    {20842, 13},  // qosPerCmdQ_22
+    {20855, 13},  // qosPerCmdQ_23
+    {20868, 13},  // qosPerCmdQ_24
+    {20881, 13},  // qosPerCmdQ_25
+    {20894, 13},  // qosPerCmdQ_26
+    {20907, 13},  // qosPerCmdQ_27
+    {20920, 13},  // qosPerCmdQ_28
+    {20933, 13},  // qosPerCmdQ_29
+    {20946, 13},  // qosPerCmdQ_30
+    {20959, 13},  // qosPerCmdQ_31
+    {20972, 13},  // qosPerCmdQ_32
+    {20985, 13},  // qosPerCmdQ_33
+    {20998, 13},  // qosPerCmdQ_34
+    {21011, 13},  // qosPerCmdQ_35
+    {21024, 13},  // qosPerCmdQ_36
+    {21037, 13},  // qosPerCmdQ_37
+    {21050, 13},  // qosPerCmdQ_38
+    {21063, 13},  // qosPerCmdQ_39
+    {21076, 13},  // qosPerCmdQ_40
+    {21089, 13},  // qosPerCmdQ_41
+    {21102, 13},  // qosPerCmdQ_42
+    {21115, 13},  // qosPerCmdQ_43
+    {21128, 13},  // qosPerCmdQ_44
+    {21141, 13},  // qosPerCmdQ_45
+    {21154, 13},  // qosPerCmdQ_46
+    {21167, 13},  // qosPerCmdQ_47
+    {21180, 13},  // qosPerCmdQ_48
+    {21193, 13},  // qosPerCmdQ_49
+    {21206, 13},  // qosPerCmdQ_50
+    {21219, 13},  // qosPerCmdQ_51
+    {21232, 13},  // qosPerCmdQ_52
+    {21245, 13},  // qosPerCmdQ_53
+    {21258, 13},  // qosPerCmdQ_54
+    {21271, 13},  // qosPerCmdQ_55
+    {21284, 13},  // qosPerCmdQ_56
+    {21297, 13},  // qosPerCmdQ_57
+    {21310, 13},  // qosPerCmdQ_58
+    {21323, 13},  // qosPerCmdQ_59
+    {21336, 13},  // qosPerCmdQ_60
+    {21349, 13},  // qosPerCmdQ_61
+    {21362, 13},  // qosPerCmdQ_62
+    {21375, 13},  // qosPerCmdQ_63
+    {21388, 13},  // qosPerCmdQ_64
+    {21401, 13},  // qosPerCmdQ_65
+    {21414, 13},  // qosPerCmdQ_66
+    {21427, 13},  // qosPerCmdQ_67
+    {21440, 13},  // qosPerCmdQ_68
+    {21453, 13},  // qosPerCmdQ_69
+    {21466, 13},  // qosPerCmdQ_70
+    {21479, 13},  // qosPerCmdQ_71
+    {21492, 13},  // qosPerCmdQ_72
+    {21505, 13},  // qosPerCmdQ_73
+    {21518, 13},  // qosPerCmdQ_74
+    {21531, 13},  // qosPerCmdQ_75
+    {21544, 13},  // qosPerCmdQ_76
+    {21557, 13},  // qosPerCmdQ_77
+    {21570, 13},  // qosPerCmdQ_78
+    {21583, 13},  // qosPerCmdQ_79
+    {21596, 13},  // qosPerCmdQ_80
+    {21609, 13},  // qosPerCmdQ_81
+    {21622, 13},  // qosPerCmdQ_82
+    {21635, 13},  // qosPerCmdQ_83
+    {21648, 13},  // qosPerCmdQ_84
+    {21661, 13},  // qosPerCmdQ_85
+    {21674, 13},  // qosPerCmdQ_86
+    {21687, 13},  // qosPerCmdQ_87
+    {21700, 13},  // qosPerCmdQ_88
+    {21713, 13},  // qosPerCmdQ_89
+    {21726, 13},  // qosPerCmdQ_90
+    {21739, 13},  // qosPerCmdQ_91
+    {21752, 13},  // qosPerCmdQ_92
+    {21765, 13},  // qosPerCmdQ_93
+    {21778, 13},  // qosPerCmdQ_94
+    {21791, 13},  // qosPerCmdQ_95
+    {21804, 13},  // qosPerCmdQ_96
+    {21817, 13},  // qosPerCmdQ_97
+    {21830, 13},  // qosPerCmdQ_98
+    {21843, 13},  // qosPerCmdQ_99
+    {21856, 14},  // qosPerCmdQ_100
+    {21870, 14},  // qosPerCmdQ_101
+    {21884, 14},  // qosPerCmdQ_102
+    {21898, 14},  // qosPerCmdQ_103
+    {21912, 14},  // qosPerCmdQ_104
+    {21926, 14},  // qosPerCmdQ_105
+    {21940, 14},  // qosPerCmdQ_106
+    {21954, 14},  // qosPerCmdQ_107
+    {21968, 14},  // qosPerCmdQ_108
+    {21982, 14},  // qosPerCmdQ_109
+    {21996, 14},  // qosPerCmdQ_110
+    {22010, 14},  // qosPerCmdQ_111
+    {22024, 14},  // qosPerCmdQ_112
+    {22038, 14},  // qosPerCmdQ_113
+    {22052, 14},  // qosPerCmdQ_114
+    {22066, 14},  // qosPerCmdQ_115
+    {22080, 14},  // qosPerCmdQ_116
+    {22094, 14},  // qosPerCmdQ_117
+    {22108, 14},  // qosPerCmdQ_118
+    {22122, 14},  // qosPerCmdQ_119
+    {22136, 14},  // qosPerCmdQ_120
+    {22150, 14},  // qosPerCmdQ_121
+    {22164, 14},  // qosPerCmdQ_122
+    {22178, 14},  // qosPerCmdQ_123
+    {22192, 14},  // qosPerCmdQ_124
+    {22206, 14},  // qosPerCmdQ_125
+    {22220, 14},  // qosPerCmdQ_126
+    {22234, 14},  // qosPerCmdQ_127
+    {22248, 14},  // qosPerCmdQ_128
+    {22262, 14},  // qosPerCmdQ_129
+    {22276, 14},  // qosPerCmdQ_130
+    {22290, 14},  // qosPerCmdQ_131
+    {22304, 14},  // qosPerCmdQ_132
+    {22318, 14},  // qosPerCmdQ_133
+    {22332, 14},  // qosPerCmdQ_134
+    {22346, 14},  // qosPerCmdQ_135
+    {22360, 14},  // qosPerCmdQ_136
+    {22374, 14},  // qosPerCmdQ_137
+    {22388, 14},  // qosPerCmdQ_138
+    {22402, 14},  // qosPerCmdQ_139
+    {22416, 14},  // qosPerCmdQ_140
+    {22430, 14},  // qosPerCmdQ_141
+    {22444, 14},  // qosPerCmdQ_142
+    {22458, 14},  // qosPerCmdQ_143
+    {22472, 14},  // qosPerCmdQ_144
+    {22486, 14},  // qosPerCmdQ_145
+    {22500, 14},  // qosPerCmdQ_146
+    {22514, 14},  // qosPerCmdQ_147
+    {22528, 14},  // qosPerCmdQ_148
+    {22542, 14},  // qosPerCmdQ_149
+    {22556, 14},  // qosPerCmdQ_150
+    {22570, 14},  // qosPerCmdQ_151
+    {22584, 14},  // qosPerCmdQ_152
+    {22598, 14},  // qosPerCmdQ_153
+    {22612, 14},  // qosPerCmdQ_154
+    {22626, 14},  // qosPerCmdQ_155
+    {22640, 14},  // qosPerCmdQ_156
+    {22654, 14},  // qosPerCmdQ_157
+    {22668, 14},  // qosPerCmdQ_158
+    {22682, 14},  // qosPerCmdQ_159
+    {22696, 15},  // maxQosPerCmdQ_0
+    {22711, 15},  // maxQosPerCmdQ_1
+    {22726, 15},  // maxQosPerCmdQ_2
+    {22741, 15},  // maxQosPerCmdQ_3
+    {22756, 15},  // maxQosPerCmdQ_4
+    {22771, 15},  // maxQosPerCmdQ_5
+    {22786, 15},  // maxQosPerCmdQ_6
+    {22801, 15},  // maxQosPerCmdQ_7
+    {22816, 15},  // maxQosPerCmdQ_8
+    {22831, 15},  // maxQosPerCmdQ_9
+    {1823, 5},  // Count
 }};
 
 constexpr std::array<std::int16_t, 2048> kFTLHistogramsSlots{{
@@ -1325,304 +2742,305 @@ constexpr std::array<std::int16_t, 2048> kFTLHistogramsSlots{{
     -1, -1, -1, -1, -1, -1, 223, 251, 388, -1, -1, -1, 166, 180, 448, -1,
     414, 723, -1, -1, 634, -1, -1, -1, 95, 332, -1, -1, -1, 620, -1, -1,
 }};
-static_assert(staticHashIndexes(kFTLHistogramsSlots, std::span<const std::string_view>(kFTLHistogramsFields)));
+static_assert(fitsPool(kFTLHistogramsFields));
+static_assert(staticHashIndexes(kFTLHistogramsSlots, std::span<const PooledText>(kFTLHistogramsFields), fieldOf));
 
-constexpr std::array<std::string_view, 295> kMSPCountersFields{{
-    "msp_index",
-    "active_time_hist0",
-    "active_time_hist1",
-    "active_time_hist2",
-    "active_time_hist3",
-    "active_time_hist4",
-    "avg_rd_window_size0",
-    "avg_rd_window_size1",
-    "avg_rd_window_size2",
-    "avg_rd_window_size3",
-    "avg_rd_window_size4",
-    "bdbDefaultMoveFastToNormal",
-    "bdbDefaultMoveNormalToFast",
-    "bdbDynamicMovedToEOL_LSB",
-    "bdbDynamicMovedToEOL_MSB",
-    "bdbDynamicMovedToEOL_QSB",
-    "bdbDynamicMovedToEOL_USB",
-    "bdbDynamicMovedToSOL_LSB",
-    "bdbDynamicMovedToSOL_MSB",
-    "bdbDynamicMovedToSOL_QSB",
-    "bdbDynamicMovedToSOL_USB",
-    "boot_block_convert_to_main",
-    "boot_block_erase_failures",
-    "boot_block_program_failures",
-    "boot_block_read_failures",
-    "boot_block_read_source_changed",
-    "boot_block_refresh",
-    "boot_block_read_verify_failures",
-    "deepSoft1Decoded0",
-    "deepSoft1Decoded1",
-    "deepSoft1Decoded2",
-    "deepSoft1Decoded3",
-    "deepSoft1Decoded4",
-    "deepSoft1Decoded5",
-    "deepSoft1Decoded6",
-    "deepSoft1Decoded7",
-    "deepSoft1Decoded8",
-    "deepSoft1Decoded9",
-    "deepSoft2Decoded0",
-    "deepSoft2Decoded1",
-    "deepSoft2Decoded2",
-    "deepSoft2Decoded3",
-    "deepSoft2Decoded4",
-    "deepSoft2Decoded5",
-    "deepSoft2Decoded6",
-    "deepSoft2Decoded7",
-    "deepSoft2Decoded8",
-    "deepSoft2Decoded9",
-    "device_config",
-    "DYCE1_Decoded_Bitflips0",
-    "DYCE1_Decoded_Bitflips1",
-    "DYCE1_Decoded_Bitflips2",
-    "DYCE1_Decoded_Bitflips3",
-    "DYCE1_Decoded_Bitflips4",
-    "DYCE1_Decoded_Bitflips5",
-    "DYCE1_Decoded_Bitflips6",
-    "DYCE1_Decoded_Bitflips7",
-    "DYCE1_Decoded_Bitflips8",
-    "DYCE1_Decoded_Bitflips9",
-    "DYCE1_Decoded_Bitflips10",
-    "DYCE1_Decoded_Bitflips11",
-    "DYCE1_Decoded_Bitflips12",
-    "DYCE1_Decoded_Bitflips13",
-    "DYCE1_Decoded_Bitflips14",
-    "DYCE1_Target_Bitflips0",
-    "DYCE1_Target_Bitflips1",
-    "DYCE1_Target_Bitflips2",
-    "DYCE1_Target_Bitflips3",
-    "DYCE1_Target_Bitflips4",
-    "DYCE1_Target_Bitflips5",
-    "DYCE1_Target_Bitflips6",
-    "DYCE1_Target_Bitflips7",
-    "DYCE1_Target_Bitflips8",
-    "DYCE1_Target_Bitflips9",
-    "DYCE1_Target_Bitflips10",
-    "DYCE1_Target_Bitflips11",
-    "DYCE1_Target_Bitflips12",
-    "DYCE1_Target_Bitflips13",
-    "DYCE1_Target_Bitflips14",
-    "DYCE1_Target_Bitflips15",
-    "DYCE1_Target_Bitflips16",
-    "DYCE1_Target_Bitflips17",
-    "DYCE1_Target_Bitflips18",
-    "DYCE1_Target_Bitflips19",
-    "DYCE2_Decoded_Bitflips0",
-    "DYCE2_Decoded_Bitflips1",
-    "DYCE2_Decoded_Bitflips2",
-    "DYCE2_Decoded_Bitflips3",
-    "DYCE2_Decoded_Bitflips4",
-    "DYCE2_Decoded_Bitflips5",
-    "DYCE2_Decoded_Bitflips6",
-    "DYCE2_Decoded_Bitflips7",
-    "DYCE2_Decoded_Bitflips8",
-    "DYCE2_Decoded_Bitflips9",
-    "DYCE2_Decoded_Bitflips10",
-    "DYCE2_Decoded_Bitflips11",
-    "DYCE2_Decoded_Bitflips12",
-    "DYCE2_Decoded_Bitflips13",
-    "DYCE2_Decoded_Bitflips14",
-    "DYCE2_Target_Bitflips0",
-    "DYCE2_Target_Bitflips1",
-    "DYCE2_Target_Bitflips2",
-    "DYCE2_Target_Bitflips3",
-    "DYCE2_Target_Bitflips4",
-    "DYCE2_Target_Bitflips5",
-    "DYCE2_Target_Bitflips6",
-    "DYCE2_Target_Bitflips7",
-    "DYCE2_Target_Bitflips8",
-    "DYCE2_Target_Bitflips9",
-    "DYCE2_Target_Bitflips10",
-    "DYCE2_Target_Bitflips11",
-    "DYCE2_Target_Bitflips12",
-    "DYCE2_Target_Bitflips13",
-    "DYCE2_Target_Bitflips14",
-    "DYCE2_Target_Bitflips15",
-    "DYCE2_Target_Bitflips16",
-    "DYCE2_Target_Bitflips17",
-    "DYCE2_Target_Bitflips18",
-    "DYCE2_Target_Bitflips19",
-    "firstReadWasFS2EOL",
-    "firstReadWasFS2EOL_DSP",
-    "firstReadWasHardWithAcq",
-    "firstReadWasHardWithDefaultBDB",
-    "firstReadWasHardWithDefaultBDBFastRead",
-    "FS1decodedbitflips0",
-    "FS1decodedbitflips1",
-    "FS1decodedbitflips2",
-    "FS1decodedbitflips3",
-    "FS1decodedbitflips4",
-    "FS1decodedbitflips5",
-    "FS1decodedbitflips6",
-    "FS1decodedbitflips7",
-    "FS1decodedbitflips8",
-    "FS1decodedbitflips9",
-    "FS1decodedbitflips10",
-    "FS2decodedBitFlips0",
-    "FS2decodedBitFlips1",
-    "FS2decodedBitFlips2",
-    "FS2decodedBitFlips3",
-    "FS2decodedBitFlips4",
-    "FS2decodedBitFlips5",
-    "FS2decodedBitFlips6",
-    "FS2decodedBitFlips7",
-    "FS2decodedBitFlips8",
-    "FS2decodedBitFlips9",
-    "FS2decodedBitFlips10",
-    "fw_updates",
-    "higher_die_temperature0",
-    "higher_die_temperature1",
-    "higher_die_temperature2",
-    "higher_die_temperature3",
-    "higher_die_temperature4",
-    "higher_die_temperature5",
-    "higher_die_temperature6",
-    "higher_die_temperature7",
-    "higher_die_temperature8",
-    "higher_die_temperature9",
-    "higher_die_temperature10",
-    "higher_die_temperature11",
-    "higher_die_temperature12",
-    "higher_die_temperature13",
-    "higher_die_temperature14",
-    "higher_die_temperature15",
-    "higher_die_temperature16",
-    "higher_die_temperature17",
-    "higher_die_temperature18",
-    "higher_die_temperature19",
-    "higher_die_temperature20",
-    "higher_die_temperature21",
-    "higher_die_temperature22",
-    "higher_die_temperature23",
-    "higher_die_temperature24",
-    "higher_die_temperature25",
-    "higher_die_temperature26",
-    "higher_die_temperature27",
-    "higher_die_temperature28",
-    "higher_die_temperature29",
-    "higher_die_temperature30",
-    "higher_die_temperature31",
-    "link_speed_recoveries",
-    "lower_die_temperature0",
-    "lower_die_temperature1",
-    "lower_die_temperature2",
-    "lower_die_temperature3",
-    "lower_die_temperature4",
-    "lower_die_temperature5",
-    "lower_die_temperature6",
-    "lower_die_temperature7",
-    "lower_die_temperature8",
-    "lower_die_temperature9",
-    "lower_die_temperature10",
-    "lower_die_temperature11",
-    "lower_die_temperature12",
-    "lower_die_temperature13",
-    "lower_die_temperature14",
-    "lower_die_temperature15",
-    "lower_die_temperature16",
-    "lower_die_temperature17",
-    "lower_die_temperature18",
-    "lower_die_temperature19",
-    "lower_die_temperature20",
-    "lower_die_temperature21",
-    "lower_die_temperature22",
-    "lower_die_temperature23",
-    "lower_die_temperature24",
-    "lower_die_temperature25",
-    "lower_die_temperature26",
-    "lower_die_temperature27",
-    "lower_die_temperature28",
-    "lower_die_temperature29",
-    "lower_die_temperature30",
-    "lower_die_temperature31",
-    "maintenance_backup_to_main",
-    "maintenance_main_to_backup",
-    "num_zq_failures",
-    "number_of_reset_failures",
-    "number_of_sram_flips",
-    "number_of_throttling_events",
-    "numOfCwFailedInTmodeFS2_DSP_EOL",
-    "numOfCwFailedInTmodeFS2_EOL",
-    "numOfSensesWereSentDuringMiniAcq0",
-    "numOfSensesWereSentDuringMiniAcq1",
-    "numOfSensesWereSentDuringMiniAcq2",
-    "numOfSensesWereSentDuringSyndSumAcq0",
-    "numOfSensesWereSentDuringSyndSumAcq1",
-    "numOfSensesWereSentDuringSyndSumAcq2",
-    "numOfSensesWereSentDuringSyndSumAcq3",
-    "numOfSensesWereSentDuringSyndSumAcq4",
-    "numOfSlipTracking",
-    "open_blocks_hist0",
-    "open_blocks_hist1",
-    "open_blocks_hist2",
-    "open_blocks_hist3",
-    "passWithTmodeFS1_2b",
-    "passWithTmodeFS1_2b_fast",
-    "passWithTmodeFS1_4b",
-    "passWithTmodeFS1_4b_fast",
-    "passWithTmodeHard",
-    "passWithTmodeHard_fast",
-    "random_read_hit_ratio_hist0",
-    "random_read_hit_ratio_hist1",
-    "random_read_hit_ratio_hist2",
-    "random_read_hit_ratio_hist3",
-    "random_read_hit_ratio_hist4",
-    "random_read_hit_ratio_hist5",
-    "readAlgoPassedThroughDS1",
-    "readAlgoPassedThroughDS2",
-    "readAlgoPassedThroughDS1_DSP",
-    "readAlgoPassedThroughFS2_2b",
-    "readAlgoPassedThroughFS2_2b_fast",
-    "readAlgoPassedThroughFS2_4b",
-    "readAlgoPassedThroughFS2_4b_fast",
-    "readAlgoPassedThroughFS3",
-    "readAlgoPassedThroughFS3_fast",
-    "readAlgoPassedThroughSlip",
-    "readAlgoPassedThroughSlip_fast",
-    "readAlgoPassedThroughSyndSumAcquisition",
-    "readalgoPassWithDS1",
-    "readalgoPassWithDS2",
-    "readAlgoPassedThroughSyndSumAcquisition_DSP",
-    "readalgoPassWithDS1_DSP",
-    "readalgoPassWithDYCE1",
-    "readalgoPassWithDYCE2",
-    "readalgoPassWithDYCE1_DSP",
-    "readalgoPassWithEXH",
-    "readalgoPassWithEXH_DSP",
-    "readAlgoPassWithFS12BitAfterAcq",
-    "readAlgoPassWithFS12BitAfterSlip",
-    "readAlgoPassWithFS12BitAfterSlip_fast",
-    "readAlgoPassWithFS14BitAfterAcq",
-    "readAlgoPassWithFS14BitAfterSlip",
-    "readAlgoPassWithFS14BitAfterSlip_fast",
-    "readAlgoPassWithFS2_4b",
-    "readAlgoPassWithFS2_4b_fast",
-    "readAlgoPassWithFS3",
-    "readAlgoPassWithFS3_fast",
-    "total_nof_msps",
-    "syndSumAcqConvergedToStaticWalls",
-    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist0",
-    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist1",
-    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist2",
-    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist3",
-    "readZeroPage",
-    "readFail",
-    "readErasedPage",
-    "readAlgoPassWithHardAfterSlip_fast",
-    "readAlgoPassWithHardAfterSlip",
-    "readAlgoPassWithHardAfterAcq",
-    "ESR_APIErrorCode",
-    "ESR_averageSLCPECycles",
-    "ESR_averageTLCPECycles",
-    "ESR_formatWeeksSince2000",
-    "ESR_hostWrites",
-    "ESR_DQ_Capacity_GB",
-    "Count",
+constexpr std::array<PooledText, 295> kMSPCountersFields{{
+    {22846, 9},  // msp_index
+    {22855, 17},  // active_time_hist0
+    {22872, 17},  // active_time_hist1
+    {22889, 17},  // active_time_hist2
+    {22906, 17},  // active_time_hist3
+    {22923, 17},  // active_time_hist4
+    {22940, 19},  // avg_rd_window_size0
+    {22959, 19},  // avg_rd_window_size1
+    {22978, 19},  // avg_rd_window_size2
+    {22997, 19},  // avg_rd_window_size3
+    {23016, 19},  // avg_rd_window_size4
+    {23035, 26},  // bdbDefaultMoveFastToNormal
+    {23061, 26},  // bdbDefaultMoveNormalToFast
+    {23087, 24},  // bdbDynamicMovedToEOL_LSB
+    {23111, 24},  // bdbDynamicMovedToEOL_MSB
+    {23135, 24},  // bdbDynamicMovedToEOL_QSB
+    {23159, 24},  // bdbDynamicMovedToEOL_USB
+    {23183, 24},  // bdbDynamicMovedToSOL_LSB
+    {23207, 24},  // bdbDynamicMovedToSOL_MSB
+    {23231, 24},  // bdbDynamicMovedToSOL_QSB
+    {23255, 24},  // bdbDynamicMovedToSOL_USB
+    {23279, 26},  // boot_block_convert_to_main
+    {23305, 25},  // boot_block_erase_failures
+    {23330, 27},  // boot_block_program_failures
+    {23357, 24},  // boot_block_read_failures
+    {23381, 30},  // boot_block_read_source_changed
+    {23411, 18},  // boot_block_refresh
+    {23429, 31},  // boot_block_read_verify_failures
+    {23460, 17},  // deepSoft1Decoded0
+    {23477, 17},  // deepSoft1Decoded1
+    {23494, 17},  // deepSoft1Decoded2
+    {23511, 17},  // deepSoft1Decoded3
+    {23528, 17},  // deepSoft1Decoded4
+    {23545, 17},  // deepSoft1Decoded5
+    {23562, 17},  // deepSoft1Decoded6
+    {23579, 17},  // deepSoft1Decoded7
+    {23596, 17},  // deepSoft1Decoded8
+    {23613, 17},  // deepSoft1Decoded9
+    {23630, 17},  // deepSoft2Decoded0
+    {23647, 17},  // deepSoft2Decoded1
+    {23664, 17},  // deepSoft2Decoded2
+    {23681, 17},  // deepSoft2Decoded3
+    {23698, 17},  // deepSoft2Decoded4
+    {23715, 17},  // deepSoft2Decoded5
+    {23732, 17},  // deepSoft2Decoded6
+    {23749, 17},  // deepSoft2Decoded7
+    {23766, 17},  // deepSoft2Decoded8
+    {23783, 17},  // deepSoft2Decoded9
+    {23800, 13},  // device_config
+    {23813, 23},  // DYCE1_Decoded_Bitflips0
+    {23836, 23},  // DYCE1_Decoded_Bitflips1
+    {23859, 23},  // DYCE1_Decoded_Bitflips2
+    {23882, 23},  // DYCE1_Decoded_Bitflips3
+    {23905, 23},  // DYCE1_Decoded_Bitflips4
+    {23928, 23},  // DYCE1_Decoded_Bitflips5
+    {23951, 23},  // DYCE1_Decoded_Bitflips6
+    {23974, 23},  // DYCE1_Decoded_Bitflips7
+    {23997, 23},  // DYCE1_Decoded_Bitflips8
+    {24020, 23},  // DYCE1_Decoded_Bitflips9
+    {24043, 24},  // DYCE1_Decoded_Bitflips10
+    {24067, 24},  // DYCE1_Decoded_Bitflips11
+    {24091, 24},  // DYCE1_Decoded_Bitflips12
+    {24115, 24},  // DYCE1_Decoded_Bitflips13
+    {24139, 24},  // DYCE1_Decoded_Bitflips14
+    {24163, 22},  // DYCE1_Target_Bitflips0
+    {24185, 22},  // DYCE1_Target_Bitflips1
+    {24207, 22},  // DYCE1_Target_Bitflips2
+    {24229, 22},  // DYCE1_Target_Bitflips3
+    {24251, 22},  // DYCE1_Target_Bitflips4
+    {24273, 22},  // DYCE1_Target_Bitflips5
+    {24295, 22},  // DYCE1_Target_Bitflips6
+    {24317, 22},  // DYCE1_Target_Bitflips7
+    {24339, 22},  // DYCE1_Target_Bitflips8
+    {24361, 22},  // DYCE1_Target_Bitflips9
+    {24383, 23},  // DYCE1_Target_Bitflips10
+    {24406, 23},  // DYCE1_Target_Bitflips11
+    {24429, 23},  // DYCE1_Target_Bitflips12
+    {24452, 23},  // DYCE1_Target_Bitflips13
+    {24475, 23},  // DYCE1_Target_Bitflips14
+    {24498, 23},  // DYCE1_Target_Bitflips15
+    {24521, 23},  // DYCE1_Target_Bitflips16
+    {24544, 23},  // DYCE1_Target_Bitflips17
+    {24567, 23},  // DYCE1_Target_Bitflips18
+    {24590, 23},  // DYCE1_Target_Bitflips19
+    {24613, 23},  // DYCE2_Decoded_Bitflips0
+    {24636, 23},  // DYCE2_Decoded_Bitflips1
+    {24659, 23},  // DYCE2_Decoded_Bitflips2
+    {24682, 23},  // DYCE2_Decoded_Bitflips3
+    {24705, 23},  // DYCE2_Decoded_Bitflips4
+    {24728, 23},  // DYCE2_Decoded_Bitflips5
+    {24751, 23},  // DYCE2_Decoded_Bitflips6
+    {24774, 23},  // DYCE2_Decoded_Bitflips7
+    {24797, 23},  // DYCE2_Decoded_Bitflips8
+    {24820, 23},  // DYCE2_Decoded_Bitflips9
+    {24843, 24},  // DYCE2_Decoded_Bitflips10
+    {24867, 24},  // DYCE2_Decoded_Bitflips11
+    {24891, 24},  // DYCE2_Decoded_Bitflips12
+    {24915, 24},  // DYCE2_Decoded_Bitflips13
+    {24939, 24},  // DYCE2_Decoded_Bitflips14
+    {24963, 22},  // DYCE2_Target_Bitflips0
+    {24985, 22},  // DYCE2_Target_Bitflips1
+    {25007, 22},  // DYCE2_Target_Bitflips2
+    {25029, 22},  // DYCE2_Target_Bitflips3
+    {25051, 22},  // DYCE2_Target_Bitflips4
+    {25073, 22},  // DYCE2_Target_Bitflips5
+    {25095, 22},  // DYCE2_Target_Bitflips6
+    {25117, 22},  // DYCE2_Target_Bitflips7
+    {25139, 22},  // DYCE2_Target_Bitflips8
+    {25161, 22},  // DYCE2_Target_Bitflips9
+    {25183, 23},  // DYCE2_Target_Bitflips10
+    {25206, 23},  // DYCE2_Target_Bitflips11
+    {25229, 23},  // DYCE2_Target_Bitflips12
+    {25252, 23},  // DYCE2_Target_Bitflips13
+    {25275, 23},  // DYCE2_Target_Bitflips14
+    {25298, 23},  // DYCE2_Target_Bitflips15
+    {25321, 23},  // DYCE2_Target_Bitflips16
+    {25344, 23},  // DYCE2_Target_Bitflips17
+    {25367, 23},  // DYCE2_Target_Bitflips18
+    {25390, 23},  // DYCE2_Target_Bitflips19
+    {25413, 18},  // firstReadWasFS2EOL
+    {25431, 22},  // firstReadWasFS2EOL_DSP
+    {25453, 23},  // firstReadWasHardWithAcq
+    {25476, 30},  // firstReadWasHardWithDefaultBDB
+    {25506, 38},  // firstReadWasHardWithDefaultBDBFastRead
+    {25544, 19},  // FS1decodedbitflips0
+    {25563, 19},  // FS1decodedbitflips1
+    {25582, 19},  // FS1decodedbitflips2
+    {25601, 19},  // FS1decodedbitflips3
+    {25620, 19},  // FS1decodedbitflips4
+    {25639, 19},  // FS1decodedbitflips5
+    {25658, 19},  // FS1decodedbitflips6
+    {25677, 19},  // FS1decodedbitflips7
+    {25696, 19},  // FS1decodedbitflips8
+    {25715, 19},  // FS1decodedbitflips9
+    {25734, 20},  // FS1decodedbitflips10
+    {25754, 19},  // FS2decodedBitFlips0
+    {25773, 19},  // FS2decodedBitFlips1
+    {25792, 19},  // FS2decodedBitFlips2
+    {25811, 19},  // FS2decodedBitFlips3
+    {25830, 19},  // FS2decodedBitFlips4
+    {25849, 19},  // FS2decodedBitFlips5
+    {25868, 19},  // FS2decodedBitFlips6
+    {25887, 19},  // FS2decodedBitFlips7
+    {25906, 19},  // FS2decodedBitFlips8
+    {25925, 19},  // FS2decodedBitFlips9
+    {25944, 20},  // FS2decodedBitFlips10
+    {25964, 10},  // fw_updates
+    {25974, 23},  // higher_die_temperature0
+    {25997, 23},  // higher_die_temperature1
+    {26020, 23},  // higher_die_temperature2
+    {26043, 23},  // higher_die_temperature3
+    {26066, 23},  // higher_die_temperature4
+    {26089, 23},  // higher_die_temperature5
+    {26112, 23},  // higher_die_temperature6
+    {26135, 23},  // higher_die_temperature7
+    {26158, 23},  // higher_die_temperature8
+    {26181, 23},  // higher_die_temperature9
+    {26204, 24},  // higher_die_temperature10
+    {26228, 24},  // higher_die_temperature11
+    {26252, 24},  // higher_die_temperature12
+    {26276, 24},  // higher_die_temperature13
+    {26300, 24},  // higher_die_temperature14
+    {26324, 24},  // higher_die_temperature15
+    {26348, 24},  // higher_die_temperature16
+    {26372, 24},  // higher_die_temperature17
+    {26396, 24},  // higher_die_temperature18
+    {26420, 24},  // higher_die_temperature19
+    {26444, 24},  // higher_die_temperature20
+    {26468, 24},  // higher_die_temperature21
+    {26492, 24},  // higher_die_temperature22
+    {26516, 24},  // higher_die_temperature23
+    {26540, 24},  // higher_die_temperature24
+    {26564, 24},  // higher_die_temperature25
+    {26588, 24},  // higher_die_temperature26
+    {26612, 24},  // higher_die_temperature27
+    {26636, 24},  // higher_die_temperature28
+    {26660, 24},  // higher_die_temperature29
+    {26684, 24},  // higher_die_temperature30
+    {26708, 24},  // higher_die_temperature31
+    {26732, 21},  // link_speed_recoveries
+    {26753, 22},  // lower_die_temperature0
+    {26775, 22},  // lower_die_temperature1
+    {26797, 22},  // lower_die_temperature2
+    {26819, 22},  // lower_die_temperature3
+    {26841, 22},  // lower_die_temperature4
+    {26863, 22},  // lower_die_temperature5
+    {26885, 22},  // lower_die_temperature6
+    {26907, 22},  // lower_die_temperature7
+    {26929, 22},  // lower_die_temperature8
+    {26951, 22},  // lower_die_temperature9
+    {26973, 23},  // lower_die_temperature10
+    {26996, 23},  // lower_die_temperature11
+    {27019, 23},  // lower_die_temperature12
+    {27042, 23},  // lower_die_temperature13
+    {27065, 23},  // lower_die_temperature14
+    {27088, 23},  // lower_die_temperature15
+    {27111, 23},  // lower_die_temperature16
+    {27134, 23},  // lower_die_temperature17
+    {27157, 23},  // lower_die_temperature18
+    {27180, 23},  // lower_die_temperature19
+    {27203, 23},  // lower_die_temperature20
+    {27226, 23},  // lower_die_temperature21
+    {27249, 23},  // lower_die_temperature22
+    {27272, 23},  // lower_die_temperature23
+    {27295, 23},  // lower_die_temperature24
+    {27318, 23},  // lower_die_temperature25
+    {27341, 23},  // lower_die_temperature26
+    {27364, 23},  // lower_die_temperature27
+    {27387, 23},  // lower_die_temperature28
+    {27410, 23},  // lower_die_temperature29
+    {27433, 23},  // lower_die_temperature30
+    {27456, 23},  // lower_die_temperature31
+    {27479, 26},  // maintenance_backup_to_main
+    {27505, 26},  // maintenance_main_to_backup
+    {27531, 15},  // num_zq_failures
+    {27546, 24},  // number_of_reset_failures
+    {27570, 20},  // number_of_sram_flips
+    {27590, 27},  // number_of_throttling_events
+    {27617, 31},  // numOfCwFailedInTmodeFS2_DSP_EOL
+    {27648, 27},  // numOfCwFailedInTmodeFS2_EOL
+    {27675, 33},  // numOfSensesWereSentDuringMiniAcq0
+    {27708, 33},  // numOfSensesWereSentDuringMiniAcq1
+    {27741, 33},  // numOfSensesWereSentDuringMiniAcq2
+    {27774, 36},  // numOfSensesWereSentDuringSyndSumAcq0
+    {27810, 36},  // numOfSensesWereSentDuringSyndSumAcq1
+    {27846, 36},  // numOfSensesWereSentDuringSyndSumAcq2
+    {27882, 36},  // numOfSensesWereSentDuringSyndSumAcq3
+    {27918, 36},  // numOfSensesWereSentDuringSyndSumAcq4
+    {27954, 17},  // numOfSlipTracking
+    {27971, 17},  // open_blocks_hist0
+    {27988, 17},  // open_blocks_hist1
+    {28005, 17},  // open_blocks_hist2
+    {28022, 17},  // open_blocks_hist3
+    {28039, 19},  // passWithTmodeFS1_2b
+    {28058, 24},  // passWithTmodeFS1_2b_fast
+    {28082, 19},  // passWithTmodeFS1_4b
+    {28101, 24},  // passWithTmodeFS1_4b_fast
+    {28125, 17},  // passWithTmodeHard
+    {28142, 22},  // passWithTmodeHard_fast
+    {28164, 27},  // random_read_hit_ratio_hist0
+    {28191, 27},  // random_read_hit_ratio_hist1
+    {28218, 27},  // random_read_hit_ratio_hist2
+    {28245, 27},  // random_read_hit_ratio_hist3
+    {28272, 27},  // random_read_hit_ratio_hist4
+    {28299, 27},  // random_read_hit_ratio_hist5
+    {28326, 24},  // readAlgoPassedThroughDS1
+    {28350, 24},  // readAlgoPassedThroughDS2
+    {28374, 28},  // readAlgoPassedThroughDS1_DSP
+    {28402, 27},  // readAlgoPassedThroughFS2_2b
+    {28429, 32},  // readAlgoPassedThroughFS2_2b_fast
+    {28461, 27},  // readAlgoPassedThroughFS2_4b
+    {28488, 32},  // readAlgoPassedThroughFS2_4b_fast
+    {28520, 24},  // readAlgoPassedThroughFS3
+    {28544, 29},  // readAlgoPassedThroughFS3_fast
+    {28573, 25},  // readAlgoPassedThroughSlip
+    {28598, 30},  // readAlgoPassedThroughSlip_fast
+    {28628, 39},  // readAlgoPassedThroughSyndSumAcquisition
+    {28667, 19},  // readalgoPassWithDS1
+    {28686, 19},  // readalgoPassWithDS2
+    {28705, 43},  // readAlgoPassedThroughSyndSumAcquisition_DSP
+    {28748, 23},  // readalgoPassWithDS1_DSP
+    {28771, 21},  // readalgoPassWithDYCE1
+    {28792, 21},  // readalgoPassWithDYCE2
+    {28813, 25},  // readalgoPassWithDYCE1_DSP
+    {28838, 19},  // readalgoPassWithEXH
+    {28857, 23},  // readalgoPassWithEXH_DSP
+    {28880, 31},  // readAlgoPassWithFS12BitAfterAcq
+    {28911, 32},  // readAlgoPassWithFS12BitAfterSlip
+    {28943, 37},  // readAlgoPassWithFS12BitAfterSlip_fast
+    {28980, 31},  // readAlgoPassWithFS14BitAfterAcq
+    {29011, 32},  // readAlgoPassWithFS14BitAfterSlip
+    {29043, 37},  // readAlgoPassWithFS14BitAfterSlip_fast
+    {29080, 22},  // readAlgoPassWithFS2_4b
+    {29102, 27},  // readAlgoPassWithFS2_4b_fast
+    {29129, 19},  // readAlgoPassWithFS3
+    {29148, 24},  // readAlgoPassWithFS3_fast
+    {29172, 14},  // total_nof_msps
+    {29186, 32},  // syndSumAcqConvergedToStaticWalls
+    {29218, 51},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist0
+    {29269, 51},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist1
+    {29320, 51},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist2
+    {29371, 51},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist3
+    {29422, 12},  // readZeroPage
+    {29434, 8},  // readFail
+    {29442, 14},  // readErasedPage
+    {29456, 34},  // readAlgoPassWithHardAfterSlip_fast
+    {29456, 29},  // readAlgoPassWithHardAfterSlip
+    {29490, 28},  // readAlgoPassWithHardAfterAcq
+    {5106, 16},  // ESR_APIErrorCode
+    {20410, 22},  // ESR_averageSLCPECycles
+    {20388, 22},  // ESR_averageTLCPECycles
+    {4793, 24},  // ESR_formatWeeksSince2000
+    {20432, 14},  // ESR_hostWrites
+    {5144, 18},  // ESR_DQ_Capacity_GB
+    {1823, 5},  // Count
 }};
 
 constexpr std::array<std::int16_t, 1024> kMSPCountersSlots{{
@@ -1691,26 +3109,27 @@ constexpr std::array<std::int16_t, 1024> kMSPCountersSlots{{
     -1, 152, 71, -1, 132, -1, 76, -1, -1, 8, 140, -1, 270, -1, 193, 281,
     -1, -1, -1, -1, 226, -1, -1, -1, -1, 174, -1, -1, -1, 109, -1, 125,
 }};
-static_assert(staticHashIndexes(kMSPCountersSlots, std::span<const std::string_view>(kMSPCountersFields)));
+static_assert(fitsPool(kMSPCountersFields));
+static_assert(staticHashIndexes(kMSPCountersSlots, std::span<const PooledText>(kMSPCountersFields), fieldOf));
 
-constexpr std::array<std::string_view, 17> kStorageStatsFields{{
-    "EAN_updateCount_FW",
-    "EAN_updateCount_LowPowerEM",
-    "EAN_updateCount_NonEssentialFW",
-    "EAN_updateCount_LTH",
-    "EAN_updateCount_fConfig",
-    "EAN_updateCount_dConfig",
-    "EAN_updateCount_BIC",
-    "EAN_imageSize_LTH",
-    "EAN_imageSize_BIC",
-    "ESR_APIErrorCode",
-    "ESR_averageSLCPECycles",
-    "ESR_averageTLCPECycles",
-    "ESR_formatWeeksSince2000",
-    "ESR_hostWrites",
-    "ESR_DQ_Capacity_GB",
-    "ESR_DQ_Diskfullness_BP",
-    "Count",
+constexpr std::array<PooledText, 17> kStorageStatsFields{{
+    {29518, 18},  // EAN_updateCount_FW
+    {29536, 26},  // EAN_updateCount_LowPowerEM
+    {29562, 30},  // EAN_updateCount_NonEssentialFW
+    {29592, 19},  // EAN_updateCount_LTH
+    {29611, 23},  // EAN_updateCount_fConfig
+    {29634, 23},  // EAN_updateCount_dConfig
+    {29657, 19},  // EAN_updateCount_BIC
+    {29676, 17},  // EAN_imageSize_LTH
+    {29693, 17},  // EAN_imageSize_BIC
+    {5106, 16},  // ESR_APIErrorCode
+    {20410, 22},  // ESR_averageSLCPECycles
+    {20388, 22},  // ESR_averageTLCPECycles
+    {4793, 24},  // ESR_formatWeeksSince2000
+    {20432, 14},  // ESR_hostWrites
+    {5144, 18},  // ESR_DQ_Capacity_GB
+    {5122, 22},  // ESR_DQ_Diskfullness_BP
+    {1823, 5},  // Count
 }};
 
 constexpr std::array<std::int16_t, 64> kStorageStatsSlots{{
@@ -1719,14 +3138,15 @@ constexpr std::array<std::int16_t, 64> kStorageStatsSlots{{
     13, -1, 14, 4, -1, -1, 11, 3, -1, 5, -1, -1, -1, 9, -1, 10,
     -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const std::string_view>(kStorageStatsFields)));
+static_assert(fitsPool(kStorageStatsFields));
+static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const PooledText>(kStorageStatsFields), fieldOf));
 
 // In the order of the KavixEvent enumerators.
 constexpr std::array<KavixEventFieldList, 4> kKavixConfigDetails{{
-    {"com.zorva.massStorage.NANDInfo.FTLCounters_1", kFTLCountersFields, kFTLCountersSlots},
-    {"com.zorva.massStorage.NANDInfo.FTLHistograms_1", kFTLHistogramsFields, kFTLHistogramsSlots},
-    {"com.zorva.massStorage.NANDInfo.MSPCounters_1", kMSPCountersFields, kMSPCountersSlots},
-    {"com.zorva.massStorage.NANDInfo.StorageStats_1", kStorageStatsFields, kStorageStatsSlots},
+    {"com.zorva.massStorage.NANDInfo.FTLCounters_1", PooledTexts(kFieldText, kFTLCountersFields), kFTLCountersSlots},
+    {"com.zorva.massStorage.NANDInfo.FTLHistograms_1", PooledTexts(kFieldText, kFTLHistogramsFields), kFTLHistogramsSlots},
+    {"com.zorva.massStorage.NANDInfo.MSPCounters_1", PooledTexts(kFieldText, kMSPCountersFields), kMSPCountersSlots},
+    {"com.zorva.massStorage.NANDInfo.StorageStats_1", PooledTexts(kFieldText, kStorageStatsFields), kStorageStatsSlots},
 }};
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "nandinfo/util/pooled_text.hpp"
+
 namespace nandinfo {
 
 enum class KavixEvent : std::uint8_t {
@@ -19,7 +21,7 @@ enum class KavixEvent : std::uint8_t {
 struct KavixEventFieldList {
     std::string_view eventName;
     // In list order; every list ends with "Count", which no source holds.
-    std::span<const std::string_view> fields;
+    PooledTexts fields;
     // Hash index on the field names (nandinfo/util/static_hash.hpp).
     std::span<const std::int16_t> slots;
 };

@@ -5,721 +5,1680 @@
 
 namespace nandinfo {
 
+namespace detail {
+
+constexpr char kKeyMapText[] =
+    "com.zorva.NANDInfo.AbortSkip_MBPXFailedRebuildingParity"
+    "com.zorva.NANDInfo.AbortSkip_MPBXReadVerifyClosedBand"
+    "com.zorva.NANDInfo.AbortSkip_MPBXReadVerifyOpenBand"
+    "com.zorva.NANDInfo.averageGracefulBootTimeMs"
+    "com.zorva.NANDInfo.averageUngracefulBootTimeMs"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram0"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram1"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram2"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram3"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram4"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram5"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram6"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram7"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram8"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram9"
+    "com.zorva.NANDInfo.balanceProportionBucketsHistogram10"
+    "com.zorva.NANDInfo.bootChainRdError"
+    "com.zorva.NANDInfo.burstSizeHistogram0"
+    "com.zorva.NANDInfo.burstSizeHistogram1"
+    "com.zorva.NANDInfo.burstSizeHistogram2"
+    "com.zorva.NANDInfo.burstSizeHistogram3"
+    "com.zorva.NANDInfo.burstSizeHistogram4"
+    "com.zorva.NANDInfo.burstSizeHistogram5"
+    "com.zorva.NANDInfo.burstSizeHistogram6"
+    "com.zorva.NANDInfo.burstSizeHistogram7"
+    "com.zorva.NANDInfo.burstSizeHistogram8"
+    "com.zorva.NANDInfo.burstSizeHistogram9"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput0"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput1"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput2"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput3"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput4"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput5"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput6"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput7"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput8"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput9"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput10"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput11"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput12"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput13"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput14"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput15"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput16"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput17"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput18"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput19"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput20"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput21"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput22"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput23"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput24"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput25"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput26"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput27"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput28"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput29"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput30"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput31"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput32"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput33"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput34"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput35"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput36"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput37"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput38"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput39"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput40"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput41"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput42"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput43"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput44"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput45"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput46"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput47"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput48"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput49"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput50"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput51"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput52"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput53"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput54"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput55"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput56"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput57"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput58"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput59"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput60"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput61"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput62"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput63"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput64"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput65"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput66"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput67"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput68"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput69"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput70"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput71"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput72"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput73"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput74"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput75"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput76"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput77"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput78"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput79"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput80"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput81"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput82"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput83"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput84"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput85"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput86"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput87"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput88"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput89"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput90"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput91"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput92"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput93"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput94"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput95"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput96"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput97"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput98"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput99"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput100"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput101"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput102"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput103"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput104"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput105"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput106"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput107"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput108"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput109"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput110"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput111"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput112"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput113"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput114"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput115"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput116"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput117"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput118"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput119"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput120"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput121"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput122"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput123"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput124"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput125"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput126"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput127"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput128"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput129"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput130"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput131"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput132"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput133"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput134"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput135"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput136"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput137"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput138"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput139"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput140"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput141"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput142"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput143"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput144"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput145"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput146"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput147"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput148"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput149"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput150"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput151"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput152"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput153"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput154"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput155"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput156"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput157"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput158"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput159"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput160"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput161"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput162"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput163"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput164"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput165"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput166"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput167"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput168"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput169"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput170"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput171"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput172"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput173"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput174"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput175"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput176"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput177"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput178"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput179"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput180"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput181"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput182"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput183"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput184"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput185"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput186"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput187"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput188"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput189"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput190"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput191"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput192"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput193"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput194"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput195"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput196"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput197"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput198"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput199"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput200"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput201"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput202"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput203"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput204"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput205"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput206"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput207"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput208"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput209"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput210"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput211"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput212"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput213"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput214"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput215"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput216"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput217"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput218"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput219"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput220"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput221"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput222"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput223"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput224"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput225"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput226"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput227"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput228"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput229"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput230"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput231"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput232"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput233"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput234"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput235"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput236"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput237"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput238"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput239"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput240"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput241"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput242"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput243"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput244"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput245"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput246"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput247"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput248"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput249"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput250"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput251"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput252"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput253"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput254"
+    "com.zorva.NANDInfo.CacheDepthVsThroughput255"
+    "com.zorva.NANDInfo.clogFastCxtAbvThr"
+    "com.zorva.NANDInfo.clogFastCxtSyncAborted"
+    "com.zorva.NANDInfo.clogNumFastCxt"
+    "com.zorva.NANDInfo.clogNumRapidReboots"
+    "com.zorva.NANDInfo.clogPagesFillingPercentage0"
+    "com.zorva.NANDInfo.clogPagesFillingPercentage1"
+    "com.zorva.NANDInfo.clogPagesFillingPercentage2"
+    "com.zorva.NANDInfo.clogPagesFillingPercentage3"
+    "com.zorva.NANDInfo.clogProgram"
+    "com.zorva.NANDInfo.cntCalTimeWentBackWard"
+    "com.zorva.NANDInfo.commitPadSectorsPerFlow0"
+    "com.zorva.NANDInfo.commitPadSectorsPerFlow1"
+    "com.zorva.NANDInfo.commitPadSectorsPerFlow2"
+    "com.zorva.NANDInfo.commitPadSectorsPerFlow3"
+    "com.zorva.NANDInfo.dataFabricErr"
+    "com.zorva.NANDInfo.directToTLCBands"
+    "com.zorva.NANDInfo.directToTLCSectors"
+    "com.zorva.NANDInfo.downlinkFabricErr"
+    "com.zorva.NANDInfo.exceededCVertics"
+    "com.zorva.NANDInfo.fallbackToWaterfall"
+    "com.zorva.NANDInfo.firstFailedDieId"
+    "com.zorva.NANDInfo.fwUpdatesPercentUsed"
+    "com.zorva.NANDInfo.gcDestinations"
+    "com.zorva.NANDInfo.gcSlcDestinations"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs0"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs1"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs2"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs3"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs4"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs5"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs6"
+    "com.zorva.NANDInfo.gracefulBootTimeLogMs7"
+    "com.zorva.NANDInfo.hostWritesDyn"
+    "com.zorva.NANDInfo.hostWritesMeta"
+    "com.zorva.NANDInfo.hostWritesPhoto"
+    "com.zorva.NANDInfo.hostWritesStatic"
+    "com.zorva.NANDInfo.indBandsPerFlow"
+    "com.zorva.NANDInfo.indFlowPrograms"
+    "com.zorva.NANDInfo.indmbAccumulatedTimeBetweenXfers0"
+    "com.zorva.NANDInfo.indmbAccumulatedTimeBetweenXfers1"
+    "com.zorva.NANDInfo.indmbUnitsCache"
+    "com.zorva.NANDInfo.indmbUnitsInd"
+    "com.zorva.NANDInfo.indmbUnitsTotal"
+    "com.zorva.NANDInfo.indmbUnitsXfer"
+    "com.zorva.NANDInfo.indmbXferCountTo0"
+    "com.zorva.NANDInfo.indmbXferCountTo1"
+    "com.zorva.NANDInfo.internalUeccs"
+    "com.zorva.NANDInfo.lhotFullLap"
+    "com.zorva.NANDInfo.lockToTlc"
+    "com.zorva.NANDInfo.maxFailedFastCxtSync"
+    "com.zorva.NANDInfo.maxGracefulBootTimeMs"
+    "com.zorva.NANDInfo.maxMemChokeDuration"
+    "com.zorva.NANDInfo.maxUngracefulBootTimeMs"
+    "com.zorva.NANDInfo.maxVerticsInBand"
+    "com.zorva.NANDInfo.memChokeDuration"
+    "com.zorva.NANDInfo.nandDesc"
+    "com.zorva.NANDInfo.numBisWrites"
+    "com.zorva.NANDInfo.numBootChainUpdates"
+    "com.zorva.NANDInfo.numClogLoadFails"
+    "com.zorva.NANDInfo.numCrossTempUecc"
+    "com.zorva.NANDInfo.numDieFailures"
+    "com.zorva.NANDInfo.numEfail"
+    "com.zorva.NANDInfo.numFirmwareWrites"
+    "com.zorva.NANDInfo.numFormatUserArea"
+    "com.zorva.NANDInfo.numFWUpdates"
+    "com.zorva.NANDInfo.numGrownBad"
+    "com.zorva.NANDInfo.numMemChoke"
+    "com.zorva.NANDInfo.numMemExtreme"
+    "com.zorva.NANDInfo.numPfail"
+    "com.zorva.NANDInfo.numVertics"
+    "com.zorva.NANDInfo.openBandReadFail"
+    "com.zorva.NANDInfo.padSectorsPerFlow4"
+    "com.zorva.NANDInfo.pagesPerVirtualBlockSlc"
+    "com.zorva.NANDInfo.powerBudgetSelect0"
+    "com.zorva.NANDInfo.powerBudgetSelect1"
+    "com.zorva.NANDInfo.powerBudgetSelect2"
+    "com.zorva.NANDInfo.powerBudgetSelect3"
+    "com.zorva.NANDInfo.prpAccTimeoutErr"
+    "com.zorva.NANDInfo.raidFailedPMXReconstructionHost"
+    "com.zorva.NANDInfo.raidFailedPMXReconstructionInternal"
+    "com.zorva.NANDInfo.raidFailedReadBlog"
+    "com.zorva.NANDInfo.raidFailedReadParity"
+    "com.zorva.NANDInfo.raidFailedReadParityInternal"
+    "com.zorva.NANDInfo.raidFailedReadQCopy"
+    "com.zorva.NANDInfo.raidFailedReadQCopyInternal"
+    "com.zorva.NANDInfo.raidFailedReadQParity"
+    "com.zorva.NANDInfo.raidFailedReadQParityInternal"
+    "com.zorva.NANDInfo.raidFailedReconstructionQParity"
+    "com.zorva.NANDInfo.raidFailedRMXReconstructionHost"
+    "com.zorva.NANDInfo.raidFailedRMXReconstructionInternal"
+    "com.zorva.NANDInfo.raidGCBands"
+    "com.zorva.NANDInfo.raidGCPadding"
+    "com.zorva.NANDInfo.raidGCSectors"
+    "com.zorva.NANDInfo.raidReconstructFailBandFlowGC"
+    "com.zorva.NANDInfo.raidReconstructFailBandFlowHost"
+    "com.zorva.NANDInfo.raidReconstructFailFlow0"
+    "com.zorva.NANDInfo.raidReconstructFailFlow1"
+    "com.zorva.NANDInfo.raidReconstructFailFlow2"
+    "com.zorva.NANDInfo.raidReconstructFailFlow3"
+    "com.zorva.NANDInfo.raidReconstructFailFlow4"
+    "com.zorva.NANDInfo.raidReconstructFailP"
+    "com.zorva.NANDInfo.raidReconstructFailPartition1"
+    "com.zorva.NANDInfo.raidReconstructFailQ"
+    "com.zorva.NANDInfo.raidReconstructFailUECC"
+    "com.zorva.NANDInfo.raidReconstructFailUnsupp"
+    "com.zorva.NANDInfo.raidReconstructSuccessFlow0"
+    "com.zorva.NANDInfo.raidReconstructSuccessFlow1"
+    "com.zorva.NANDInfo.raidReconstructSuccessFlow2"
+    "com.zorva.NANDInfo.raidReconstructSuccessFlow3"
+    "com.zorva.NANDInfo.raidReconstructSuccessFlow4"
+    "com.zorva.NANDInfo.raidReconstructSuccessPartition1"
+    "com.zorva.NANDInfo.raidSecsPerHostFlow"
+    "com.zorva.NANDInfo.raidSLCBandsPerHostFlow"
+    "com.zorva.NANDInfo.raidSLCPadding"
+    "com.zorva.NANDInfo.raidSLCSecsPerHostFlow"
+    "com.zorva.NANDInfo.raidSmartErrors"
+    "com.zorva.NANDInfo.raidSuccessfulPMXReconstructionHost"
+    "com.zorva.NANDInfo.raidSuccessfulPMXReconstructionInternal"
+    "com.zorva.NANDInfo.raidSuccessfulRMXReconstructionHost"
+    "com.zorva.NANDInfo.raidSuccessfulRMXReconstructionInternal"
+    "com.zorva.NANDInfo.raidUncleanBootBandFail"
+    "com.zorva.NANDInfo.RD_closedBandEvictCount"
+    "com.zorva.NANDInfo.RD_closedBandEvictSectors"
+    "com.zorva.NANDInfo.RD_closedBandFragmentCount"
+    "com.zorva.NANDInfo.RD_closedBandFragmentSectors"
+    "com.zorva.NANDInfo.RD_openBandCount"
+    "com.zorva.NANDInfo.RD_openBandNops"
+    "com.zorva.NANDInfo.rxBurnDiffModeRuns"
+    "com.zorva.NANDInfo.s3eFwVer"
+    "com.zorva.NANDInfo.slcInvalidations"
+    "com.zorva.NANDInfo.spareAvailablePercent"
+    "com.zorva.NANDInfo.ueccReads"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs0"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs1"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs2"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs3"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs4"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs5"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs6"
+    "com.zorva.NANDInfo.ungracefulBootTimeLogMs7"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush0"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush1"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush2"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush3"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush4"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush5"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush6"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush7"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush8"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush9"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush10"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush11"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush12"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush13"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush14"
+    "com.zorva.NANDInfo.wcacheDirtyAtFlush15"
+    "com.zorva.NANDInfo.wcacheDS_SectorsCur"
+    "com.zorva.NANDInfo.wcacheDS_SectorsMax"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize0"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize1"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize2"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize3"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize4"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize5"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize6"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize7"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize8"
+    "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize9"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts0"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts1"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts2"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts3"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts4"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts5"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts6"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts7"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts8"
+    "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts9"
+    "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow0"
+    "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow1"
+    "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow2"
+    "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow3"
+    "com.zorva.NANDInfo.wcacheWaitLogMs0"
+    "com.zorva.NANDInfo.wcacheWaitLogMs1"
+    "com.zorva.NANDInfo.wcacheWaitLogMs2"
+    "com.zorva.NANDInfo.wcacheWaitLogMs3"
+    "com.zorva.NANDInfo.wcacheWaitLogMs4"
+    "com.zorva.NANDInfo.wcacheWaitLogMs5"
+    "com.zorva.NANDInfo.wcacheWaitLogMs6"
+    "com.zorva.NANDInfo.wcacheWaitLogMs7"
+    "com.zorva.NANDInfo.wcacheWaitLogMs8"
+    "com.zorva.NANDInfo.wcacheWaitLogMs9"
+    "com.zorva.NANDInfo.BandsCrossTempHisto0"
+    "com.zorva.NANDInfo.BandsCrossTempHisto1"
+    "com.zorva.NANDInfo.BandsCrossTempHisto2"
+    "com.zorva.NANDInfo.BandsCrossTempHisto3"
+    "com.zorva.NANDInfo.BandsCrossTempHisto4"
+    "com.zorva.NANDInfo.BandsCrossTempHisto5"
+    "com.zorva.NANDInfo.BandsCrossTempHisto6"
+    "com.zorva.NANDInfo.BandsCrossTempHisto7"
+    "com.zorva.NANDInfo.BandsCrossTempHisto8"
+    "com.zorva.NANDInfo.BandsCrossTempHisto9"
+    "com.zorva.NANDInfo.BandsCrossTempHisto10"
+    "com.zorva.NANDInfo.BandsCrossTempHisto11"
+    "com.zorva.NANDInfo.BandsCrossTempHisto12"
+    "com.zorva.NANDInfo.BandsCrossTempHisto13"
+    "com.zorva.NANDInfo.BandsCrossTempHisto14"
+    "com.zorva.NANDInfo.BandsCrossTempHisto15"
+    "com.zorva.NANDInfo.BandsCrossTempHisto16"
+    "com.zorva.NANDInfo.BandsCrossTempHisto17"
+    "com.zorva.NANDInfo.BandsCrossTempHisto18"
+    "com.zorva.NANDInfo.BandsCrossTempHisto19"
+    "com.zorva.NANDInfo.BandsCrossTempHisto20"
+    "com.zorva.NANDInfo.BandsCrossTempHisto21"
+    "com.zorva.NANDInfo.BandsCrossTempHisto22"
+    "com.zorva.NANDInfo.BandsCrossTempHisto23"
+    "com.zorva.NANDInfo.BandsCrossTempHisto24"
+    "com.zorva.NANDInfo.BandsCrossTempHisto25"
+    "com.zorva.NANDInfo.BandsCrossTempHisto26"
+    "com.zorva.NANDInfo.BandsCrossTempHisto27"
+    "com.zorva.NANDInfo.BandsCrossTempHisto28"
+    "com.zorva.NANDInfo.BandsCrossTempHisto29"
+    "com.zorva.NANDInfo.BandsCrossTempHisto30"
+    "com.zorva.NANDInfo.BandsCrossTempHisto31"
+    "com.zorva.NANDInfo.BandsCrossTempHisto32"
+    "com.zorva.NANDInfo.BandsCrossTempHisto33"
+    "com.zorva.NANDInfo.BandsCrossTempHisto34"
+    "com.zorva.NANDInfo.BandsCrossTempHisto35"
+    "com.zorva.NANDInfo.BandsCrossTempHisto36"
+    "com.zorva.NANDInfo.BandsCrossTempHisto37"
+    "com.zorva.NANDInfo.BandsCrossTempHisto38"
+    "com.zorva.NANDInfo.BandsCrossTempHisto39"
+    "com.zorva.NANDInfo.BandsCrossTempHisto40"
+    "com.zorva.NANDInfo.BandsCrossTempHisto41"
+    "com.zorva.NANDInfo.BandsCrossTempHisto42"
+    "com.zorva.NANDInfo.BandsCrossTempHisto43"
+    "com.zorva.NANDInfo.BandsCrossTempHisto44"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto0"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto1"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto2"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto3"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto4"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto5"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto6"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto7"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto8"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto9"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto10"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto11"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto12"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto13"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto14"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto15"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto16"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto17"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto18"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto19"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto20"
+    "com.zorva.NANDInfo.BandsDeltaTempHisto21"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto0"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto1"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto2"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto3"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto4"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto5"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto6"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto7"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto8"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto9"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto10"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto11"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto12"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto13"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto14"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto15"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto16"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto17"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto18"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto19"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto20"
+    "com.zorva.NANDInfo.BandsLifeTimeTempHisto21"
+    "com.zorva.NANDInfo.BandsMaxTempHisto0"
+    "com.zorva.NANDInfo.BandsMaxTempHisto1"
+    "com.zorva.NANDInfo.BandsMaxTempHisto2"
+    "com.zorva.NANDInfo.BandsMaxTempHisto3"
+    "com.zorva.NANDInfo.BandsMaxTempHisto4"
+    "com.zorva.NANDInfo.BandsMaxTempHisto5"
+    "com.zorva.NANDInfo.BandsMaxTempHisto6"
+    "com.zorva.NANDInfo.BandsMaxTempHisto7"
+    "com.zorva.NANDInfo.BandsMaxTempHisto8"
+    "com.zorva.NANDInfo.BandsMaxTempHisto9"
+    "com.zorva.NANDInfo.BandsMaxTempHisto10"
+    "com.zorva.NANDInfo.BandsMaxTempHisto11"
+    "com.zorva.NANDInfo.BandsMaxTempHisto12"
+    "com.zorva.NANDInfo.BandsMaxTempHisto13"
+    "com.zorva.NANDInfo.BandsMaxTempHisto14"
+    "com.zorva.NANDInfo.BandsMaxTempHisto15"
+    "com.zorva.NANDInfo.BandsMaxTempHisto16"
+    "com.zorva.NANDInfo.BandsMaxTempHisto17"
+    "com.zorva.NANDInfo.BandsMaxTempHisto18"
+    "com.zorva.NANDInfo.BandsMaxTempHisto19"
+    "com.zorva.NANDInfo.BandsMaxTempHisto20"
+    "com.zorva.NANDInfo.BandsMaxTempHisto21"
+    "com.zorva.NANDInfo.BandsMinTempHisto0"
+    "com.zorva.NANDInfo.BandsMinTempHisto1"
+    "com.zorva.NANDInfo.BandsMinTempHisto2"
+    "com.zorva.NANDInfo.BandsMinTempHisto3"
+    "com.zorva.NANDInfo.BandsMinTempHisto4"
+    "com.zorva.NANDInfo.BandsMinTempHisto5"
+    "com.zorva.NANDInfo.BandsMinTempHisto6"
+    "com.zorva.NANDInfo.BandsMinTempHisto7"
+    "com.zorva.NANDInfo.BandsMinTempHisto8"
+    "com.zorva.NANDInfo.BandsMinTempHisto9"
+    "com.zorva.NANDInfo.BandsMinTempHisto10"
+    "com.zorva.NANDInfo.BandsMinTempHisto11"
+    "com.zorva.NANDInfo.BandsMinTempHisto12"
+    "com.zorva.NANDInfo.BandsMinTempHisto13"
+    "com.zorva.NANDInfo.BandsMinTempHisto14"
+    "com.zorva.NANDInfo.BandsMinTempHisto15"
+    "com.zorva.NANDInfo.BandsMinTempHisto16"
+    "com.zorva.NANDInfo.BandsMinTempHisto17"
+    "com.zorva.NANDInfo.BandsMinTempHisto18"
+    "com.zorva.NANDInfo.BandsMinTempHisto19"
+    "com.zorva.NANDInfo.BandsMinTempHisto20"
+    "com.zorva.NANDInfo.BandsMinTempHisto21"
+    "com.zorva.NANDInfo.BandsPerHostFlow0"
+    "com.zorva.NANDInfo.BandsPerHostFlow1"
+    "com.zorva.NANDInfo.BandsPerHostFlow2"
+    "com.zorva.NANDInfo.BandsPerHostFlow3"
+    "com.zorva.NANDInfo.IntermediateBandErases"
+    "com.zorva.NANDInfo.MetaMismatchReread"
+    "com.zorva.NANDInfo.NumFences"
+    "com.zorva.NANDInfo.NumFlushes"
+    "com.zorva.NANDInfo.NumHostChoke"
+    "com.zorva.NANDInfo.NumOfAvoidedGCDueToTemp"
+    "com.zorva.NANDInfo.OverWritesPerHostFlow0"
+    "com.zorva.NANDInfo.OverWritesPerHostFlow1"
+    "com.zorva.NANDInfo.OverWritesPerHostFlow2"
+    "com.zorva.NANDInfo.OverWritesPerHostFlow3"
+    "com.zorva.NANDInfo.UncleanBoots"
+    "com.zorva.NANDInfo.UnmapsPerHostFlow0"
+    "com.zorva.NANDInfo.UnmapsPerHostFlow1"
+    "com.zorva.NANDInfo.UnmapsPerHostFlow2"
+    "com.zorva.NANDInfo.UnmapsPerHostFlow3"
+    "com.zorva.NANDInfo.StaticDataSizeInMB"
+    "com.zorva.NANDInfo.AgeInducedWriteSectors"
+    "com.zorva.NANDInfo.NumClockLoss"
+    "com.zorva.NANDInfo.NumRefreshesOnClockLoss"
+    "com.zorva.NANDInfo.NumRefreshesTier0"
+    "com.zorva.NANDInfo.NumRefreshesTier1"
+    "com.zorva.NANDInfo.NumRefreshesTier2"
+    "com.zorva.NANDInfo.NumPaddingsForAge"
+    "com.zorva.NANDInfo.NumBandsRefreshedOnError"
+    "com.zorva.NANDInfo.SectorsPerHostFlow0"
+    "com.zorva.NANDInfo.SectorsPerHostFlow1"
+    "com.zorva.NANDInfo.SectorsPerHostFlow2"
+    "com.zorva.NANDInfo.SectorsPerHostFlow3"
+    "com.zorva.NANDInfo.maxMemExtremeDuration"
+    "com.zorva.NANDInfo.memExtremeDuration"
+    "com.zorva.NANDInfo.NumBandGetsExtreme"
+    "com.zorva.NANDInfo.NumBandGetsLow"
+    "com.zorva.NANDInfo.PadSectorsPerHostFlow0"
+    "com.zorva.NANDInfo.PadSectorsPerHostFlow1"
+    "com.zorva.NANDInfo.PadSectorsPerHostFlow2"
+    "com.zorva.NANDInfo.PadSectorsPerHostFlow3"
+    "com.zorva.NANDInfo.BandsPerInternalFlow0"
+    "com.zorva.NANDInfo.BandsPerInternalFlow1"
+    "com.zorva.NANDInfo.BandsPerInternalFlow2"
+    "com.zorva.NANDInfo.BandsPerInternalFlow3"
+    "com.zorva.NANDInfo.ColdestCycle"
+    "com.zorva.NANDInfo.HottestCycle"
+    "com.zorva.NANDInfo.IntermediateColdestCycle"
+    "com.zorva.NANDInfo.IntermediateHottestCycle"
+    "com.zorva.NANDInfo.OverWritesPerInternalFlow0"
+    "com.zorva.NANDInfo.OverWritesPerInternalFlow1"
+    "com.zorva.NANDInfo.OverWritesPerInternalFlow2"
+    "com.zorva.NANDInfo.UnmapsPerInternalFlow0"
+    "com.zorva.NANDInfo.UnmapsPerInternalFlow1"
+    "com.zorva.NANDInfo.UnmapsPerInternalFlow2"
+    "com.zorva.NANDInfo.PadSize1"
+    "com.zorva.NANDInfo.PadSize2"
+    "com.zorva.NANDInfo.PadSize3"
+    "com.zorva.NANDInfo.PadSize4"
+    "com.zorva.NANDInfo.NumGCWrites"
+    "com.zorva.NANDInfo.NumGCPLWrites"
+    "com.zorva.NANDInfo.NumLOnlyGCWrites"
+    "com.zorva.NANDInfo.NumIntermediateMoves"
+    "com.zorva.NANDInfo.SuccessfulReconstructionGC"
+    "com.zorva.NANDInfo.SuccessfulReconstructionNonGC"
+    "com.zorva.NANDInfo.FailedReconstructionGC"
+    "com.zorva.NANDInfo.FailedReconstructionNonGC"
+    "com.zorva.NANDInfo.InvalidParity"
+    "com.zorva.NANDInfo.BitFlipAddrE2E"
+    "com.zorva.NANDInfo.BitFlipAddrCSW"
+    "com.zorva.NANDInfo.BitFlipAddrECCMem"
+    "com.zorva.NANDInfo.BitFlipAddrParityWidget"
+    "com.zorva.NANDInfo.BitFlipAddrECCWidget"
+    "com.zorva.NANDInfo.BitFlipCountE2E"
+    "com.zorva.NANDInfo.BitFlipCountCSW"
+    "com.zorva.NANDInfo.BitFlipCountECCMem"
+    "com.zorva.NANDInfo.BitFlipCountParityWidget"
+    "com.zorva.NANDInfo.BitFlipCountECCWidget"
+    "com.zorva.NANDInfo.BitFlipDupesE2E"
+    "com.zorva.NANDInfo.BitFlipDupesCSW"
+    "com.zorva.NANDInfo.BitFlipDupesECCMem"
+    "com.zorva.NANDInfo.BitFlipDupesParityWidget"
+    "com.zorva.NANDInfo.BitFlipDupesECCWidget"
+    "com.zorva.NANDInfo.E2E_H2F_VL_LBA"
+    "com.zorva.NANDInfo.E2E_H2F_VL_Corr"
+    "com.zorva.NANDInfo.E2E_H2F_VL_UECC"
+    "com.zorva.NANDInfo.E2E_H2F_SL_LBA"
+    "com.zorva.NANDInfo.E2E_H2F_SL_Corr"
+    "com.zorva.NANDInfo.E2E_H2F_SL_UECC"
+    "com.zorva.NANDInfo.E2E_F2H_VL_LBA"
+    "com.zorva.NANDInfo.E2E_F2H_VL_Corr"
+    "com.zorva.NANDInfo.E2E_F2H_VL_UECC"
+    "com.zorva.NANDInfo.E2E_F2H_SL_LBA"
+    "com.zorva.NANDInfo.E2E_F2H_SL_Corr"
+    "com.zorva.NANDInfo.E2E_F2H_SL_UECC"
+    "com.zorva.NANDInfo.wcacheDSReads"
+    "com.zorva.NANDInfo.lhotSkipPercent"
+    "com.zorva.NANDInfo.IntermediatePartitionPEPercentUsed"
+    "com.zorva.NANDInfo.UserPartitionPEPercentUsed"
+    "com.zorva.NANDInfo.numFactoryBadBlocks"
+    "bandsCrossTempHisto0"
+    "bandsCrossTempHisto1"
+    "bandsCrossTempHisto2"
+    "bandsCrossTempHisto3"
+    "bandsCrossTempHisto4"
+    "bandsCrossTempHisto5"
+    "bandsCrossTempHisto6"
+    "bandsCrossTempHisto7"
+    "bandsCrossTempHisto8"
+    "bandsCrossTempHisto9"
+    "bandsCrossTempHisto10"
+    "bandsCrossTempHisto11"
+    "bandsCrossTempHisto12"
+    "bandsCrossTempHisto13"
+    "bandsCrossTempHisto14"
+    "bandsCrossTempHisto15"
+    "bandsCrossTempHisto16"
+    "bandsCrossTempHisto17"
+    "bandsCrossTempHisto18"
+    "bandsCrossTempHisto19"
+    "bandsCrossTempHisto20"
+    "bandsCrossTempHisto21"
+    "bandsCrossTempHisto22"
+    "bandsCrossTempHisto23"
+    "bandsCrossTempHisto24"
+    "bandsCrossTempHisto25"
+    "bandsCrossTempHisto26"
+    "bandsCrossTempHisto27"
+    "bandsCrossTempHisto28"
+    "bandsCrossTempHisto29"
+    "bandsCrossTempHisto30"
+    "bandsCrossTempHisto31"
+    "bandsCrossTempHisto32"
+    "bandsCrossTempHisto33"
+    "bandsCrossTempHisto34"
+    "bandsCrossTempHisto35"
+    "bandsCrossTempHisto36"
+    "bandsCrossTempHisto37"
+    "bandsCrossTempHisto38"
+    "bandsCrossTempHisto39"
+    "bandsCrossTempHisto40"
+    "bandsCrossTempHisto41"
+    "bandsCrossTempHisto42"
+    "bandsCrossTempHisto43"
+    "bandsCrossTempHisto44"
+    "bandsDeltaTempHisto0"
+    "bandsDeltaTempHisto1"
+    "bandsDeltaTempHisto2"
+    "bandsDeltaTempHisto3"
+    "bandsDeltaTempHisto4"
+    "bandsDeltaTempHisto5"
+    "bandsDeltaTempHisto6"
+    "bandsDeltaTempHisto7"
+    "bandsDeltaTempHisto8"
+    "bandsDeltaTempHisto9"
+    "bandsDeltaTempHisto10"
+    "bandsDeltaTempHisto11"
+    "bandsDeltaTempHisto12"
+    "bandsDeltaTempHisto13"
+    "bandsDeltaTempHisto14"
+    "bandsDeltaTempHisto15"
+    "bandsDeltaTempHisto16"
+    "bandsDeltaTempHisto17"
+    "bandsDeltaTempHisto18"
+    "bandsDeltaTempHisto19"
+    "bandsDeltaTempHisto20"
+    "bandsDeltaTempHisto21"
+    "bandsLifeTimeTempHisto0"
+    "bandsLifeTimeTempHisto1"
+    "bandsLifeTimeTempHisto2"
+    "bandsLifeTimeTempHisto3"
+    "bandsLifeTimeTempHisto4"
+    "bandsLifeTimeTempHisto5"
+    "bandsLifeTimeTempHisto6"
+    "bandsLifeTimeTempHisto7"
+    "bandsLifeTimeTempHisto8"
+    "bandsLifeTimeTempHisto9"
+    "bandsLifeTimeTempHisto10"
+    "bandsLifeTimeTempHisto11"
+    "bandsLifeTimeTempHisto12"
+    "bandsLifeTimeTempHisto13"
+    "bandsLifeTimeTempHisto14"
+    "bandsLifeTimeTempHisto15"
+    "bandsLifeTimeTempHisto16"
+    "bandsLifeTimeTempHisto17"
+    "bandsLifeTimeTempHisto18"
+    "bandsLifeTimeTempHisto19"
+    "bandsLifeTimeTempHisto20"
+    "bandsLifeTimeTempHisto21"
+    "bandsMaxTempHisto0"
+    "bandsMaxTempHisto1"
+    "bandsMaxTempHisto2"
+    "bandsMaxTempHisto3"
+    "bandsMaxTempHisto4"
+    "bandsMaxTempHisto5"
+    "bandsMaxTempHisto6"
+    "bandsMaxTempHisto7"
+    "bandsMaxTempHisto8"
+    "bandsMaxTempHisto9"
+    "bandsMaxTempHisto10"
+    "bandsMaxTempHisto11"
+    "bandsMaxTempHisto12"
+    "bandsMaxTempHisto13"
+    "bandsMaxTempHisto14"
+    "bandsMaxTempHisto15"
+    "bandsMaxTempHisto16"
+    "bandsMaxTempHisto17"
+    "bandsMaxTempHisto18"
+    "bandsMaxTempHisto19"
+    "bandsMaxTempHisto20"
+    "bandsMaxTempHisto21"
+    "bandsMinTempHisto0"
+    "bandsMinTempHisto1"
+    "bandsMinTempHisto2"
+    "bandsMinTempHisto3"
+    "bandsMinTempHisto4"
+    "bandsMinTempHisto5"
+    "bandsMinTempHisto6"
+    "bandsMinTempHisto7"
+    "bandsMinTempHisto8"
+    "bandsMinTempHisto9"
+    "bandsMinTempHisto10"
+    "bandsMinTempHisto11"
+    "bandsMinTempHisto12"
+    "bandsMinTempHisto13"
+    "bandsMinTempHisto14"
+    "bandsMinTempHisto15"
+    "bandsMinTempHisto16"
+    "bandsMinTempHisto17"
+    "bandsMinTempHisto18"
+    "bandsMinTempHisto19"
+    "bandsMinTempHisto20"
+    "bandsMinTempHisto21"
+    "bandsPerHostFlow0"
+    "bandsPerHostFlow1"
+    "bandsPerHostFlow2"
+    "bandsPerHostFlow3"
+    "intermediateBandErases"
+    "metaMismatchReread"
+    "numFences"
+    "numFlushes"
+    "numHostChoke"
+    "numOfAvoidedGCDueToTemp"
+    "overWritesPerHostFlow0"
+    "overWritesPerHostFlow1"
+    "overWritesPerHostFlow2"
+    "overWritesPerHostFlow3"
+    "uncleanBoots"
+    "unmapsPerHostFlow0"
+    "unmapsPerHostFlow1"
+    "unmapsPerHostFlow2"
+    "unmapsPerHostFlow3"
+    "staticSizeInMB"
+    "bdrPadding"
+    "cntTimeWentBackWardOnBoot"
+    "numRefreshOnClockLoss"
+    "numBandsRefreshedForAgePerTier0"
+    "numBandsRefreshedForAgePerTier1"
+    "numBandsRefreshedForAgePerTier2"
+    "numBandsPaddedForAge"
+    "bandsRefreshedOnError"
+    "secsPerHostFlow0"
+    "secsPerHostFlow1"
+    "secsPerHostFlow2"
+    "secsPerHostFlow3"
+    "maxMemLowDuration"
+    "memLowDuration"
+    "bandGetsExtreme"
+    "bandGetsLow"
+    "padSectorsPerFlow0"
+    "padSectorsPerFlow1"
+    "padSectorsPerFlow2"
+    "padSectorsPerFlow3"
+    "bandsPerSpecialFlow0"
+    "bandsPerSpecialFlow1"
+    "bandsPerSpecialFlow2"
+    "bandsPerSpecialFlow4"
+    "coldestCycle0"
+    "hottestCycle0"
+    "coldestCycle1"
+    "hottestCycle1"
+    "overWritesPerSpecialFlow0"
+    "overWritesPerSpecialFlow1"
+    "overWritesPerSpecialFlow2"
+    "unmapsPerSpecialFlow0"
+    "unmapsPerSpecialFlow1"
+    "unmapsPerSpecialFlow2"
+    "padSizes0"
+    "padSizes1"
+    "padSizes2"
+    "padSizes3"
+    "gcWrites"
+    "gcPLWrites"
+    "gcLonlyWrites"
+    "slcGCInvalidations"
+    "raidSuccessfulReconstructionInternal"
+    "raidSuccessfulReconstructionHost"
+    "raidFailedReconstructionInternal"
+    "raidFailedReconstructionHost"
+    "raidFailedLbaMismatch"
+    "bitflipAddr0"
+    "bitflipAddr1"
+    "bitflipAddr2"
+    "bitflipAddr3"
+    "bitflipAddr4"
+    "bitflipCount0"
+    "bitflipCount1"
+    "bitflipCount2"
+    "bitflipCount3"
+    "bitflipCount4"
+    "bitflipDupes0"
+    "bitflipDupes1"
+    "bitflipDupes2"
+    "bitflipDupes3"
+    "bitflipDupes4"
+    "E2EDPErrorCounters0"
+    "E2EDPErrorCounters1"
+    "E2EDPErrorCounters2"
+    "E2EDPErrorCounters3"
+    "E2EDPErrorCounters4"
+    "E2EDPErrorCounters5"
+    "E2EDPErrorCounters6"
+    "E2EDPErrorCounters7"
+    "E2EDPErrorCounters8"
+    "E2EDPErrorCounters9"
+    "E2EDPErrorCounters10"
+    "E2EDPErrorCounters11"
+    "wcacheDS_Reads"
+    "lhotSkipPrecent"
+    "raidReconstructSuccessPartition0"
+    "raidReconstructFailPartition0"
+    "slcPercentUsed"
+    "percentUsed";
+
+static_assert(sizeof kKeyMapText == 33477);
+
+}  // namespace detail
+
 namespace {
 
 // Rows exporting the counter name itself, then those exporting it with an
-// upper-case first letter, then the rows with keys of their own.
+// upper-case first letter, then the rows with keys of their own: {name, key},
+// as offset and size in detail::kKeyMapText.
 constexpr std::array<KeyMapRow, 709> kKeyMap{{
-    {"AbortSkip_MBPXFailedRebuildingParity", "com.zorva.NANDInfo.AbortSkip_MBPXFailedRebuildingParity"},
-    {"AbortSkip_MPBXReadVerifyClosedBand", "com.zorva.NANDInfo.AbortSkip_MPBXReadVerifyClosedBand"},
-    {"AbortSkip_MPBXReadVerifyOpenBand", "com.zorva.NANDInfo.AbortSkip_MPBXReadVerifyOpenBand"},
-    {"averageGracefulBootTimeMs", "com.zorva.NANDInfo.averageGracefulBootTimeMs"},
-    {"averageUngracefulBootTimeMs", "com.zorva.NANDInfo.averageUngracefulBootTimeMs"},
-    {"balanceProportionBucketsHistogram0", "com.zorva.NANDInfo.balanceProportionBucketsHistogram0"},
-    {"balanceProportionBucketsHistogram1", "com.zorva.NANDInfo.balanceProportionBucketsHistogram1"},
-    {"balanceProportionBucketsHistogram2", "com.zorva.NANDInfo.balanceProportionBucketsHistogram2"},
-    {"balanceProportionBucketsHistogram3", "com.zorva.NANDInfo.balanceProportionBucketsHistogram3"},
-    {"balanceProportionBucketsHistogram4", "com.zorva.NANDInfo.balanceProportionBucketsHistogram4"},
-    {"balanceProportionBucketsHistogram5", "com.zorva.NANDInfo.balanceProportionBucketsHistogram5"},
-    {"balanceProportionBucketsHistogram6", "com.zorva.NANDInfo.balanceProportionBucketsHistogram6"},
-    {"balanceProportionBucketsHistogram7", "com.zorva.NANDInfo.balanceProportionBucketsHistogram7"},
-    {"balanceProportionBucketsHistogram8", "com.zorva.NANDInfo.balanceProportionBucketsHistogram8"},
-    {"balanceProportionBucketsHistogram9", "com.zorva.NANDInfo.balanceProportionBucketsHistogram9"},
-    {"balanceProportionBucketsHistogram10", "com.zorva.NANDInfo.balanceProportionBucketsHistogram10"},
-    {"bootChainRdError", "com.zorva.NANDInfo.bootChainRdError"},
-    {"burstSizeHistogram0", "com.zorva.NANDInfo.burstSizeHistogram0"},
-    {"burstSizeHistogram1", "com.zorva.NANDInfo.burstSizeHistogram1"},
-    {"burstSizeHistogram2", "com.zorva.NANDInfo.burstSizeHistogram2"},
-    {"burstSizeHistogram3", "com.zorva.NANDInfo.burstSizeHistogram3"},
-    {"burstSizeHistogram4", "com.zorva.NANDInfo.burstSizeHistogram4"},
-    {"burstSizeHistogram5", "com.zorva.NANDInfo.burstSizeHistogram5"},
-    {"burstSizeHistogram6", "com.zorva.NANDInfo.burstSizeHistogram6"},
-    {"burstSizeHistogram7", "com.zorva.NANDInfo.burstSizeHistogram7"},
-    {"burstSizeHistogram8", "com.zorva.NANDInfo.burstSizeHistogram8"},
-    {"burstSizeHistogram9", "com.zorva.NANDInfo.burstSizeHistogram9"},
-    {"CacheDepthVsThroughput0", "com.zorva.NANDInfo.CacheDepthVsThroughput0"},
-    {"CacheDepthVsThroughput1", "com.zorva.NANDInfo.CacheDepthVsThroughput1"},
-    {"CacheDepthVsThroughput2", "com.zorva.NANDInfo.CacheDepthVsThroughput2"},
-    {"CacheDepthVsThroughput3", "com.zorva.NANDInfo.CacheDepthVsThroughput3"},
-    {"CacheDepthVsThroughput4", "com.zorva.NANDInfo.CacheDepthVsThroughput4"},
-    {"CacheDepthVsThroughput5", "com.zorva.NANDInfo.CacheDepthVsThroughput5"},
-    {"CacheDepthVsThroughput6", "com.zorva.NANDInfo.CacheDepthVsThroughput6"},
-    {"CacheDepthVsThroughput7", "com.zorva.NANDInfo.CacheDepthVsThroughput7"},
-    {"CacheDepthVsThroughput8", "com.zorva.NANDInfo.CacheDepthVsThroughput8"},
-    {"CacheDepthVsThroughput9", "com.zorva.NANDInfo.CacheDepthVsThroughput9"},
-    {"CacheDepthVsThroughput10", "com.zorva.NANDInfo.CacheDepthVsThroughput10"},
-    {"CacheDepthVsThroughput11", "com.zorva.NANDInfo.CacheDepthVsThroughput11"},
-    {"CacheDepthVsThroughput12", "com.zorva.NANDInfo.CacheDepthVsThroughput12"},
-    {"CacheDepthVsThroughput13", "com.zorva.NANDInfo.CacheDepthVsThroughput13"},
-    {"CacheDepthVsThroughput14", "com.zorva.NANDInfo.CacheDepthVsThroughput14"},
-    {"CacheDepthVsThroughput15", "com.zorva.NANDInfo.CacheDepthVsThroughput15"},
-    {"CacheDepthVsThroughput16", "com.zorva.NANDInfo.CacheDepthVsThroughput16"},
-    {"CacheDepthVsThroughput17", "com.zorva.NANDInfo.CacheDepthVsThroughput17"},
-    {"CacheDepthVsThroughput18", "com.zorva.NANDInfo.CacheDepthVsThroughput18"},
-    {"CacheDepthVsThroughput19", "com.zorva.NANDInfo.CacheDepthVsThroughput19"},
-    {"CacheDepthVsThroughput20", "com.zorva.NANDInfo.CacheDepthVsThroughput20"},
-    {"CacheDepthVsThroughput21", "com.zorva.NANDInfo.CacheDepthVsThroughput21"},
-    {"CacheDepthVsThroughput22", "com.zorva.NANDInfo.CacheDepthVsThroughput22"},
-    {"CacheDepthVsThroughput23", "com.zorva.NANDInfo.CacheDepthVsThroughput23"},
-    {"CacheDepthVsThroughput24", "com.zorva.NANDInfo.CacheDepthVsThroughput24"},
-    {"CacheDepthVsThroughput25", "com.zorva.NANDInfo.CacheDepthVsThroughput25"},
-    {"CacheDepthVsThroughput26", "com.zorva.NANDInfo.CacheDepthVsThroughput26"},
-    {"CacheDepthVsThroughput27", "com.zorva.NANDInfo.CacheDepthVsThroughput27"},
-    {"CacheDepthVsThroughput28", "com.zorva.NANDInfo.CacheDepthVsThroughput28"},
-    {"CacheDepthVsThroughput29", "com.zorva.NANDInfo.CacheDepthVsThroughput29"},
-    {"CacheDepthVsThroughput30", "com.zorva.NANDInfo.CacheDepthVsThroughput30"},
-    {"CacheDepthVsThroughput31", "com.zorva.NANDInfo.CacheDepthVsThroughput31"},
-    {"CacheDepthVsThroughput32", "com.zorva.NANDInfo.CacheDepthVsThroughput32"},
-    {"CacheDepthVsThroughput33", "com.zorva.NANDInfo.CacheDepthVsThroughput33"},
-    {"CacheDepthVsThroughput34", "com.zorva.NANDInfo.CacheDepthVsThroughput34"},
-    {"CacheDepthVsThroughput35", "com.zorva.NANDInfo.CacheDepthVsThroughput35"},
-    {"CacheDepthVsThroughput36", "com.zorva.NANDInfo.CacheDepthVsThroughput36"},
-    {"CacheDepthVsThroughput37", "com.zorva.NANDInfo.CacheDepthVsThroughput37"},
-    {"CacheDepthVsThroughput38", "com.zorva.NANDInfo.CacheDepthVsThroughput38"},
-    {"CacheDepthVsThroughput39", "com.zorva.NANDInfo.CacheDepthVsThroughput39"},
-    {"CacheDepthVsThroughput40", "com.zorva.NANDInfo.CacheDepthVsThroughput40"},
-    {"CacheDepthVsThroughput41", "com.zorva.NANDInfo.CacheDepthVsThroughput41"},
-    {"CacheDepthVsThroughput42", "com.zorva.NANDInfo.CacheDepthVsThroughput42"},
-    {"CacheDepthVsThroughput43", "com.zorva.NANDInfo.CacheDepthVsThroughput43"},
-    {"CacheDepthVsThroughput44", "com.zorva.NANDInfo.CacheDepthVsThroughput44"},
-    {"CacheDepthVsThroughput45", "com.zorva.NANDInfo.CacheDepthVsThroughput45"},
-    {"CacheDepthVsThroughput46", "com.zorva.NANDInfo.CacheDepthVsThroughput46"},
-    {"CacheDepthVsThroughput47", "com.zorva.NANDInfo.CacheDepthVsThroughput47"},
-    {"CacheDepthVsThroughput48", "com.zorva.NANDInfo.CacheDepthVsThroughput48"},
-    {"CacheDepthVsThroughput49", "com.zorva.NANDInfo.CacheDepthVsThroughput49"},
-    {"CacheDepthVsThroughput50", "com.zorva.NANDInfo.CacheDepthVsThroughput50"},
-    {"CacheDepthVsThroughput51", "com.zorva.NANDInfo.CacheDepthVsThroughput51"},
-    {"CacheDepthVsThroughput52", "com.zorva.NANDInfo.CacheDepthVsThroughput52"},
-    {"CacheDepthVsThroughput53", "com.zorva.NANDInfo.CacheDepthVsThroughput53"},
-    {"CacheDepthVsThroughput54", "com.zorva.NANDInfo.CacheDepthVsThroughput54"},
-    {"CacheDepthVsThroughput55", "com.zorva.NANDInfo.CacheDepthVsThroughput55"},
-    {"CacheDepthVsThroughput56", "com.zorva.NANDInfo.CacheDepthVsThroughput56"},
-    {"CacheDepthVsThroughput57", "com.zorva.NANDInfo.CacheDepthVsThroughput57"},
-    {"CacheDepthVsThroughput58", "com.zorva.NANDInfo.CacheDepthVsThroughput58"},
-    {"CacheDepthVsThroughput59", "com.zorva.NANDInfo.CacheDepthVsThroughput59"},
-    {"CacheDepthVsThroughput60", "com.zorva.NANDInfo.CacheDepthVsThroughput60"},
-    {"CacheDepthVsThroughput61", "com.zorva.NANDInfo.CacheDepthVsThroughput61"},
-    {"CacheDepthVsThroughput62", "com.zorva.NANDInfo.CacheDepthVsThroughput62"},
-    {"CacheDepthVsThroughput63", "com.zorva.NANDInfo.CacheDepthVsThroughput63"},
-    {"CacheDepthVsThroughput64", "com.zorva.NANDInfo.CacheDepthVsThroughput64"},
-    {"CacheDepthVsThroughput65", "com.zorva.NANDInfo.CacheDepthVsThroughput65"},
-    {"CacheDepthVsThroughput66", "com.zorva.NANDInfo.CacheDepthVsThroughput66"},
-    {"CacheDepthVsThroughput67", "com.zorva.NANDInfo.CacheDepthVsThroughput67"},
-    {"CacheDepthVsThroughput68", "com.zorva.NANDInfo.CacheDepthVsThroughput68"},
-    {"CacheDepthVsThroughput69", "com.zorva.NANDInfo.CacheDepthVsThroughput69"},
-    {"CacheDepthVsThroughput70", "com.zorva.NANDInfo.CacheDepthVsThroughput70"},
-    {"CacheDepthVsThroughput71", "com.zorva.NANDInfo.CacheDepthVsThroughput71"},
-    {"CacheDepthVsThroughput72", "com.zorva.NANDInfo.CacheDepthVsThroughput72"},
-    {"CacheDepthVsThroughput73", "com.zorva.NANDInfo.CacheDepthVsThroughput73"},
-    {"CacheDepthVsThroughput74", "com.zorva.NANDInfo.CacheDepthVsThroughput74"},
-    {"CacheDepthVsThroughput75", "com.zorva.NANDInfo.CacheDepthVsThroughput75"},
-    {"CacheDepthVsThroughput76", "com.zorva.NANDInfo.CacheDepthVsThroughput76"},
-    {"CacheDepthVsThroughput77", "com.zorva.NANDInfo.CacheDepthVsThroughput77"},
-    {"CacheDepthVsThroughput78", "com.zorva.NANDInfo.CacheDepthVsThroughput78"},
-    {"CacheDepthVsThroughput79", "com.zorva.NANDInfo.CacheDepthVsThroughput79"},
-    {"CacheDepthVsThroughput80", "com.zorva.NANDInfo.CacheDepthVsThroughput80"},
-    {"CacheDepthVsThroughput81", "com.zorva.NANDInfo.CacheDepthVsThroughput81"},
-    {"CacheDepthVsThroughput82", "com.zorva.NANDInfo.CacheDepthVsThroughput82"},
-    {"CacheDepthVsThroughput83", "com.zorva.NANDInfo.CacheDepthVsThroughput83"},
-    {"CacheDepthVsThroughput84", "com.zorva.NANDInfo.CacheDepthVsThroughput84"},
-    {"CacheDepthVsThroughput85", "com.zorva.NANDInfo.CacheDepthVsThroughput85"},
-    {"CacheDepthVsThroughput86", "com.zorva.NANDInfo.CacheDepthVsThroughput86"},
-    {"CacheDepthVsThroughput87", "com.zorva.NANDInfo.CacheDepthVsThroughput87"},
-    {"CacheDepthVsThroughput88", "com.zorva.NANDInfo.CacheDepthVsThroughput88"},
-    {"CacheDepthVsThroughput89", "com.zorva.NANDInfo.CacheDepthVsThroughput89"},
-    {"CacheDepthVsThroughput90", "com.zorva.NANDInfo.CacheDepthVsThroughput90"},
-    {"CacheDepthVsThroughput91", "com.zorva.NANDInfo.CacheDepthVsThroughput91"},
-    {"CacheDepthVsThroughput92", "com.zorva.NANDInfo.CacheDepthVsThroughput92"},
-    {"CacheDepthVsThroughput93", "com.zorva.NANDInfo.CacheDepthVsThroughput93"},
-    {"CacheDepthVsThroughput94", "com.zorva.NANDInfo.CacheDepthVsThroughput94"},
-    {"CacheDepthVsThroughput95", "com.zorva.NANDInfo.CacheDepthVsThroughput95"},
-    {"CacheDepthVsThroughput96", "com.zorva.NANDInfo.CacheDepthVsThroughput96"},
-    {"CacheDepthVsThroughput97", "com.zorva.NANDInfo.CacheDepthVsThroughput97"},
-    {"CacheDepthVsThroughput98", "com.zorva.NANDInfo.CacheDepthVsThroughput98"},
-    {"CacheDepthVsThroughput99", "com.zorva.NANDInfo.CacheDepthVsThroughput99"},
-    {"CacheDepthVsThroughput100", "com.zorva.NANDInfo.CacheDepthVsThroughput100"},
-    {"CacheDepthVsThroughput101", "com.zorva.NANDInfo.CacheDepthVsThroughput101"},
-    {"CacheDepthVsThroughput102", "com.zorva.NANDInfo.CacheDepthVsThroughput102"},
-    {"CacheDepthVsThroughput103", "com.zorva.NANDInfo.CacheDepthVsThroughput103"},
-    {"CacheDepthVsThroughput104", "com.zorva.NANDInfo.CacheDepthVsThroughput104"},
-    {"CacheDepthVsThroughput105", "com.zorva.NANDInfo.CacheDepthVsThroughput105"},
-    {"CacheDepthVsThroughput106", "com.zorva.NANDInfo.CacheDepthVsThroughput106"},
-    {"CacheDepthVsThroughput107", "com.zorva.NANDInfo.CacheDepthVsThroughput107"},
-    {"CacheDepthVsThroughput108", "com.zorva.NANDInfo.CacheDepthVsThroughput108"},
-    {"CacheDepthVsThroughput109", "com.zorva.NANDInfo.CacheDepthVsThroughput109"},
-    {"CacheDepthVsThroughput110", "com.zorva.NANDInfo.CacheDepthVsThroughput110"},
-    {"CacheDepthVsThroughput111", "com.zorva.NANDInfo.CacheDepthVsThroughput111"},
-    {"CacheDepthVsThroughput112", "com.zorva.NANDInfo.CacheDepthVsThroughput112"},
-    {"CacheDepthVsThroughput113", "com.zorva.NANDInfo.CacheDepthVsThroughput113"},
-    {"CacheDepthVsThroughput114", "com.zorva.NANDInfo.CacheDepthVsThroughput114"},
-    {"CacheDepthVsThroughput115", "com.zorva.NANDInfo.CacheDepthVsThroughput115"},
-    {"CacheDepthVsThroughput116", "com.zorva.NANDInfo.CacheDepthVsThroughput116"},
-    {"CacheDepthVsThroughput117", "com.zorva.NANDInfo.CacheDepthVsThroughput117"},
-    {"CacheDepthVsThroughput118", "com.zorva.NANDInfo.CacheDepthVsThroughput118"},
-    {"CacheDepthVsThroughput119", "com.zorva.NANDInfo.CacheDepthVsThroughput119"},
-    {"CacheDepthVsThroughput120", "com.zorva.NANDInfo.CacheDepthVsThroughput120"},
-    {"CacheDepthVsThroughput121", "com.zorva.NANDInfo.CacheDepthVsThroughput121"},
-    {"CacheDepthVsThroughput122", "com.zorva.NANDInfo.CacheDepthVsThroughput122"},
-    {"CacheDepthVsThroughput123", "com.zorva.NANDInfo.CacheDepthVsThroughput123"},
-    {"CacheDepthVsThroughput124", "com.zorva.NANDInfo.CacheDepthVsThroughput124"},
-    {"CacheDepthVsThroughput125", "com.zorva.NANDInfo.CacheDepthVsThroughput125"},
-    {"CacheDepthVsThroughput126", "com.zorva.NANDInfo.CacheDepthVsThroughput126"},
-    {"CacheDepthVsThroughput127", "com.zorva.NANDInfo.CacheDepthVsThroughput127"},
-    {"CacheDepthVsThroughput128", "com.zorva.NANDInfo.CacheDepthVsThroughput128"},
-    {"CacheDepthVsThroughput129", "com.zorva.NANDInfo.CacheDepthVsThroughput129"},
-    {"CacheDepthVsThroughput130", "com.zorva.NANDInfo.CacheDepthVsThroughput130"},
-    {"CacheDepthVsThroughput131", "com.zorva.NANDInfo.CacheDepthVsThroughput131"},
-    {"CacheDepthVsThroughput132", "com.zorva.NANDInfo.CacheDepthVsThroughput132"},
-    {"CacheDepthVsThroughput133", "com.zorva.NANDInfo.CacheDepthVsThroughput133"},
-    {"CacheDepthVsThroughput134", "com.zorva.NANDInfo.CacheDepthVsThroughput134"},
-    {"CacheDepthVsThroughput135", "com.zorva.NANDInfo.CacheDepthVsThroughput135"},
-    {"CacheDepthVsThroughput136", "com.zorva.NANDInfo.CacheDepthVsThroughput136"},
-    {"CacheDepthVsThroughput137", "com.zorva.NANDInfo.CacheDepthVsThroughput137"},
-    {"CacheDepthVsThroughput138", "com.zorva.NANDInfo.CacheDepthVsThroughput138"},
-    {"CacheDepthVsThroughput139", "com.zorva.NANDInfo.CacheDepthVsThroughput139"},
-    {"CacheDepthVsThroughput140", "com.zorva.NANDInfo.CacheDepthVsThroughput140"},
-    {"CacheDepthVsThroughput141", "com.zorva.NANDInfo.CacheDepthVsThroughput141"},
-    {"CacheDepthVsThroughput142", "com.zorva.NANDInfo.CacheDepthVsThroughput142"},
-    {"CacheDepthVsThroughput143", "com.zorva.NANDInfo.CacheDepthVsThroughput143"},
-    {"CacheDepthVsThroughput144", "com.zorva.NANDInfo.CacheDepthVsThroughput144"},
-    {"CacheDepthVsThroughput145", "com.zorva.NANDInfo.CacheDepthVsThroughput145"},
-    {"CacheDepthVsThroughput146", "com.zorva.NANDInfo.CacheDepthVsThroughput146"},
-    {"CacheDepthVsThroughput147", "com.zorva.NANDInfo.CacheDepthVsThroughput147"},
-    {"CacheDepthVsThroughput148", "com.zorva.NANDInfo.CacheDepthVsThroughput148"},
-    {"CacheDepthVsThroughput149", "com.zorva.NANDInfo.CacheDepthVsThroughput149"},
-    {"CacheDepthVsThroughput150", "com.zorva.NANDInfo.CacheDepthVsThroughput150"},
-    {"CacheDepthVsThroughput151", "com.zorva.NANDInfo.CacheDepthVsThroughput151"},
-    {"CacheDepthVsThroughput152", "com.zorva.NANDInfo.CacheDepthVsThroughput152"},
-    {"CacheDepthVsThroughput153", "com.zorva.NANDInfo.CacheDepthVsThroughput153"},
-    {"CacheDepthVsThroughput154", "com.zorva.NANDInfo.CacheDepthVsThroughput154"},
-    {"CacheDepthVsThroughput155", "com.zorva.NANDInfo.CacheDepthVsThroughput155"},
-    {"CacheDepthVsThroughput156", "com.zorva.NANDInfo.CacheDepthVsThroughput156"},
-    {"CacheDepthVsThroughput157", "com.zorva.NANDInfo.CacheDepthVsThroughput157"},
-    {"CacheDepthVsThroughput158", "com.zorva.NANDInfo.CacheDepthVsThroughput158"},
-    {"CacheDepthVsThroughput159", "com.zorva.NANDInfo.CacheDepthVsThroughput159"},
-    {"CacheDepthVsThroughput160", "com.zorva.NANDInfo.CacheDepthVsThroughput160"},
-    {"CacheDepthVsThroughput161", "com.zorva.NANDInfo.CacheDepthVsThroughput161"},
-    {"CacheDepthVsThroughput162", "com.zorva.NANDInfo.CacheDepthVsThroughput162"},
-    {"CacheDepthVsThroughput163", "com.zorva.NANDInfo.CacheDepthVsThroughput163"},
-    {"CacheDepthVsThroughput164", "com.zorva.NANDInfo.CacheDepthVsThroughput164"},
-    {"CacheDepthVsThroughput165", "com.zorva.NANDInfo.CacheDepthVsThroughput165"},
-    {"CacheDepthVsThroughput166", "com.zorva.NANDInfo.CacheDepthVsThroughput166"},
-    {"CacheDepthVsThroughput167", "com.zorva.NANDInfo.CacheDepthVsThroughput167"},
-    {"CacheDepthVsThroughput168", "com.zorva.NANDInfo.CacheDepthVsThroughput168"},
-    {"CacheDepthVsThroughput169", "com.zorva.NANDInfo.CacheDepthVsThroughput169"},
-    {"CacheDepthVsThroughput170", "com.zorva.NANDInfo.CacheDepthVsThroughput170"},
-    {"CacheDepthVsThroughput171", "com.zorva.NANDInfo.CacheDepthVsThroughput171"},
-    {"CacheDepthVsThroughput172", "com.zorva.NANDInfo.CacheDepthVsThroughput172"},
-    {"CacheDepthVsThroughput173", "com.zorva.NANDInfo.CacheDepthVsThroughput173"},
-    {"CacheDepthVsThroughput174", "com.zorva.NANDInfo.CacheDepthVsThroughput174"},
-    {"CacheDepthVsThroughput175", "com.zorva.NANDInfo.CacheDepthVsThroughput175"},
-    {"CacheDepthVsThroughput176", "com.zorva.NANDInfo.CacheDepthVsThroughput176"},
-    {"CacheDepthVsThroughput177", "com.zorva.NANDInfo.CacheDepthVsThroughput177"},
-    {"CacheDepthVsThroughput178", "com.zorva.NANDInfo.CacheDepthVsThroughput178"},
-    {"CacheDepthVsThroughput179", "com.zorva.NANDInfo.CacheDepthVsThroughput179"},
-    {"CacheDepthVsThroughput180", "com.zorva.NANDInfo.CacheDepthVsThroughput180"},
-    {"CacheDepthVsThroughput181", "com.zorva.NANDInfo.CacheDepthVsThroughput181"},
-    {"CacheDepthVsThroughput182", "com.zorva.NANDInfo.CacheDepthVsThroughput182"},
-    {"CacheDepthVsThroughput183", "com.zorva.NANDInfo.CacheDepthVsThroughput183"},
-    {"CacheDepthVsThroughput184", "com.zorva.NANDInfo.CacheDepthVsThroughput184"},
-    {"CacheDepthVsThroughput185", "com.zorva.NANDInfo.CacheDepthVsThroughput185"},
-    {"CacheDepthVsThroughput186", "com.zorva.NANDInfo.CacheDepthVsThroughput186"},
-    {"CacheDepthVsThroughput187", "com.zorva.NANDInfo.CacheDepthVsThroughput187"},
-    {"CacheDepthVsThroughput188", "com.zorva.NANDInfo.CacheDepthVsThroughput188"},
-    {"CacheDepthVsThroughput189", "com.zorva.NANDInfo.CacheDepthVsThroughput189"},
-    {"CacheDepthVsThroughput190", "com.zorva.NANDInfo.CacheDepthVsThroughput190"},
-    {"CacheDepthVsThroughput191", "com.zorva.NANDInfo.CacheDepthVsThroughput191"},
-    {"CacheDepthVsThroughput192", "com.zorva.NANDInfo.CacheDepthVsThroughput192"},
-    {"CacheDepthVsThroughput193", "com.zorva.NANDInfo.CacheDepthVsThroughput193"},
-    {"CacheDepthVsThroughput194", "com.zorva.NANDInfo.CacheDepthVsThroughput194"},
-    {"CacheDepthVsThroughput195", "com.zorva.NANDInfo.CacheDepthVsThroughput195"},
-    {"CacheDepthVsThroughput196", "com.zorva.NANDInfo.CacheDepthVsThroughput196"},
-    {"CacheDepthVsThroughput197", "com.zorva.NANDInfo.CacheDepthVsThroughput197"},
-    {"CacheDepthVsThroughput198", "com.zorva.NANDInfo.CacheDepthVsThroughput198"},
-    {"CacheDepthVsThroughput199", "com.zorva.NANDInfo.CacheDepthVsThroughput199"},
-    {"CacheDepthVsThroughput200", "com.zorva.NANDInfo.CacheDepthVsThroughput200"},
-    {"CacheDepthVsThroughput201", "com.zorva.NANDInfo.CacheDepthVsThroughput201"},
-    {"CacheDepthVsThroughput202", "com.zorva.NANDInfo.CacheDepthVsThroughput202"},
-    {"CacheDepthVsThroughput203", "com.zorva.NANDInfo.CacheDepthVsThroughput203"},
-    {"CacheDepthVsThroughput204", "com.zorva.NANDInfo.CacheDepthVsThroughput204"},
-    {"CacheDepthVsThroughput205", "com.zorva.NANDInfo.CacheDepthVsThroughput205"},
-    {"CacheDepthVsThroughput206", "com.zorva.NANDInfo.CacheDepthVsThroughput206"},
-    {"CacheDepthVsThroughput207", "com.zorva.NANDInfo.CacheDepthVsThroughput207"},
-    {"CacheDepthVsThroughput208", "com.zorva.NANDInfo.CacheDepthVsThroughput208"},
-    {"CacheDepthVsThroughput209", "com.zorva.NANDInfo.CacheDepthVsThroughput209"},
-    {"CacheDepthVsThroughput210", "com.zorva.NANDInfo.CacheDepthVsThroughput210"},
-    {"CacheDepthVsThroughput211", "com.zorva.NANDInfo.CacheDepthVsThroughput211"},
-    {"CacheDepthVsThroughput212", "com.zorva.NANDInfo.CacheDepthVsThroughput212"},
-    {"CacheDepthVsThroughput213", "com.zorva.NANDInfo.CacheDepthVsThroughput213"},
-    {"CacheDepthVsThroughput214", "com.zorva.NANDInfo.CacheDepthVsThroughput214"},
-    {"CacheDepthVsThroughput215", "com.zorva.NANDInfo.CacheDepthVsThroughput215"},
-    {"CacheDepthVsThroughput216", "com.zorva.NANDInfo.CacheDepthVsThroughput216"},
-    {"CacheDepthVsThroughput217", "com.zorva.NANDInfo.CacheDepthVsThroughput217"},
-    {"CacheDepthVsThroughput218", "com.zorva.NANDInfo.CacheDepthVsThroughput218"},
-    {"CacheDepthVsThroughput219", "com.zorva.NANDInfo.CacheDepthVsThroughput219"},
-    {"CacheDepthVsThroughput220", "com.zorva.NANDInfo.CacheDepthVsThroughput220"},
-    {"CacheDepthVsThroughput221", "com.zorva.NANDInfo.CacheDepthVsThroughput221"},
-    {"CacheDepthVsThroughput222", "com.zorva.NANDInfo.CacheDepthVsThroughput222"},
-    {"CacheDepthVsThroughput223", "com.zorva.NANDInfo.CacheDepthVsThroughput223"},
-    {"CacheDepthVsThroughput224", "com.zorva.NANDInfo.CacheDepthVsThroughput224"},
-    {"CacheDepthVsThroughput225", "com.zorva.NANDInfo.CacheDepthVsThroughput225"},
-    {"CacheDepthVsThroughput226", "com.zorva.NANDInfo.CacheDepthVsThroughput226"},
-    {"CacheDepthVsThroughput227", "com.zorva.NANDInfo.CacheDepthVsThroughput227"},
-    {"CacheDepthVsThroughput228", "com.zorva.NANDInfo.CacheDepthVsThroughput228"},
-    {"CacheDepthVsThroughput229", "com.zorva.NANDInfo.CacheDepthVsThroughput229"},
-    {"CacheDepthVsThroughput230", "com.zorva.NANDInfo.CacheDepthVsThroughput230"},
-    {"CacheDepthVsThroughput231", "com.zorva.NANDInfo.CacheDepthVsThroughput231"},
-    {"CacheDepthVsThroughput232", "com.zorva.NANDInfo.CacheDepthVsThroughput232"},
-    {"CacheDepthVsThroughput233", "com.zorva.NANDInfo.CacheDepthVsThroughput233"},
-    {"CacheDepthVsThroughput234", "com.zorva.NANDInfo.CacheDepthVsThroughput234"},
-    {"CacheDepthVsThroughput235", "com.zorva.NANDInfo.CacheDepthVsThroughput235"},
-    {"CacheDepthVsThroughput236", "com.zorva.NANDInfo.CacheDepthVsThroughput236"},
-    {"CacheDepthVsThroughput237", "com.zorva.NANDInfo.CacheDepthVsThroughput237"},
-    {"CacheDepthVsThroughput238", "com.zorva.NANDInfo.CacheDepthVsThroughput238"},
-    {"CacheDepthVsThroughput239", "com.zorva.NANDInfo.CacheDepthVsThroughput239"},
-    {"CacheDepthVsThroughput240", "com.zorva.NANDInfo.CacheDepthVsThroughput240"},
-    {"CacheDepthVsThroughput241", "com.zorva.NANDInfo.CacheDepthVsThroughput241"},
-    {"CacheDepthVsThroughput242", "com.zorva.NANDInfo.CacheDepthVsThroughput242"},
-    {"CacheDepthVsThroughput243", "com.zorva.NANDInfo.CacheDepthVsThroughput243"},
-    {"CacheDepthVsThroughput244", "com.zorva.NANDInfo.CacheDepthVsThroughput244"},
-    {"CacheDepthVsThroughput245", "com.zorva.NANDInfo.CacheDepthVsThroughput245"},
-    {"CacheDepthVsThroughput246", "com.zorva.NANDInfo.CacheDepthVsThroughput246"},
-    {"CacheDepthVsThroughput247", "com.zorva.NANDInfo.CacheDepthVsThroughput247"},
-    {"CacheDepthVsThroughput248", "com.zorva.NANDInfo.CacheDepthVsThroughput248"},
-    {"CacheDepthVsThroughput249", "com.zorva.NANDInfo.CacheDepthVsThroughput249"},
-    {"CacheDepthVsThroughput250", "com.zorva.NANDInfo.CacheDepthVsThroughput250"},
-    {"CacheDepthVsThroughput251", "com.zorva.NANDInfo.CacheDepthVsThroughput251"},
-    {"CacheDepthVsThroughput252", "com.zorva.NANDInfo.CacheDepthVsThroughput252"},
-    {"CacheDepthVsThroughput253", "com.zorva.NANDInfo.CacheDepthVsThroughput253"},
-    {"CacheDepthVsThroughput254", "com.zorva.NANDInfo.CacheDepthVsThroughput254"},
-    {"CacheDepthVsThroughput255", "com.zorva.NANDInfo.CacheDepthVsThroughput255"},
-    {"clogFastCxtAbvThr", "com.zorva.NANDInfo.clogFastCxtAbvThr"},
-    {"clogFastCxtSyncAborted", "com.zorva.NANDInfo.clogFastCxtSyncAborted"},
-    {"clogNumFastCxt", "com.zorva.NANDInfo.clogNumFastCxt"},
-    {"clogNumRapidReboots", "com.zorva.NANDInfo.clogNumRapidReboots"},
-    {"clogPagesFillingPercentage0", "com.zorva.NANDInfo.clogPagesFillingPercentage0"},
-    {"clogPagesFillingPercentage1", "com.zorva.NANDInfo.clogPagesFillingPercentage1"},
-    {"clogPagesFillingPercentage2", "com.zorva.NANDInfo.clogPagesFillingPercentage2"},
-    {"clogPagesFillingPercentage3", "com.zorva.NANDInfo.clogPagesFillingPercentage3"},
-    {"clogProgram", "com.zorva.NANDInfo.clogProgram"},
-    {"cntCalTimeWentBackWard", "com.zorva.NANDInfo.cntCalTimeWentBackWard"},
-    {"commitPadSectorsPerFlow0", "com.zorva.NANDInfo.commitPadSectorsPerFlow0"},
-    {"commitPadSectorsPerFlow1", "com.zorva.NANDInfo.commitPadSectorsPerFlow1"},
-    {"commitPadSectorsPerFlow2", "com.zorva.NANDInfo.commitPadSectorsPerFlow2"},
-    {"commitPadSectorsPerFlow3", "com.zorva.NANDInfo.commitPadSectorsPerFlow3"},
-    {"dataFabricErr", "com.zorva.NANDInfo.dataFabricErr"},
-    {"directToTLCBands", "com.zorva.NANDInfo.directToTLCBands"},
-    {"directToTLCSectors", "com.zorva.NANDInfo.directToTLCSectors"},
-    {"downlinkFabricErr", "com.zorva.NANDInfo.downlinkFabricErr"},
-    {"exceededCVertics", "com.zorva.NANDInfo.exceededCVertics"},
-    {"fallbackToWaterfall", "com.zorva.NANDInfo.fallbackToWaterfall"},
-    {"firstFailedDieId", "com.zorva.NANDInfo.firstFailedDieId"},
-    {"fwUpdatesPercentUsed", "com.zorva.NANDInfo.fwUpdatesPercentUsed"},
-    {"gcDestinations", "com.zorva.NANDInfo.gcDestinations"},
-    {"gcSlcDestinations", "com.zorva.NANDInfo.gcSlcDestinations"},
-    {"gracefulBootTimeLogMs0", "com.zorva.NANDInfo.gracefulBootTimeLogMs0"},
-    {"gracefulBootTimeLogMs1", "com.zorva.NANDInfo.gracefulBootTimeLogMs1"},
-    {"gracefulBootTimeLogMs2", "com.zorva.NANDInfo.gracefulBootTimeLogMs2"},
-    {"gracefulBootTimeLogMs3", "com.zorva.NANDInfo.gracefulBootTimeLogMs3"},
-    {"gracefulBootTimeLogMs4", "com.zorva.NANDInfo.gracefulBootTimeLogMs4"},
-    {"gracefulBootTimeLogMs5", "com.zorva.NANDInfo.gracefulBootTimeLogMs5"},
-    {"gracefulBootTimeLogMs6", "com.zorva.NANDInfo.gracefulBootTimeLogMs6"},
-    {"gracefulBootTimeLogMs7", "com.zorva.NANDInfo.gracefulBootTimeLogMs7"},
-    {"hostWritesDyn", "com.zorva.NANDInfo.hostWritesDyn"},
-    {"hostWritesMeta", "com.zorva.NANDInfo.hostWritesMeta"},
-    {"hostWritesPhoto", "com.zorva.NANDInfo.hostWritesPhoto"},
-    {"hostWritesStatic", "com.zorva.NANDInfo.hostWritesStatic"},
-    {"indBandsPerFlow", "com.zorva.NANDInfo.indBandsPerFlow"},
-    {"indFlowPrograms", "com.zorva.NANDInfo.indFlowPrograms"},
-    {"indmbAccumulatedTimeBetweenXfers0", "com.zorva.NANDInfo.indmbAccumulatedTimeBetweenXfers0"},
-    {"indmbAccumulatedTimeBetweenXfers1", "com.zorva.NANDInfo.indmbAccumulatedTimeBetweenXfers1"},
-    {"indmbUnitsCache", "com.zorva.NANDInfo.indmbUnitsCache"},
-    {"indmbUnitsInd", "com.zorva.NANDInfo.indmbUnitsInd"},
-    {"indmbUnitsTotal", "com.zorva.NANDInfo.indmbUnitsTotal"},
-    {"indmbUnitsXfer", "com.zorva.NANDInfo.indmbUnitsXfer"},
-    {"indmbXferCountTo0", "com.zorva.NANDInfo.indmbXferCountTo0"},
-    {"indmbXferCountTo1", "com.zorva.NANDInfo.indmbXferCountTo1"},
-    {"internalUeccs", "com.zorva.NANDInfo.internalUeccs"},
-    {"lhotFullLap", "com.zorva.NANDInfo.lhotFullLap"},
-    {"lockToTlc", "com.zorva.NANDInfo.lockToTlc"},
-    {"maxFailedFastCxtSync", "com.zorva.NANDInfo.maxFailedFastCxtSync"},
-    {"maxGracefulBootTimeMs", "com.zorva.NANDInfo.maxGracefulBootTimeMs"},
-    {"maxMemChokeDuration", "com.zorva.NANDInfo.maxMemChokeDuration"},
-    {"maxUngracefulBootTimeMs", "com.zorva.NANDInfo.maxUngracefulBootTimeMs"},
-    {"maxVerticsInBand", "com.zorva.NANDInfo.maxVerticsInBand"},
-    {"memChokeDuration", "com.zorva.NANDInfo.memChokeDuration"},
-    {"nandDesc", "com.zorva.NANDInfo.nandDesc"},
-    {"numBisWrites", "com.zorva.NANDInfo.numBisWrites"},
-    {"numBootChainUpdates", "com.zorva.NANDInfo.numBootChainUpdates"},
-    {"numClogLoadFails", "com.zorva.NANDInfo.numClogLoadFails"},
-    {"numCrossTempUecc", "com.zorva.NANDInfo.numCrossTempUecc"},
-    {"numDieFailures", "com.zorva.NANDInfo.numDieFailures"},
-    {"numEfail", "com.zorva.NANDInfo.numEfail"},
-    {"numFirmwareWrites", "com.zorva.NANDInfo.numFirmwareWrites"},
-    {"numFormatUserArea", "com.zorva.NANDInfo.numFormatUserArea"},
-    {"numFWUpdates", "com.zorva.NANDInfo.numFWUpdates"},
-    {"numGrownBad", "com.zorva.NANDInfo.numGrownBad"},
-    {"numMemChoke", "com.zorva.NANDInfo.numMemChoke"},
-    {"numMemExtreme", "com.zorva.NANDInfo.numMemExtreme"},
-    {"numPfail", "com.zorva.NANDInfo.numPfail"},
-    {"numVertics", "com.zorva.NANDInfo.numVertics"},
-    {"openBandReadFail", "com.zorva.NANDInfo.openBandReadFail"},
-    {"padSectorsPerFlow4", "com.zorva.NANDInfo.padSectorsPerFlow4"},
-    {"pagesPerVirtualBlockSlc", "com.zorva.NANDInfo.pagesPerVirtualBlockSlc"},
-    {"powerBudgetSelect0", "com.zorva.NANDInfo.powerBudgetSelect0"},
-    {"powerBudgetSelect1", "com.zorva.NANDInfo.powerBudgetSelect1"},
-    {"powerBudgetSelect2", "com.zorva.NANDInfo.powerBudgetSelect2"},
-    {"powerBudgetSelect3", "com.zorva.NANDInfo.powerBudgetSelect3"},
-    {"prpAccTimeoutErr", "com.zorva.NANDInfo.prpAccTimeoutErr"},
-    {"raidFailedPMXReconstructionHost", "com.zorva.NANDInfo.raidFailedPMXReconstructionHost"},
-    {"raidFailedPMXReconstructionInternal", "com.zorva.NANDInfo.raidFailedPMXReconstructionInternal"},
-    {"raidFailedReadBlog", "com.zorva.NANDInfo.raidFailedReadBlog"},
-    {"raidFailedReadParity", "com.zorva.NANDInfo.raidFailedReadParity"},
-    {"raidFailedReadParityInternal", "com.zorva.NANDInfo.raidFailedReadParityInternal"},
-    {"raidFailedReadQCopy", "com.zorva.NANDInfo.raidFailedReadQCopy"},
-    {"raidFailedReadQCopyInternal", "com.zorva.NANDInfo.raidFailedReadQCopyInternal"},
-    {"raidFailedReadQParity", "com.zorva.NANDInfo.raidFailedReadQParity"},
-    {"raidFailedReadQParityInternal", "com.zorva.NANDInfo.raidFailedReadQParityInternal"},
-    {"raidFailedReconstructionQParity", "com.zorva.NANDInfo.raidFailedReconstructionQParity"},
-    {"raidFailedRMXReconstructionHost", "com.zorva.NANDInfo.raidFailedRMXReconstructionHost"},
-    {"raidFailedRMXReconstructionInternal", "com.zorva.NANDInfo.raidFailedRMXReconstructionInternal"},
-    {"raidGCBands", "com.zorva.NANDInfo.raidGCBands"},
-    {"raidGCPadding", "com.zorva.NANDInfo.raidGCPadding"},
-    {"raidGCSectors", "com.zorva.NANDInfo.raidGCSectors"},
-    {"raidReconstructFailBandFlowGC", "com.zorva.NANDInfo.raidReconstructFailBandFlowGC"},
-    {"raidReconstructFailBandFlowHost", "com.zorva.NANDInfo.raidReconstructFailBandFlowHost"},
-    {"raidReconstructFailFlow0", "com.zorva.NANDInfo.raidReconstructFailFlow0"},
-    {"raidReconstructFailFlow1", "com.zorva.NANDInfo.raidReconstructFailFlow1"},
-    {"raidReconstructFailFlow2", "com.zorva.NANDInfo.raidReconstructFailFlow2"},
-    {"raidReconstructFailFlow3", "com.zorva.NANDInfo.raidReconstructFailFlow3"},
-    {"raidReconstructFailFlow4", "com.zorva.NANDInfo.raidReconstructFailFlow4"},
-    {"raidReconstructFailP", "com.zorva.NANDInfo.raidReconstructFailP"},
-    {"raidReconstructFailPartition1", "com.zorva.NANDInfo.raidReconstructFailPartition1"},
-    {"raidReconstructFailQ", "com.zorva.NANDInfo.raidReconstructFailQ"},
-    {"raidReconstructFailUECC", "com.zorva.NANDInfo.raidReconstructFailUECC"},
-    {"raidReconstructFailUnsupp", "com.zorva.NANDInfo.raidReconstructFailUnsupp"},
-    {"raidReconstructSuccessFlow0", "com.zorva.NANDInfo.raidReconstructSuccessFlow0"},
-    {"raidReconstructSuccessFlow1", "com.zorva.NANDInfo.raidReconstructSuccessFlow1"},
-    {"raidReconstructSuccessFlow2", "com.zorva.NANDInfo.raidReconstructSuccessFlow2"},
-    {"raidReconstructSuccessFlow3", "com.zorva.NANDInfo.raidReconstructSuccessFlow3"},
-    {"raidReconstructSuccessFlow4", "com.zorva.NANDInfo.raidReconstructSuccessFlow4"},
-    {"raidReconstructSuccessPartition1", "com.zorva.NANDInfo.raidReconstructSuccessPartition1"},
-    {"raidSecsPerHostFlow", "com.zorva.NANDInfo.raidSecsPerHostFlow"},
-    {"raidSLCBandsPerHostFlow", "com.zorva.NANDInfo.raidSLCBandsPerHostFlow"},
-    {"raidSLCPadding", "com.zorva.NANDInfo.raidSLCPadding"},
-    {"raidSLCSecsPerHostFlow", "com.zorva.NANDInfo.raidSLCSecsPerHostFlow"},
-    {"raidSmartErrors", "com.zorva.NANDInfo.raidSmartErrors"},
-    {"raidSuccessfulPMXReconstructionHost", "com.zorva.NANDInfo.raidSuccessfulPMXReconstructionHost"},
-    {"raidSuccessfulPMXReconstructionInternal", "com.zorva.NANDInfo.raidSuccessfulPMXReconstructionInternal"},
-    {"raidSuccessfulRMXReconstructionHost", "com.zorva.NANDInfo.raidSuccessfulRMXReconstructionHost"},
-    {"raidSuccessfulRMXReconstructionInternal", "com.zorva.NANDInfo.raidSuccessfulRMXReconstructionInternal"},
-    {"raidUncleanBootBandFail", "com.zorva.NANDInfo.raidUncleanBootBandFail"},
-    {"RD_closedBandEvictCount", "com.zorva.NANDInfo.RD_closedBandEvictCount"},
-    {"RD_closedBandEvictSectors", "com.zorva.NANDInfo.RD_closedBandEvictSectors"},
-    {"RD_closedBandFragmentCount", "com.zorva.NANDInfo.RD_closedBandFragmentCount"},
-    {"RD_closedBandFragmentSectors", "com.zorva.NANDInfo.RD_closedBandFragmentSectors"},
-    {"RD_openBandCount", "com.zorva.NANDInfo.RD_openBandCount"},
-    {"RD_openBandNops", "com.zorva.NANDInfo.RD_openBandNops"},
-    {"rxBurnDiffModeRuns", "com.zorva.NANDInfo.rxBurnDiffModeRuns"},
-    {"s3eFwVer", "com.zorva.NANDInfo.s3eFwVer"},
-    {"slcInvalidations", "com.zorva.NANDInfo.slcInvalidations"},
-    {"spareAvailablePercent", "com.zorva.NANDInfo.spareAvailablePercent"},
-    {"ueccReads", "com.zorva.NANDInfo.ueccReads"},
-    {"ungracefulBootTimeLogMs0", "com.zorva.NANDInfo.ungracefulBootTimeLogMs0"},
-    {"ungracefulBootTimeLogMs1", "com.zorva.NANDInfo.ungracefulBootTimeLogMs1"},
-    {"ungracefulBootTimeLogMs2", "com.zorva.NANDInfo.ungracefulBootTimeLogMs2"},
-    {"ungracefulBootTimeLogMs3", "com.zorva.NANDInfo.ungracefulBootTimeLogMs3"},
-    {"ungracefulBootTimeLogMs4", "com.zorva.NANDInfo.ungracefulBootTimeLogMs4"},
-    {"ungracefulBootTimeLogMs5", "com.zorva.NANDInfo.ungracefulBootTimeLogMs5"},
-    {"ungracefulBootTimeLogMs6", "com.zorva.NANDInfo.ungracefulBootTimeLogMs6"},
-    {"ungracefulBootTimeLogMs7", "com.zorva.NANDInfo.ungracefulBootTimeLogMs7"},
-    {"wcacheDirtyAtFlush0", "com.zorva.NANDInfo.wcacheDirtyAtFlush0"},
-    {"wcacheDirtyAtFlush1", "com.zorva.NANDInfo.wcacheDirtyAtFlush1"},
-    {"wcacheDirtyAtFlush2", "com.zorva.NANDInfo.wcacheDirtyAtFlush2"},
-    {"wcacheDirtyAtFlush3", "com.zorva.NANDInfo.wcacheDirtyAtFlush3"},
-    {"wcacheDirtyAtFlush4", "com.zorva.NANDInfo.wcacheDirtyAtFlush4"},
-    {"wcacheDirtyAtFlush5", "com.zorva.NANDInfo.wcacheDirtyAtFlush5"},
-    {"wcacheDirtyAtFlush6", "com.zorva.NANDInfo.wcacheDirtyAtFlush6"},
-    {"wcacheDirtyAtFlush7", "com.zorva.NANDInfo.wcacheDirtyAtFlush7"},
-    {"wcacheDirtyAtFlush8", "com.zorva.NANDInfo.wcacheDirtyAtFlush8"},
-    {"wcacheDirtyAtFlush9", "com.zorva.NANDInfo.wcacheDirtyAtFlush9"},
-    {"wcacheDirtyAtFlush10", "com.zorva.NANDInfo.wcacheDirtyAtFlush10"},
-    {"wcacheDirtyAtFlush11", "com.zorva.NANDInfo.wcacheDirtyAtFlush11"},
-    {"wcacheDirtyAtFlush12", "com.zorva.NANDInfo.wcacheDirtyAtFlush12"},
-    {"wcacheDirtyAtFlush13", "com.zorva.NANDInfo.wcacheDirtyAtFlush13"},
-    {"wcacheDirtyAtFlush14", "com.zorva.NANDInfo.wcacheDirtyAtFlush14"},
-    {"wcacheDirtyAtFlush15", "com.zorva.NANDInfo.wcacheDirtyAtFlush15"},
-    {"wcacheDS_SectorsCur", "com.zorva.NANDInfo.wcacheDS_SectorsCur"},
-    {"wcacheDS_SectorsMax", "com.zorva.NANDInfo.wcacheDS_SectorsMax"},
-    {"wcacheDS_segsSortedLogSize0", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize0"},
-    {"wcacheDS_segsSortedLogSize1", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize1"},
-    {"wcacheDS_segsSortedLogSize2", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize2"},
-    {"wcacheDS_segsSortedLogSize3", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize3"},
-    {"wcacheDS_segsSortedLogSize4", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize4"},
-    {"wcacheDS_segsSortedLogSize5", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize5"},
-    {"wcacheDS_segsSortedLogSize6", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize6"},
-    {"wcacheDS_segsSortedLogSize7", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize7"},
-    {"wcacheDS_segsSortedLogSize8", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize8"},
-    {"wcacheDS_segsSortedLogSize9", "com.zorva.NANDInfo.wcacheDS_segsSortedLogSize9"},
-    {"wcacheDSOverWrLogSizeCnts0", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts0"},
-    {"wcacheDSOverWrLogSizeCnts1", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts1"},
-    {"wcacheDSOverWrLogSizeCnts2", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts2"},
-    {"wcacheDSOverWrLogSizeCnts3", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts3"},
-    {"wcacheDSOverWrLogSizeCnts4", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts4"},
-    {"wcacheDSOverWrLogSizeCnts5", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts5"},
-    {"wcacheDSOverWrLogSizeCnts6", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts6"},
-    {"wcacheDSOverWrLogSizeCnts7", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts7"},
-    {"wcacheDSOverWrLogSizeCnts8", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts8"},
-    {"wcacheDSOverWrLogSizeCnts9", "com.zorva.NANDInfo.wcacheDSOverWrLogSizeCnts9"},
-    {"wcacheDSOverWrSizeByFlow0", "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow0"},
-    {"wcacheDSOverWrSizeByFlow1", "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow1"},
-    {"wcacheDSOverWrSizeByFlow2", "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow2"},
-    {"wcacheDSOverWrSizeByFlow3", "com.zorva.NANDInfo.wcacheDSOverWrSizeByFlow3"},
-    {"wcacheWaitLogMs0", "com.zorva.NANDInfo.wcacheWaitLogMs0"},
-    {"wcacheWaitLogMs1", "com.zorva.NANDInfo.wcacheWaitLogMs1"},
-    {"wcacheWaitLogMs2", "com.zorva.NANDInfo.wcacheWaitLogMs2"},
-    {"wcacheWaitLogMs3", "com.zorva.NANDInfo.wcacheWaitLogMs3"},
-    {"wcacheWaitLogMs4", "com.zorva.NANDInfo.wcacheWaitLogMs4"},
-    {"wcacheWaitLogMs5", "com.zorva.NANDInfo.wcacheWaitLogMs5"},
-    {"wcacheWaitLogMs6", "com.zorva.NANDInfo.wcacheWaitLogMs6"},
-    {"wcacheWaitLogMs7", "com.zorva.NANDInfo.wcacheWaitLogMs7"},
-    {"wcacheWaitLogMs8", "com.zorva.NANDInfo.wcacheWaitLogMs8"},
-    {"wcacheWaitLogMs9", "com.zorva.NANDInfo.wcacheWaitLogMs9"},
-    {"bandsCrossTempHisto0", "com.zorva.NANDInfo.BandsCrossTempHisto0"},
-    {"bandsCrossTempHisto1", "com.zorva.NANDInfo.BandsCrossTempHisto1"},
-    {"bandsCrossTempHisto2", "com.zorva.NANDInfo.BandsCrossTempHisto2"},
-    {"bandsCrossTempHisto3", "com.zorva.NANDInfo.BandsCrossTempHisto3"},
-    {"bandsCrossTempHisto4", "com.zorva.NANDInfo.BandsCrossTempHisto4"},
-    {"bandsCrossTempHisto5", "com.zorva.NANDInfo.BandsCrossTempHisto5"},
-    {"bandsCrossTempHisto6", "com.zorva.NANDInfo.BandsCrossTempHisto6"},
-    {"bandsCrossTempHisto7", "com.zorva.NANDInfo.BandsCrossTempHisto7"},
-    {"bandsCrossTempHisto8", "com.zorva.NANDInfo.BandsCrossTempHisto8"},
-    {"bandsCrossTempHisto9", "com.zorva.NANDInfo.BandsCrossTempHisto9"},
-    {"bandsCrossTempHisto10", "com.zorva.NANDInfo.BandsCrossTempHisto10"},
-    {"bandsCrossTempHisto11", "com.zorva.NANDInfo.BandsCrossTempHisto11"},
-    {"bandsCrossTempHisto12", "com.zorva.NANDInfo.BandsCrossTempHisto12"},
-    {"bandsCrossTempHisto13", "com.zorva.NANDInfo.BandsCrossTempHisto13"},
-    {"bandsCrossTempHisto14", "com.zorva.NANDInfo.BandsCrossTempHisto14"},
-    {"bandsCrossTempHisto15", "com.zorva.NANDInfo.BandsCrossTempHisto15"},
-    {"bandsCrossTempHisto16", "com.zorva.NANDInfo.BandsCrossTempHisto16"},
-    {"bandsCrossTempHisto17", "com.zorva.NANDInfo.BandsCrossTempHisto17"},
-    {"bandsCrossTempHisto18", "com.zorva.NANDInfo.BandsCrossTempHisto18"},
-    {"bandsCrossTempHisto19", "com.zorva.NANDInfo.BandsCrossTempHisto19"},
-    {"bandsCrossTempHisto20", "com.zorva.NANDInfo.BandsCrossTempHisto20"},
-    {"bandsCrossTempHisto21", "com.zorva.NANDInfo.BandsCrossTempHisto21"},
-    {"bandsCrossTempHisto22", "com.zorva.NANDInfo.BandsCrossTempHisto22"},
-    {"bandsCrossTempHisto23", "com.zorva.NANDInfo.BandsCrossTempHisto23"},
-    {"bandsCrossTempHisto24", "com.zorva.NANDInfo.BandsCrossTempHisto24"},
-    {"bandsCrossTempHisto25", "com.zorva.NANDInfo.BandsCrossTempHisto25"},
-    {"bandsCrossTempHisto26", "com.zorva.NANDInfo.BandsCrossTempHisto26"},
-    {"bandsCrossTempHisto27", "com.zorva.NANDInfo.BandsCrossTempHisto27"},
-    {"bandsCrossTempHisto28", "com.zorva.NANDInfo.BandsCrossTempHisto28"},
-    {"bandsCrossTempHisto29", "com.zorva.NANDInfo.BandsCrossTempHisto29"},
-    {"bandsCrossTempHisto30", "com.zorva.NANDInfo.BandsCrossTempHisto30"},
-    {"bandsCrossTempHisto31", "com.zorva.NANDInfo.BandsCrossTempHisto31"},
-    {"bandsCrossTempHisto32", "com.zorva.NANDInfo.BandsCrossTempHisto32"},
-    {"bandsCrossTempHisto33", "com.zorva.NANDInfo.BandsCrossTempHisto33"},
-    {"bandsCrossTempHisto34", "com.zorva.NANDInfo.BandsCrossTempHisto34"},
-    {"bandsCrossTempHisto35", "com.zorva.NANDInfo.BandsCrossTempHisto35"},
-    {"bandsCrossTempHisto36", "com.zorva.NANDInfo.BandsCrossTempHisto36"},
-    {"bandsCrossTempHisto37", "com.zorva.NANDInfo.BandsCrossTempHisto37"},
-    {"bandsCrossTempHisto38", "com.zorva.NANDInfo.BandsCrossTempHisto38"},
-    {"bandsCrossTempHisto39", "com.zorva.NANDInfo.BandsCrossTempHisto39"},
-    {"bandsCrossTempHisto40", "com.zorva.NANDInfo.BandsCrossTempHisto40"},
-    {"bandsCrossTempHisto41", "com.zorva.NANDInfo.BandsCrossTempHisto41"},
-    {"bandsCrossTempHisto42", "com.zorva.NANDInfo.BandsCrossTempHisto42"},
-    {"bandsCrossTempHisto43", "com.zorva.NANDInfo.BandsCrossTempHisto43"},
-    {"bandsCrossTempHisto44", "com.zorva.NANDInfo.BandsCrossTempHisto44"},
-    {"bandsDeltaTempHisto0", "com.zorva.NANDInfo.BandsDeltaTempHisto0"},
-    {"bandsDeltaTempHisto1", "com.zorva.NANDInfo.BandsDeltaTempHisto1"},
-    {"bandsDeltaTempHisto2", "com.zorva.NANDInfo.BandsDeltaTempHisto2"},
-    {"bandsDeltaTempHisto3", "com.zorva.NANDInfo.BandsDeltaTempHisto3"},
-    {"bandsDeltaTempHisto4", "com.zorva.NANDInfo.BandsDeltaTempHisto4"},
-    {"bandsDeltaTempHisto5", "com.zorva.NANDInfo.BandsDeltaTempHisto5"},
-    {"bandsDeltaTempHisto6", "com.zorva.NANDInfo.BandsDeltaTempHisto6"},
-    {"bandsDeltaTempHisto7", "com.zorva.NANDInfo.BandsDeltaTempHisto7"},
-    {"bandsDeltaTempHisto8", "com.zorva.NANDInfo.BandsDeltaTempHisto8"},
-    {"bandsDeltaTempHisto9", "com.zorva.NANDInfo.BandsDeltaTempHisto9"},
-    {"bandsDeltaTempHisto10", "com.zorva.NANDInfo.BandsDeltaTempHisto10"},
-    {"bandsDeltaTempHisto11", "com.zorva.NANDInfo.BandsDeltaTempHisto11"},
-    {"bandsDeltaTempHisto12", "com.zorva.NANDInfo.BandsDeltaTempHisto12"},
-    {"bandsDeltaTempHisto13", "com.zorva.NANDInfo.BandsDeltaTempHisto13"},
-    {"bandsDeltaTempHisto14", "com.zorva.NANDInfo.BandsDeltaTempHisto14"},
-    {"bandsDeltaTempHisto15", "com.zorva.NANDInfo.BandsDeltaTempHisto15"},
-    {"bandsDeltaTempHisto16", "com.zorva.NANDInfo.BandsDeltaTempHisto16"},
-    {"bandsDeltaTempHisto17", "com.zorva.NANDInfo.BandsDeltaTempHisto17"},
-    {"bandsDeltaTempHisto18", "com.zorva.NANDInfo.BandsDeltaTempHisto18"},
-    {"bandsDeltaTempHisto19", "com.zorva.NANDInfo.BandsDeltaTempHisto19"},
-    {"bandsDeltaTempHisto20", "com.zorva.NANDInfo.BandsDeltaTempHisto20"},
-    {"bandsDeltaTempHisto21", "com.zorva.NANDInfo.BandsDeltaTempHisto21"},
-    {"bandsLifeTimeTempHisto0", "com.zorva.NANDInfo.BandsLifeTimeTempHisto0"},
-    {"bandsLifeTimeTempHisto1", "com.zorva.NANDInfo.BandsLifeTimeTempHisto1"},
-    {"bandsLifeTimeTempHisto2", "com.zorva.NANDInfo.BandsLifeTimeTempHisto2"},
-    {"bandsLifeTimeTempHisto3", "com.zorva.NANDInfo.BandsLifeTimeTempHisto3"},
-    {"bandsLifeTimeTempHisto4", "com.zorva.NANDInfo.BandsLifeTimeTempHisto4"},
-    {"bandsLifeTimeTempHisto5", "com.zorva.NANDInfo.BandsLifeTimeTempHisto5"},
-    {"bandsLifeTimeTempHisto6", "com.zorva.NANDInfo.BandsLifeTimeTempHisto6"},
-    {"bandsLifeTimeTempHisto7", "com.zorva.NANDInfo.BandsLifeTimeTempHisto7"},
-    {"bandsLifeTimeTempHisto8", "com.zorva.NANDInfo.BandsLifeTimeTempHisto8"},
-    {"bandsLifeTimeTempHisto9", "com.zorva.NANDInfo.BandsLifeTimeTempHisto9"},
-    {"bandsLifeTimeTempHisto10", "com.zorva.NANDInfo.BandsLifeTimeTempHisto10"},
-    {"bandsLifeTimeTempHisto11", "com.zorva.NANDInfo.BandsLifeTimeTempHisto11"},
-    {"bandsLifeTimeTempHisto12", "com.zorva.NANDInfo.BandsLifeTimeTempHisto12"},
-    {"bandsLifeTimeTempHisto13", "com.zorva.NANDInfo.BandsLifeTimeTempHisto13"},
-    {"bandsLifeTimeTempHisto14", "com.zorva.NANDInfo.BandsLifeTimeTempHisto14"},
-    {"bandsLifeTimeTempHisto15", "com.zorva.NANDInfo.BandsLifeTimeTempHisto15"},
-    {"bandsLifeTimeTempHisto16", "com.zorva.NANDInfo.BandsLifeTimeTempHisto16"},
-    {"bandsLifeTimeTempHisto17", "com.zorva.NANDInfo.BandsLifeTimeTempHisto17"},
-    {"bandsLifeTimeTempHisto18", "com.zorva.NANDInfo.BandsLifeTimeTempHisto18"},
-    {"bandsLifeTimeTempHisto19", "com.zorva.NANDInfo.BandsLifeTimeTempHisto19"},
-    {"bandsLifeTimeTempHisto20", "com.zorva.NANDInfo.BandsLifeTimeTempHisto20"},
-    {"bandsLifeTimeTempHisto21", "com.zorva.NANDInfo.BandsLifeTimeTempHisto21"},
-    {"bandsMaxTempHisto0", "com.zorva.NANDInfo.BandsMaxTempHisto0"},
-    {"bandsMaxTempHisto1", "com.zorva.NANDInfo.BandsMaxTempHisto1"},
-    {"bandsMaxTempHisto2", "com.zorva.NANDInfo.BandsMaxTempHisto2"},
-    {"bandsMaxTempHisto3", "com.zorva.NANDInfo.BandsMaxTempHisto3"},
-    {"bandsMaxTempHisto4", "com.zorva.NANDInfo.BandsMaxTempHisto4"},
-    {"bandsMaxTempHisto5", "com.zorva.NANDInfo.BandsMaxTempHisto5"},
-    {"bandsMaxTempHisto6", "com.zorva.NANDInfo.BandsMaxTempHisto6"},
-    {"bandsMaxTempHisto7", "com.zorva.NANDInfo.BandsMaxTempHisto7"},
-    {"bandsMaxTempHisto8", "com.zorva.NANDInfo.BandsMaxTempHisto8"},
-    {"bandsMaxTempHisto9", "com.zorva.NANDInfo.BandsMaxTempHisto9"},
-    {"bandsMaxTempHisto10", "com.zorva.NANDInfo.BandsMaxTempHisto10"},
-    {"bandsMaxTempHisto11", "com.zorva.NANDInfo.BandsMaxTempHisto11"},
-    {"bandsMaxTempHisto12", "com.zorva.NANDInfo.BandsMaxTempHisto12"},
-    {"bandsMaxTempHisto13", "com.zorva.NANDInfo.BandsMaxTempHisto13"},
-    {"bandsMaxTempHisto14", "com.zorva.NANDInfo.BandsMaxTempHisto14"},
-    {"bandsMaxTempHisto15", "com.zorva.NANDInfo.BandsMaxTempHisto15"},
-    {"bandsMaxTempHisto16", "com.zorva.NANDInfo.BandsMaxTempHisto16"},
-    {"bandsMaxTempHisto17", "com.zorva.NANDInfo.BandsMaxTempHisto17"},
-    {"bandsMaxTempHisto18", "com.zorva.NANDInfo.BandsMaxTempHisto18"},
-    {"bandsMaxTempHisto19", "com.zorva.NANDInfo.BandsMaxTempHisto19"},
-    {"bandsMaxTempHisto20", "com.zorva.NANDInfo.BandsMaxTempHisto20"},
-    {"bandsMaxTempHisto21", "com.zorva.NANDInfo.BandsMaxTempHisto21"},
-    {"bandsMinTempHisto0", "com.zorva.NANDInfo.BandsMinTempHisto0"},
-    {"bandsMinTempHisto1", "com.zorva.NANDInfo.BandsMinTempHisto1"},
-    {"bandsMinTempHisto2", "com.zorva.NANDInfo.BandsMinTempHisto2"},
-    {"bandsMinTempHisto3", "com.zorva.NANDInfo.BandsMinTempHisto3"},
-    {"bandsMinTempHisto4", "com.zorva.NANDInfo.BandsMinTempHisto4"},
-    {"bandsMinTempHisto5", "com.zorva.NANDInfo.BandsMinTempHisto5"},
-    {"bandsMinTempHisto6", "com.zorva.NANDInfo.BandsMinTempHisto6"},
-    {"bandsMinTempHisto7", "com.zorva.NANDInfo.BandsMinTempHisto7"},
-    {"bandsMinTempHisto8", "com.zorva.NANDInfo.BandsMinTempHisto8"},
-    {"bandsMinTempHisto9", "com.zorva.NANDInfo.BandsMinTempHisto9"},
-    {"bandsMinTempHisto10", "com.zorva.NANDInfo.BandsMinTempHisto10"},
-    {"bandsMinTempHisto11", "com.zorva.NANDInfo.BandsMinTempHisto11"},
-    {"bandsMinTempHisto12", "com.zorva.NANDInfo.BandsMinTempHisto12"},
-    {"bandsMinTempHisto13", "com.zorva.NANDInfo.BandsMinTempHisto13"},
-    {"bandsMinTempHisto14", "com.zorva.NANDInfo.BandsMinTempHisto14"},
-    {"bandsMinTempHisto15", "com.zorva.NANDInfo.BandsMinTempHisto15"},
-    {"bandsMinTempHisto16", "com.zorva.NANDInfo.BandsMinTempHisto16"},
-    {"bandsMinTempHisto17", "com.zorva.NANDInfo.BandsMinTempHisto17"},
-    {"bandsMinTempHisto18", "com.zorva.NANDInfo.BandsMinTempHisto18"},
-    {"bandsMinTempHisto19", "com.zorva.NANDInfo.BandsMinTempHisto19"},
-    {"bandsMinTempHisto20", "com.zorva.NANDInfo.BandsMinTempHisto20"},
-    {"bandsMinTempHisto21", "com.zorva.NANDInfo.BandsMinTempHisto21"},
-    {"bandsPerHostFlow0", "com.zorva.NANDInfo.BandsPerHostFlow0"},
-    {"bandsPerHostFlow1", "com.zorva.NANDInfo.BandsPerHostFlow1"},
-    {"bandsPerHostFlow2", "com.zorva.NANDInfo.BandsPerHostFlow2"},
-    {"bandsPerHostFlow3", "com.zorva.NANDInfo.BandsPerHostFlow3"},
-    {"intermediateBandErases", "com.zorva.NANDInfo.IntermediateBandErases"},
-    {"metaMismatchReread", "com.zorva.NANDInfo.MetaMismatchReread"},
-    {"numFences", "com.zorva.NANDInfo.NumFences"},
-    {"numFlushes", "com.zorva.NANDInfo.NumFlushes"},
-    {"numHostChoke", "com.zorva.NANDInfo.NumHostChoke"},
-    {"numOfAvoidedGCDueToTemp", "com.zorva.NANDInfo.NumOfAvoidedGCDueToTemp"},
-    {"overWritesPerHostFlow0", "com.zorva.NANDInfo.OverWritesPerHostFlow0"},
-    {"overWritesPerHostFlow1", "com.zorva.NANDInfo.OverWritesPerHostFlow1"},
-    {"overWritesPerHostFlow2", "com.zorva.NANDInfo.OverWritesPerHostFlow2"},
-    {"overWritesPerHostFlow3", "com.zorva.NANDInfo.OverWritesPerHostFlow3"},
-    {"uncleanBoots", "com.zorva.NANDInfo.UncleanBoots"},
-    {"unmapsPerHostFlow0", "com.zorva.NANDInfo.UnmapsPerHostFlow0"},
-    {"unmapsPerHostFlow1", "com.zorva.NANDInfo.UnmapsPerHostFlow1"},
-    {"unmapsPerHostFlow2", "com.zorva.NANDInfo.UnmapsPerHostFlow2"},
-    {"unmapsPerHostFlow3", "com.zorva.NANDInfo.UnmapsPerHostFlow3"},
-    {"staticSizeInMB", "com.zorva.NANDInfo.StaticDataSizeInMB"},
-    {"bdrPadding", "com.zorva.NANDInfo.AgeInducedWriteSectors"},
-    {"cntTimeWentBackWardOnBoot", "com.zorva.NANDInfo.NumClockLoss"},
-    {"numRefreshOnClockLoss", "com.zorva.NANDInfo.NumRefreshesOnClockLoss"},
-    {"numBandsRefreshedForAgePerTier0", "com.zorva.NANDInfo.NumRefreshesTier0"},
-    {"numBandsRefreshedForAgePerTier1", "com.zorva.NANDInfo.NumRefreshesTier1"},
-    {"numBandsRefreshedForAgePerTier2", "com.zorva.NANDInfo.NumRefreshesTier2"},
-    {"numBandsPaddedForAge", "com.zorva.NANDInfo.NumPaddingsForAge"},
-    {"bandsRefreshedOnError", "com.zorva.NANDInfo.NumBandsRefreshedOnError"},
-    {"secsPerHostFlow0", "com.zorva.NANDInfo.SectorsPerHostFlow0"},
-    {"secsPerHostFlow1", "com.zorva.NANDInfo.SectorsPerHostFlow1"},
-    {"secsPerHostFlow2", "com.zorva.NANDInfo.SectorsPerHostFlow2"},
-    {"secsPerHostFlow3", "com.zorva.NANDInfo.SectorsPerHostFlow3"},
-    {"maxMemLowDuration", "com.zorva.NANDInfo.maxMemExtremeDuration"},
-    {"memLowDuration", "com.zorva.NANDInfo.memExtremeDuration"},
-    {"bandGetsExtreme", "com.zorva.NANDInfo.NumBandGetsExtreme"},
-    {"bandGetsLow", "com.zorva.NANDInfo.NumBandGetsLow"},
-    {"padSectorsPerFlow0", "com.zorva.NANDInfo.PadSectorsPerHostFlow0"},
-    {"padSectorsPerFlow1", "com.zorva.NANDInfo.PadSectorsPerHostFlow1"},
-    {"padSectorsPerFlow2", "com.zorva.NANDInfo.PadSectorsPerHostFlow2"},
-    {"padSectorsPerFlow3", "com.zorva.NANDInfo.PadSectorsPerHostFlow3"},
-    {"bandsPerSpecialFlow0", "com.zorva.NANDInfo.BandsPerInternalFlow0"},
-    {"bandsPerSpecialFlow1", "com.zorva.NANDInfo.BandsPerInternalFlow1"},
-    {"bandsPerSpecialFlow2", "com.zorva.NANDInfo.BandsPerInternalFlow2"},
-    {"bandsPerSpecialFlow4", "com.zorva.NANDInfo.BandsPerInternalFlow3"},
-    {"coldestCycle0", "com.zorva.NANDInfo.ColdestCycle"},
-    {"hottestCycle0", "com.zorva.NANDInfo.HottestCycle"},
-    {"coldestCycle1", "com.zorva.NANDInfo.IntermediateColdestCycle"},
-    {"hottestCycle1", "com.zorva.NANDInfo.IntermediateHottestCycle"},
-    {"overWritesPerSpecialFlow0", "com.zorva.NANDInfo.OverWritesPerInternalFlow0"},
-    {"overWritesPerSpecialFlow1", "com.zorva.NANDInfo.OverWritesPerInternalFlow1"},
-    {"overWritesPerSpecialFlow2", "com.zorva.NANDInfo.OverWritesPerInternalFlow2"},
-    {"unmapsPerSpecialFlow0", "com.zorva.NANDInfo.UnmapsPerInternalFlow0"},
-    {"unmapsPerSpecialFlow1", "com.zorva.NANDInfo.UnmapsPerInternalFlow1"},
-    {"unmapsPerSpecialFlow2", "com.zorva.NANDInfo.UnmapsPerInternalFlow2"},
-    {"padSizes0", "com.zorva.NANDInfo.PadSize1"},
-    {"padSizes1", "com.zorva.NANDInfo.PadSize2"},
-    {"padSizes2", "com.zorva.NANDInfo.PadSize3"},
-    {"padSizes3", "com.zorva.NANDInfo.PadSize4"},
-    {"gcWrites", "com.zorva.NANDInfo.NumGCWrites"},
-    {"gcPLWrites", "com.zorva.NANDInfo.NumGCPLWrites"},
-    {"gcLonlyWrites", "com.zorva.NANDInfo.NumLOnlyGCWrites"},
-    {"slcGCInvalidations", "com.zorva.NANDInfo.NumIntermediateMoves"},
-    {"raidSuccessfulReconstructionInternal", "com.zorva.NANDInfo.SuccessfulReconstructionGC"},
-    {"raidSuccessfulReconstructionHost", "com.zorva.NANDInfo.SuccessfulReconstructionNonGC"},
-    {"raidFailedReconstructionInternal", "com.zorva.NANDInfo.FailedReconstructionGC"},
-    {"raidFailedReconstructionHost", "com.zorva.NANDInfo.FailedReconstructionNonGC"},
-    {"raidFailedLbaMismatch", "com.zorva.NANDInfo.InvalidParity"},
-    {"bitflipAddr0", "com.zorva.NANDInfo.BitFlipAddrE2E"},
-    {"bitflipAddr1", "com.zorva.NANDInfo.BitFlipAddrCSW"},
-    {"bitflipAddr2", "com.zorva.NANDInfo.BitFlipAddrECCMem"},
-    {"bitflipAddr3", "com.zorva.NANDInfo.BitFlipAddrParityWidget"},
-    {"bitflipAddr4", "com.zorva.NANDInfo.BitFlipAddrECCWidget"},
-    {"bitflipCount0", "com.zorva.NANDInfo.BitFlipCountE2E"},
-    {"bitflipCount1", "com.zorva.NANDInfo.BitFlipCountCSW"},
-    {"bitflipCount2", "com.zorva.NANDInfo.BitFlipCountECCMem"},
-    {"bitflipCount3", "com.zorva.NANDInfo.BitFlipCountParityWidget"},
-    {"bitflipCount4", "com.zorva.NANDInfo.BitFlipCountECCWidget"},
-    {"bitflipDupes0", "com.zorva.NANDInfo.BitFlipDupesE2E"},
-    {"bitflipDupes1", "com.zorva.NANDInfo.BitFlipDupesCSW"},
-    {"bitflipDupes2", "com.zorva.NANDInfo.BitFlipDupesECCMem"},
-    {"bitflipDupes3", "com.zorva.NANDInfo.BitFlipDupesParityWidget"},
-    {"bitflipDupes4", "com.zorva.NANDInfo.BitFlipDupesECCWidget"},
-    {"E2EDPErrorCounters0", "com.zorva.NANDInfo.E2E_H2F_VL_LBA"},
-    {"E2EDPErrorCounters1", "com.zorva.NANDInfo.E2E_H2F_VL_Corr"},
-    {"E2EDPErrorCounters2", "com.zorva.NANDInfo.E2E_H2F_VL_UECC"},
-    {"E2EDPErrorCounters3", "com.zorva.NANDInfo.E2E_H2F_SL_LBA"},
-    {"E2EDPErrorCounters4", "com.zorva.NANDInfo.E2E_H2F_SL_Corr"},
-    {"E2EDPErrorCounters5", "com.zorva.NANDInfo.E2E_H2F_SL_UECC"},
-    {"E2EDPErrorCounters6", "com.zorva.NANDInfo.E2E_F2H_VL_LBA"},
-    {"E2EDPErrorCounters7", "com.zorva.NANDInfo.E2E_F2H_VL_Corr"},
-    {"E2EDPErrorCounters8", "com.zorva.NANDInfo.E2E_F2H_VL_UECC"},
-    {"E2EDPErrorCounters9", "com.zorva.NANDInfo.E2E_F2H_SL_LBA"},
-    {"E2EDPErrorCounters10", "com.zorva.NANDInfo.E2E_F2H_SL_Corr"},
-    {"E2EDPErrorCounters11", "com.zorva.NANDInfo.E2E_F2H_SL_UECC"},
-    {"wcacheDS_Reads", "com.zorva.NANDInfo.wcacheDSReads"},
-    {"lhotSkipPrecent", "com.zorva.NANDInfo.lhotSkipPercent"},
-    {"raidReconstructSuccessPartition0", "com.zorva.NANDInfo.raidReconstructSuccessPartition"},
-    {"raidReconstructFailPartition0", "com.zorva.NANDInfo.raidReconstructFailPartition"},
-    {"slcPercentUsed", "com.zorva.NANDInfo.IntermediatePartitionPEPercentUsed"},
-    {"percentUsed", "com.zorva.NANDInfo.UserPartitionPEPercentUsed"},
-    {"numFactoryBad", "com.zorva.NANDInfo.numFactoryBadBlocks"},
+    {{19, 36}, {0, 55}},  // AbortSkip_MBPXFailedRebuildingParity
+    {{74, 34}, {55, 53}},  // AbortSkip_MPBXReadVerifyClosedBand
+    {{127, 32}, {108, 51}},  // AbortSkip_MPBXReadVerifyOpenBand
+    {{178, 25}, {159, 44}},  // averageGracefulBootTimeMs
+    {{222, 27}, {203, 46}},  // averageUngracefulBootTimeMs
+    {{268, 34}, {249, 53}},  // balanceProportionBucketsHistogram0
+    {{321, 34}, {302, 53}},  // balanceProportionBucketsHistogram1
+    {{374, 34}, {355, 53}},  // balanceProportionBucketsHistogram2
+    {{427, 34}, {408, 53}},  // balanceProportionBucketsHistogram3
+    {{480, 34}, {461, 53}},  // balanceProportionBucketsHistogram4
+    {{533, 34}, {514, 53}},  // balanceProportionBucketsHistogram5
+    {{586, 34}, {567, 53}},  // balanceProportionBucketsHistogram6
+    {{639, 34}, {620, 53}},  // balanceProportionBucketsHistogram7
+    {{692, 34}, {673, 53}},  // balanceProportionBucketsHistogram8
+    {{745, 34}, {726, 53}},  // balanceProportionBucketsHistogram9
+    {{798, 35}, {779, 54}},  // balanceProportionBucketsHistogram10
+    {{852, 16}, {833, 35}},  // bootChainRdError
+    {{887, 19}, {868, 38}},  // burstSizeHistogram0
+    {{925, 19}, {906, 38}},  // burstSizeHistogram1
+    {{963, 19}, {944, 38}},  // burstSizeHistogram2
+    {{1001, 19}, {982, 38}},  // burstSizeHistogram3
+    {{1039, 19}, {1020, 38}},  // burstSizeHistogram4
+    {{1077, 19}, {1058, 38}},  // burstSizeHistogram5
+    {{1115, 19}, {1096, 38}},  // burstSizeHistogram6
+    {{1153, 19}, {1134, 38}},  // burstSizeHistogram7
+    {{1191, 19}, {1172, 38}},  // burstSizeHistogram8
+    {{1229, 19}, {1210, 38}},  // burstSizeHistogram9
+    {{1267, 23}, {1248, 42}},  // CacheDepthVsThroughput0
+    {{1309, 23}, {1290, 42}},  // CacheDepthVsThroughput1
+    {{1351, 23}, {1332, 42}},  // CacheDepthVsThroughput2
+    {{1393, 23}, {1374, 42}},  // CacheDepthVsThroughput3
+    {{1435, 23}, {1416, 42}},  // CacheDepthVsThroughput4
+    {{1477, 23}, {1458, 42}},  // CacheDepthVsThroughput5
+    {{1519, 23}, {1500, 42}},  // CacheDepthVsThroughput6
+    {{1561, 23}, {1542, 42}},  // CacheDepthVsThroughput7
+    {{1603, 23}, {1584, 42}},  // CacheDepthVsThroughput8
+    {{1645, 23}, {1626, 42}},  // CacheDepthVsThroughput9
+    {{1687, 24}, {1668, 43}},  // CacheDepthVsThroughput10
+    {{1730, 24}, {1711, 43}},  // CacheDepthVsThroughput11
+    {{1773, 24}, {1754, 43}},  // CacheDepthVsThroughput12
+    {{1816, 24}, {1797, 43}},  // CacheDepthVsThroughput13
+    {{1859, 24}, {1840, 43}},  // CacheDepthVsThroughput14
+    {{1902, 24}, {1883, 43}},  // CacheDepthVsThroughput15
+    {{1945, 24}, {1926, 43}},  // CacheDepthVsThroughput16
+    {{1988, 24}, {1969, 43}},  // CacheDepthVsThroughput17
+    {{2031, 24}, {2012, 43}},  // CacheDepthVsThroughput18
+    {{2074, 24}, {2055, 43}},  // CacheDepthVsThroughput19
+    {{2117, 24}, {2098, 43}},  // CacheDepthVsThroughput20
+    {{2160, 24}, {2141, 43}},  // CacheDepthVsThroughput21
+    {{2203, 24}, {2184, 43}},  // CacheDepthVsThroughput22
+    {{2246, 24}, {2227, 43}},  // CacheDepthVsThroughput23
+    {{2289, 24}, {2270, 43}},  // CacheDepthVsThroughput24
+    {{2332, 24}, {2313, 43}},  // CacheDepthVsThroughput25
+    {{2375, 24}, {2356, 43}},  // CacheDepthVsThroughput26
+    {{2418, 24}, {2399, 43}},  // CacheDepthVsThroughput27
+    {{2461, 24}, {2442, 43}},  // CacheDepthVsThroughput28
+    {{2504, 24}, {2485, 43}},  // CacheDepthVsThroughput29
+    {{2547, 24}, {2528, 43}},  // CacheDepthVsThroughput30
+    {{2590, 24}, {2571, 43}},  // CacheDepthVsThroughput31
+    {{2633, 24}, {2614, 43}},  // CacheDepthVsThroughput32
+    {{2676, 24}, {2657, 43}},  // CacheDepthVsThroughput33
+    {{2719, 24}, {2700, 43}},  // CacheDepthVsThroughput34
+    {{2762, 24}, {2743, 43}},  // CacheDepthVsThroughput35
+    {{2805, 24}, {2786, 43}},  // CacheDepthVsThroughput36
+    {{2848, 24}, {2829, 43}},  // CacheDepthVsThroughput37
+    {{2891, 24}, {2872, 43}},  // CacheDepthVsThroughput38
+    {{2934, 24}, {2915, 43}},  // CacheDepthVsThroughput39
+    {{2977, 24}, {2958, 43}},  // CacheDepthVsThroughput40
+    {{3020, 24}, {3001, 43}},  // CacheDepthVsThroughput41
+    {{3063, 24}, {3044, 43}},  // CacheDepthVsThroughput42
+    {{3106, 24}, {3087, 43}},  // CacheDepthVsThroughput43
+    {{3149, 24}, {3130, 43}},  // CacheDepthVsThroughput44
+    {{3192, 24}, {3173, 43}},  // CacheDepthVsThroughput45
+    {{3235, 24}, {3216, 43}},  // CacheDepthVsThroughput46
+    {{3278, 24}, {3259, 43}},  // CacheDepthVsThroughput47
+    {{3321, 24}, {3302, 43}},  // CacheDepthVsThroughput48
+    {{3364, 24}, {3345, 43}},  // CacheDepthVsThroughput49
+    {{3407, 24}, {3388, 43}},  // CacheDepthVsThroughput50
+    {{3450, 24}, {3431, 43}},  // CacheDepthVsThroughput51
+    {{3493, 24}, {3474, 43}},  // CacheDepthVsThroughput52
+    {{3536, 24}, {3517, 43}},  // CacheDepthVsThroughput53
+    {{3579, 24}, {3560, 43}},  // CacheDepthVsThroughput54
+    {{3622, 24}, {3603, 43}},  // CacheDepthVsThroughput55
+    {{3665, 24}, {3646, 43}},  // CacheDepthVsThroughput56
+    {{3708, 24}, {3689, 43}},  // CacheDepthVsThroughput57
+    {{3751, 24}, {3732, 43}},  // CacheDepthVsThroughput58
+    {{3794, 24}, {3775, 43}},  // CacheDepthVsThroughput59
+    {{3837, 24}, {3818, 43}},  // CacheDepthVsThroughput60
+    {{3880, 24}, {3861, 43}},  // CacheDepthVsThroughput61
+    {{3923, 24}, {3904, 43}},  // CacheDepthVsThroughput62
+    {{3966, 24}, {3947, 43}},  // CacheDepthVsThroughput63
+    {{4009, 24}, {3990, 43}},  // CacheDepthVsThroughput64
+    {{4052, 24}, {4033, 43}},  // CacheDepthVsThroughput65
+    {{4095, 24}, {4076, 43}},  // CacheDepthVsThroughput66
+    {{4138, 24}, {4119, 43}},  // CacheDepthVsThroughput67
+    {{4181, 24}, {4162, 43}},  // CacheDepthVsThroughput68
+    {{4224, 24}, {4205, 43}},  // CacheDepthVsThroughput69
+    {{4267, 24}, {4248, 43}},  // CacheDepthVsThroughput70
+    {{4310, 24}, {4291, 43}},  // CacheDepthVsThroughput71
+    {{4353, 24}, {4334, 43}},  // CacheDepthVsThroughput72
+    {{4396, 24}, {4377, 43}},  // CacheDepthVsThroughput73
+    {{4439, 24}, {4420, 43}},  // CacheDepthVsThroughput74
+    {{4482, 24}, {4463, 43}},  // CacheDepthVsThroughput75
+    {{4525, 24}, {4506, 43}},  // CacheDepthVsThroughput76
+    {{4568, 24}, {4549, 43}},  // CacheDepthVsThroughput77
+    {{4611, 24}, {4592, 43}},  // CacheDepthVsThroughput78
+    {{4654, 24}, {4635, 43}},  // CacheDepthVsThroughput79
+    {{4697, 24}, {4678, 43}},  // CacheDepthVsThroughput80
+    {{4740, 24}, {4721, 43}},  // CacheDepthVsThroughput81
+    {{4783, 24}, {4764, 43}},  // CacheDepthVsThroughput82
+    {{4826, 24}, {4807, 43}},  // CacheDepthVsThroughput83
+    {{4869, 24}, {4850, 43}},  // CacheDepthVsThroughput84
+    {{4912, 24}, {4893, 43}},  // CacheDepthVsThroughput85
+    {{4955, 24}, {4936, 43}},  // CacheDepthVsThroughput86
+    {{4998, 24}, {4979, 43}},  // CacheDepthVsThroughput87
+    {{5041, 24}, {5022, 43}},  // CacheDepthVsThroughput88
+    {{5084, 24}, {5065, 43}},  // CacheDepthVsThroughput89
+    {{5127, 24}, {5108, 43}},  // CacheDepthVsThroughput90
+    {{5170, 24}, {5151, 43}},  // CacheDepthVsThroughput91
+    {{5213, 24}, {5194, 43}},  // CacheDepthVsThroughput92
+    {{5256, 24}, {5237, 43}},  // CacheDepthVsThroughput93
+    {{5299, 24}, {5280, 43}},  // CacheDepthVsThroughput94
+    {{5342, 24}, {5323, 43}},  // CacheDepthVsThroughput95
+    {{5385, 24}, {5366, 43}},  // CacheDepthVsThroughput96
+    {{5428, 24}, {5409, 43}},  // CacheDepthVsThroughput97
+    {{5471, 24}, {5452, 43}},  // CacheDepthVsThroughput98
+    {{5514, 24}, {5495, 43}},  // CacheDepthVsThroughput99
+    {{5557, 25}, {5538, 44}},  // CacheDepthVsThroughput100
+    {{5601, 25}, {5582, 44}},  // CacheDepthVsThroughput101
+    {{5645, 25}, {5626, 44}},  // CacheDepthVsThroughput102
+    {{5689, 25}, {5670, 44}},  // CacheDepthVsThroughput103
+    {{5733, 25}, {5714, 44}},  // CacheDepthVsThroughput104
+    {{5777, 25}, {5758, 44}},  // CacheDepthVsThroughput105
+    {{5821, 25}, {5802, 44}},  // CacheDepthVsThroughput106
+    {{5865, 25}, {5846, 44}},  // CacheDepthVsThroughput107
+    {{5909, 25}, {5890, 44}},  // CacheDepthVsThroughput108
+    {{5953, 25}, {5934, 44}},  // CacheDepthVsThroughput109
+    {{5997, 25}, {5978, 44}},  // CacheDepthVsThroughput110
+    {{6041, 25}, {6022, 44}},  // CacheDepthVsThroughput111
+    {{6085, 25}, {6066, 44}},  // CacheDepthVsThroughput112
+    {{6129, 25}, {6110, 44}},  // CacheDepthVsThroughput113
+    {{6173, 25}, {6154, 44}},  // CacheDepthVsThroughput114
+    {{6217, 25}, {6198, 44}},  // CacheDepthVsThroughput115
+    {{6261, 25}, {6242, 44}},  // CacheDepthVsThroughput116
+    {{6305, 25}, {6286, 44}},  // CacheDepthVsThroughput117
+    {{6349, 25}, {6330, 44}},  // CacheDepthVsThroughput118
+    {{6393, 25}, {6374, 44}},  // CacheDepthVsThroughput119
+    {{6437, 25}, {6418, 44}},  // CacheDepthVsThroughput120
+    {{6481, 25}, {6462, 44}},  // CacheDepthVsThroughput121
+    {{6525, 25}, {6506, 44}},  // CacheDepthVsThroughput122
+    {{6569, 25}, {6550, 44}},  // CacheDepthVsThroughput123
+    {{6613, 25}, {6594, 44}},  // CacheDepthVsThroughput124
+    {{6657, 25}, {6638, 44}},  // CacheDepthVsThroughput125
+    {{6701, 25}, {6682, 44}},  // CacheDepthVsThroughput126
+    {{6745, 25}, {6726, 44}},  // CacheDepthVsThroughput127
+    {{6789, 25}, {6770, 44}},  // CacheDepthVsThroughput128
+    {{6833, 25}, {6814, 44}},  // CacheDepthVsThroughput129
+    {{6877, 25}, {6858, 44}},  // CacheDepthVsThroughput130
+    {{6921, 25}, {6902, 44}},  // CacheDepthVsThroughput131
+    {{6965, 25}, {6946, 44}},  // CacheDepthVsThroughput132
+    {{7009, 25}, {6990, 44}},  // CacheDepthVsThroughput133
+    {{7053, 25}, {7034, 44}},  // CacheDepthVsThroughput134
+    {{7097, 25}, {7078, 44}},  // CacheDepthVsThroughput135
+    {{7141, 25}, {7122, 44}},  // CacheDepthVsThroughput136
+    {{7185, 25}, {7166, 44}},  // CacheDepthVsThroughput137
+    {{7229, 25}, {7210, 44}},  // CacheDepthVsThroughput138
+    {{7273, 25}, {7254, 44}},  // CacheDepthVsThroughput139
+    {{7317, 25}, {7298, 44}},  // CacheDepthVsThroughput140
+    {{7361, 25}, {7342, 44}},  // CacheDepthVsThroughput141
+    {{7405, 25}, {7386, 44}},  // CacheDepthVsThroughput142
+    {{7449, 25}, {7430, 44}},  // CacheDepthVsThroughput143
+    {{7493, 25}, {7474, 44}},  // CacheDepthVsThroughput144
+    {{7537, 25}, {7518, 44}},  // CacheDepthVsThroughput145
+    {{7581, 25}, {7562, 44}},  // CacheDepthVsThroughput146
+    {{7625, 25}, {7606, 44}},  // CacheDepthVsThroughput147
+    {{7669, 25}, {7650, 44}},  // CacheDepthVsThroughput148
+    {{7713, 25}, {7694, 44}},  // CacheDepthVsThroughput149
+    {{7757, 25}, {7738, 44}},  // CacheDepthVsThroughput150
+    {{7801, 25}, {7782, 44}},  // CacheDepthVsThroughput151
+    {{7845, 25}, {7826, 44}},  // CacheDepthVsThroughput152
+    {{7889, 25}, {7870, 44}},  // CacheDepthVsThroughput153
+    {{7933, 25}, {7914, 44}},  // CacheDepthVsThroughput154
+    {{7977, 25}, {7958, 44}},  // CacheDepthVsThroughput155
+    {{8021, 25}, {8002, 44}},  // CacheDepthVsThroughput156
+    {{8065, 25}, {8046, 44}},  // CacheDepthVsThroughput157
+    {{8109, 25}, {8090, 44}},  // CacheDepthVsThroughput158
+    {{8153, 25}, {8134, 44}},  // CacheDepthVsThroughput159
+    {{8197, 25}, {8178, 44}},  // CacheDepthVsThroughput160
+    {{8241, 25}, {8222, 44}},  // CacheDepthVsThroughput161
+    {{8285, 25}, {8266, 44}},  // CacheDepthVsThroughput162
+    {{8329, 25}, {8310, 44}},  // CacheDepthVsThroughput163
+    {{8373, 25}, {8354, 44}},  // CacheDepthVsThroughput164
+    {{8417, 25}, {8398, 44}},  // CacheDepthVsThroughput165
+    {{8461, 25}, {8442, 44}},  // CacheDepthVsThroughput166
+    {{8505, 25}, {8486, 44}},  // CacheDepthVsThroughput167
+    {{8549, 25}, {8530, 44}},  // CacheDepthVsThroughput168
+    {{8593, 25}, {8574, 44}},  // CacheDepthVsThroughput169
+    {{8637, 25}, {8618, 44}},  // CacheDepthVsThroughput170
+    {{8681, 25}, {8662, 44}},  // CacheDepthVsThroughput171
+    {{8725, 25}, {8706, 44}},  // CacheDepthVsThroughput172
+    {{8769, 25}, {8750, 44}},  // CacheDepthVsThroughput173
+    {{8813, 25}, {8794, 44}},  // CacheDepthVsThroughput174
+    {{8857, 25}, {8838, 44}},  // CacheDepthVsThroughput175
+    {{8901, 25}, {8882, 44}},  // CacheDepthVsThroughput176
+    {{8945, 25}, {8926, 44}},  // CacheDepthVsThroughput177
+    {{8989, 25}, {8970, 44}},  // CacheDepthVsThroughput178
+    {{9033, 25}, {9014, 44}},  // CacheDepthVsThroughput179
+    {{9077, 25}, {9058, 44}},  // CacheDepthVsThroughput180
+    {{9121, 25}, {9102, 44}},  // CacheDepthVsThroughput181
+    {{9165, 25}, {9146, 44}},  // CacheDepthVsThroughput182
+    {{9209, 25}, {9190, 44}},  // CacheDepthVsThroughput183
+    {{9253, 25}, {9234, 44}},  // CacheDepthVsThroughput184
+    {{9297, 25}, {9278, 44}},  // CacheDepthVsThroughput185
+    {{9341, 25}, {9322, 44}},  // CacheDepthVsThroughput186
+    {{9385, 25}, {9366, 44}},  // CacheDepthVsThroughput187
+    {{9429, 25}, {9410, 44}},  // CacheDepthVsThroughput188
+    {{9473, 25}, {9454, 44}},  // CacheDepthVsThroughput189
+    {{9517, 25}, {9498, 44}},  // CacheDepthVsThroughput190
+    {{9561, 25}, {9542, 44}},  // CacheDepthVsThroughput191
+    {{9605, 25}, {9586, 44}},  // CacheDepthVsThroughput192
+    {{9649, 25}, {9630, 44}},  // CacheDepthVsThroughput193
+    {{9693, 25}, {9674, 44}},  // CacheDepthVsThroughput194
+    {{9737, 25}, {9718, 44}},  // CacheDepthVsThroughput195
+    {{9781, 25}, {9762, 44}},  // CacheDepthVsThroughput196
+    {{9825, 25}, {9806, 44}},  // CacheDepthVsThroughput197
+    {{9869, 25}, {9850, 44}},  // CacheDepthVsThroughput198
+    {{9913, 25}, {9894, 44}},  // CacheDepthVsThroughput199
+    {{9957, 25}, {9938, 44}},  // CacheDepthVsThroughput200
+    {{10001, 25}, {9982, 44}},  // CacheDepthVsThroughput201
+    {{10045, 25}, {10026, 44}},  // CacheDepthVsThroughput202
+    {{10089, 25}, {10070, 44}},  // CacheDepthVsThroughput203
+    {{10133, 25}, {10114, 44}},  // CacheDepthVsThroughput204
+    {{10177, 25}, {10158, 44}},  // CacheDepthVsThroughput205
+    {{10221, 25}, {10202, 44}},  // CacheDepthVsThroughput206
+    {{10265, 25}, {10246, 44}},  // CacheDepthVsThroughput207
+    {{10309, 25}, {10290, 44}},  // CacheDepthVsThroughput208
+    {{10353, 25}, {10334, 44}},  // CacheDepthVsThroughput209
+    {{10397, 25}, {10378, 44}},  // CacheDepthVsThroughput210
+    {{10441, 25}, {10422, 44}},  // CacheDepthVsThroughput211
+    {{10485, 25}, {10466, 44}},  // CacheDepthVsThroughput212
+    {{10529, 25}, {10510, 44}},  // CacheDepthVsThroughput213
+    {{10573, 25}, {10554, 44}},  // CacheDepthVsThroughput214
+    {{10617, 25}, {10598, 44}},  // CacheDepthVsThroughput215
+    {{10661, 25}, {10642, 44}},  // CacheDepthVsThroughput216
+    {{10705, 25}, {10686, 44}},  // CacheDepthVsThroughput217
+    {{10749, 25}, {10730, 44}},  // CacheDepthVsThroughput218
+    {{10793, 25}, {10774, 44}},  // CacheDepthVsThroughput219
+    {{10837, 25}, {10818, 44}},  // CacheDepthVsThroughput220
+    {{10881, 25}, {10862, 44}},  // CacheDepthVsThroughput221
+    {{10925, 25}, {10906, 44}},  // CacheDepthVsThroughput222
+    {{10969, 25}, {10950, 44}},  // CacheDepthVsThroughput223
+    {{11013, 25}, {10994, 44}},  // CacheDepthVsThroughput224
+    {{11057, 25}, {11038, 44}},  // CacheDepthVsThroughput225
+    {{11101, 25}, {11082, 44}},  // CacheDepthVsThroughput226
+    {{11145, 25}, {11126, 44}},  // CacheDepthVsThroughput227
+    {{11189, 25}, {11170, 44}},  // CacheDepthVsThroughput228
+    {{11233, 25}, {11214, 44}},  // CacheDepthVsThroughput229
+    {{11277, 25}, {11258, 44}},  // CacheDepthVsThroughput230
+    {{11321, 25}, {11302, 44}},  // CacheDepthVsThroughput231
+    {{11365, 25}, {11346, 44}},  // CacheDepthVsThroughput232
+    {{11409, 25}, {11390, 44}},  // CacheDepthVsThroughput233
+    {{11453, 25}, {11434, 44}},  // CacheDepthVsThroughput234
+    {{11497, 25}, {11478, 44}},  // CacheDepthVsThroughput235
+    {{11541, 25}, {11522, 44}},  // CacheDepthVsThroughput236
+    {{11585, 25}, {11566, 44}},  // CacheDepthVsThroughput237
+    {{11629, 25}, {11610, 44}},  // CacheDepthVsThroughput238
+    {{11673, 25}, {11654, 44}},  // CacheDepthVsThroughput239
+    {{11717, 25}, {11698, 44}},  // CacheDepthVsThroughput240
+    {{11761, 25}, {11742, 44}},  // CacheDepthVsThroughput241
+    {{11805, 25}, {11786, 44}},  // CacheDepthVsThroughput242
+    {{11849, 25}, {11830, 44}},  // CacheDepthVsThroughput243
+    {{11893, 25}, {11874, 44}},  // CacheDepthVsThroughput244
+    {{11937, 25}, {11918, 44}},  // CacheDepthVsThroughput245
+    {{11981, 25}, {11962, 44}},  // CacheDepthVsThroughput246
+    {{12025, 25}, {12006, 44}},  // CacheDepthVsThroughput247
+    {{12069, 25}, {12050, 44}},  // CacheDepthVsThroughput248
+    {{12113, 25}, {12094, 44}},  // CacheDepthVsThroughput249
+    {{12157, 25}, {12138, 44}},  // CacheDepthVsThroughput250
+    {{12201, 25}, {12182, 44}},  // CacheDepthVsThroughput251
+    {{12245, 25}, {12226, 44}},  // CacheDepthVsThroughput252
+    {{12289, 25}, {12270, 44}},  // CacheDepthVsThroughput253
+    {{12333, 25}, {12314, 44}},  // CacheDepthVsThroughput254
+    {{12377, 25}, {12358, 44}},  // CacheDepthVsThroughput255
+    {{12421, 17}, {12402, 36}},  // clogFastCxtAbvThr
+    {{12457, 22}, {12438, 41}},  // clogFastCxtSyncAborted
+    {{12498, 14}, {12479, 33}},  // clogNumFastCxt
+    {{12531, 19}, {12512, 38}},  // clogNumRapidReboots
+    {{12569, 27}, {12550, 46}},  // clogPagesFillingPercentage0
+    {{12615, 27}, {12596, 46}},  // clogPagesFillingPercentage1
+    {{12661, 27}, {12642, 46}},  // clogPagesFillingPercentage2
+    {{12707, 27}, {12688, 46}},  // clogPagesFillingPercentage3
+    {{12753, 11}, {12734, 30}},  // clogProgram
+    {{12783, 22}, {12764, 41}},  // cntCalTimeWentBackWard
+    {{12824, 24}, {12805, 43}},  // commitPadSectorsPerFlow0
+    {{12867, 24}, {12848, 43}},  // commitPadSectorsPerFlow1
+    {{12910, 24}, {12891, 43}},  // commitPadSectorsPerFlow2
+    {{12953, 24}, {12934, 43}},  // commitPadSectorsPerFlow3
+    {{12996, 13}, {12977, 32}},  // dataFabricErr
+    {{13028, 16}, {13009, 35}},  // directToTLCBands
+    {{13063, 18}, {13044, 37}},  // directToTLCSectors
+    {{13100, 17}, {13081, 36}},  // downlinkFabricErr
+    {{13136, 16}, {13117, 35}},  // exceededCVertics
+    {{13171, 19}, {13152, 38}},  // fallbackToWaterfall
+    {{13209, 16}, {13190, 35}},  // firstFailedDieId
+    {{13244, 20}, {13225, 39}},  // fwUpdatesPercentUsed
+    {{13283, 14}, {13264, 33}},  // gcDestinations
+    {{13316, 17}, {13297, 36}},  // gcSlcDestinations
+    {{13352, 22}, {13333, 41}},  // gracefulBootTimeLogMs0
+    {{13393, 22}, {13374, 41}},  // gracefulBootTimeLogMs1
+    {{13434, 22}, {13415, 41}},  // gracefulBootTimeLogMs2
+    {{13475, 22}, {13456, 41}},  // gracefulBootTimeLogMs3
+    {{13516, 22}, {13497, 41}},  // gracefulBootTimeLogMs4
+    {{13557, 22}, {13538, 41}},  // gracefulBootTimeLogMs5
+    {{13598, 22}, {13579, 41}},  // gracefulBootTimeLogMs6
+    {{13639, 22}, {13620, 41}},  // gracefulBootTimeLogMs7
+    {{13680, 13}, {13661, 32}},  // hostWritesDyn
+    {{13712, 14}, {13693, 33}},  // hostWritesMeta
+    {{13745, 15}, {13726, 34}},  // hostWritesPhoto
+    {{13779, 16}, {13760, 35}},  // hostWritesStatic
+    {{13814, 15}, {13795, 34}},  // indBandsPerFlow
+    {{13848, 15}, {13829, 34}},  // indFlowPrograms
+    {{13882, 33}, {13863, 52}},  // indmbAccumulatedTimeBetweenXfers0
+    {{13934, 33}, {13915, 52}},  // indmbAccumulatedTimeBetweenXfers1
+    {{13986, 15}, {13967, 34}},  // indmbUnitsCache
+    {{14020, 13}, {14001, 32}},  // indmbUnitsInd
+    {{14052, 15}, {14033, 34}},  // indmbUnitsTotal
+    {{14086, 14}, {14067, 33}},  // indmbUnitsXfer
+    {{14119, 17}, {14100, 36}},  // indmbXferCountTo0
+    {{14155, 17}, {14136, 36}},  // indmbXferCountTo1
+    {{14191, 13}, {14172, 32}},  // internalUeccs
+    {{14223, 11}, {14204, 30}},  // lhotFullLap
+    {{14253, 9}, {14234, 28}},  // lockToTlc
+    {{14281, 20}, {14262, 39}},  // maxFailedFastCxtSync
+    {{14320, 21}, {14301, 40}},  // maxGracefulBootTimeMs
+    {{14360, 19}, {14341, 38}},  // maxMemChokeDuration
+    {{14398, 23}, {14379, 42}},  // maxUngracefulBootTimeMs
+    {{14440, 16}, {14421, 35}},  // maxVerticsInBand
+    {{14475, 16}, {14456, 35}},  // memChokeDuration
+    {{14510, 8}, {14491, 27}},  // nandDesc
+    {{14537, 12}, {14518, 31}},  // numBisWrites
+    {{14568, 19}, {14549, 38}},  // numBootChainUpdates
+    {{14606, 16}, {14587, 35}},  // numClogLoadFails
+    {{14641, 16}, {14622, 35}},  // numCrossTempUecc
+    {{14676, 14}, {14657, 33}},  // numDieFailures
+    {{14709, 8}, {14690, 27}},  // numEfail
+    {{14736, 17}, {14717, 36}},  // numFirmwareWrites
+    {{14772, 17}, {14753, 36}},  // numFormatUserArea
+    {{14808, 12}, {14789, 31}},  // numFWUpdates
+    {{14839, 11}, {14820, 30}},  // numGrownBad
+    {{14869, 11}, {14850, 30}},  // numMemChoke
+    {{14899, 13}, {14880, 32}},  // numMemExtreme
+    {{14931, 8}, {14912, 27}},  // numPfail
+    {{14958, 10}, {14939, 29}},  // numVertics
+    {{14987, 16}, {14968, 35}},  // openBandReadFail
+    {{15022, 18}, {15003, 37}},  // padSectorsPerFlow4
+    {{15059, 23}, {15040, 42}},  // pagesPerVirtualBlockSlc
+    {{15101, 18}, {15082, 37}},  // powerBudgetSelect0
+    {{15138, 18}, {15119, 37}},  // powerBudgetSelect1
+    {{15175, 18}, {15156, 37}},  // powerBudgetSelect2
+    {{15212, 18}, {15193, 37}},  // powerBudgetSelect3
+    {{15249, 16}, {15230, 35}},  // prpAccTimeoutErr
+    {{15284, 31}, {15265, 50}},  // raidFailedPMXReconstructionHost
+    {{15334, 35}, {15315, 54}},  // raidFailedPMXReconstructionInternal
+    {{15388, 18}, {15369, 37}},  // raidFailedReadBlog
+    {{15425, 20}, {15406, 39}},  // raidFailedReadParity
+    {{15464, 28}, {15445, 47}},  // raidFailedReadParityInternal
+    {{15511, 19}, {15492, 38}},  // raidFailedReadQCopy
+    {{15549, 27}, {15530, 46}},  // raidFailedReadQCopyInternal
+    {{15595, 21}, {15576, 40}},  // raidFailedReadQParity
+    {{15635, 29}, {15616, 48}},  // raidFailedReadQParityInternal
+    {{15683, 31}, {15664, 50}},  // raidFailedReconstructionQParity
+    {{15733, 31}, {15714, 50}},  // raidFailedRMXReconstructionHost
+    {{15783, 35}, {15764, 54}},  // raidFailedRMXReconstructionInternal
+    {{15837, 11}, {15818, 30}},  // raidGCBands
+    {{15867, 13}, {15848, 32}},  // raidGCPadding
+    {{15899, 13}, {15880, 32}},  // raidGCSectors
+    {{15931, 29}, {15912, 48}},  // raidReconstructFailBandFlowGC
+    {{15979, 31}, {15960, 50}},  // raidReconstructFailBandFlowHost
+    {{16029, 24}, {16010, 43}},  // raidReconstructFailFlow0
+    {{16072, 24}, {16053, 43}},  // raidReconstructFailFlow1
+    {{16115, 24}, {16096, 43}},  // raidReconstructFailFlow2
+    {{16158, 24}, {16139, 43}},  // raidReconstructFailFlow3
+    {{16201, 24}, {16182, 43}},  // raidReconstructFailFlow4
+    {{16244, 20}, {16225, 39}},  // raidReconstructFailP
+    {{16283, 29}, {16264, 48}},  // raidReconstructFailPartition1
+    {{16331, 20}, {16312, 39}},  // raidReconstructFailQ
+    {{16370, 23}, {16351, 42}},  // raidReconstructFailUECC
+    {{16412, 25}, {16393, 44}},  // raidReconstructFailUnsupp
+    {{16456, 27}, {16437, 46}},  // raidReconstructSuccessFlow0
+    {{16502, 27}, {16483, 46}},  // raidReconstructSuccessFlow1
+    {{16548, 27}, {16529, 46}},  // raidReconstructSuccessFlow2
+    {{16594, 27}, {16575, 46}},  // raidReconstructSuccessFlow3
+    {{16640, 27}, {16621, 46}},  // raidReconstructSuccessFlow4
+    {{16686, 32}, {16667, 51}},  // raidReconstructSuccessPartition1
+    {{16737, 19}, {16718, 38}},  // raidSecsPerHostFlow
+    {{16775, 23}, {16756, 42}},  // raidSLCBandsPerHostFlow
+    {{16817, 14}, {16798, 33}},  // raidSLCPadding
+    {{16850, 22}, {16831, 41}},  // raidSLCSecsPerHostFlow
+    {{16891, 15}, {16872, 34}},  // raidSmartErrors
+    {{16925, 35}, {16906, 54}},  // raidSuccessfulPMXReconstructionHost
+    {{16979, 39}, {16960, 58}},  // raidSuccessfulPMXReconstructionInternal
+    {{17037, 35}, {17018, 54}},  // raidSuccessfulRMXReconstructionHost
+    {{17091, 39}, {17072, 58}},  // raidSuccessfulRMXReconstructionInternal
+    {{17149, 23}, {17130, 42}},  // raidUncleanBootBandFail
+    {{17191, 23}, {17172, 42}},  // RD_closedBandEvictCount
+    {{17233, 25}, {17214, 44}},  // RD_closedBandEvictSectors
+    {{17277, 26}, {17258, 45}},  // RD_closedBandFragmentCount
+    {{17322, 28}, {17303, 47}},  // RD_closedBandFragmentSectors
+    {{17369, 16}, {17350, 35}},  // RD_openBandCount
+    {{17404, 15}, {17385, 34}},  // RD_openBandNops
+    {{17438, 18}, {17419, 37}},  // rxBurnDiffModeRuns
+    {{17475, 8}, {17456, 27}},  // s3eFwVer
+    {{17502, 16}, {17483, 35}},  // slcInvalidations
+    {{17537, 21}, {17518, 40}},  // spareAvailablePercent
+    {{17577, 9}, {17558, 28}},  // ueccReads
+    {{17605, 24}, {17586, 43}},  // ungracefulBootTimeLogMs0
+    {{17648, 24}, {17629, 43}},  // ungracefulBootTimeLogMs1
+    {{17691, 24}, {17672, 43}},  // ungracefulBootTimeLogMs2
+    {{17734, 24}, {17715, 43}},  // ungracefulBootTimeLogMs3
+    {{17777, 24}, {17758, 43}},  // ungracefulBootTimeLogMs4
+    {{17820, 24}, {17801, 43}},  // ungracefulBootTimeLogMs5
+    {{17863, 24}, {17844, 43}},  // ungracefulBootTimeLogMs6
+    {{17906, 24}, {17887, 43}},  // ungracefulBootTimeLogMs7
+    {{17949, 19}, {17930, 38}},  // wcacheDirtyAtFlush0
+    {{17987, 19}, {17968, 38}},  // wcacheDirtyAtFlush1
+    {{18025, 19}, {18006, 38}},  // wcacheDirtyAtFlush2
+    {{18063, 19}, {18044, 38}},  // wcacheDirtyAtFlush3
+    {{18101, 19}, {18082, 38}},  // wcacheDirtyAtFlush4
+    {{18139, 19}, {18120, 38}},  // wcacheDirtyAtFlush5
+    {{18177, 19}, {18158, 38}},  // wcacheDirtyAtFlush6
+    {{18215, 19}, {18196, 38}},  // wcacheDirtyAtFlush7
+    {{18253, 19}, {18234, 38}},  // wcacheDirtyAtFlush8
+    {{18291, 19}, {18272, 38}},  // wcacheDirtyAtFlush9
+    {{18329, 20}, {18310, 39}},  // wcacheDirtyAtFlush10
+    {{18368, 20}, {18349, 39}},  // wcacheDirtyAtFlush11
+    {{18407, 20}, {18388, 39}},  // wcacheDirtyAtFlush12
+    {{18446, 20}, {18427, 39}},  // wcacheDirtyAtFlush13
+    {{18485, 20}, {18466, 39}},  // wcacheDirtyAtFlush14
+    {{18524, 20}, {18505, 39}},  // wcacheDirtyAtFlush15
+    {{18563, 19}, {18544, 38}},  // wcacheDS_SectorsCur
+    {{18601, 19}, {18582, 38}},  // wcacheDS_SectorsMax
+    {{18639, 27}, {18620, 46}},  // wcacheDS_segsSortedLogSize0
+    {{18685, 27}, {18666, 46}},  // wcacheDS_segsSortedLogSize1
+    {{18731, 27}, {18712, 46}},  // wcacheDS_segsSortedLogSize2
+    {{18777, 27}, {18758, 46}},  // wcacheDS_segsSortedLogSize3
+    {{18823, 27}, {18804, 46}},  // wcacheDS_segsSortedLogSize4
+    {{18869, 27}, {18850, 46}},  // wcacheDS_segsSortedLogSize5
+    {{18915, 27}, {18896, 46}},  // wcacheDS_segsSortedLogSize6
+    {{18961, 27}, {18942, 46}},  // wcacheDS_segsSortedLogSize7
+    {{19007, 27}, {18988, 46}},  // wcacheDS_segsSortedLogSize8
+    {{19053, 27}, {19034, 46}},  // wcacheDS_segsSortedLogSize9
+    {{19099, 26}, {19080, 45}},  // wcacheDSOverWrLogSizeCnts0
+    {{19144, 26}, {19125, 45}},  // wcacheDSOverWrLogSizeCnts1
+    {{19189, 26}, {19170, 45}},  // wcacheDSOverWrLogSizeCnts2
+    {{19234, 26}, {19215, 45}},  // wcacheDSOverWrLogSizeCnts3
+    {{19279, 26}, {19260, 45}},  // wcacheDSOverWrLogSizeCnts4
+    {{19324, 26}, {19305, 45}},  // wcacheDSOverWrLogSizeCnts5
+    {{19369, 26}, {19350, 45}},  // wcacheDSOverWrLogSizeCnts6
+    {{19414, 26}, {19395, 45}},  // wcacheDSOverWrLogSizeCnts7
+    {{19459, 26}, {19440, 45}},  // wcacheDSOverWrLogSizeCnts8
+    {{19504, 26}, {19485, 45}},  // wcacheDSOverWrLogSizeCnts9
+    {{19549, 25}, {19530, 44}},  // wcacheDSOverWrSizeByFlow0
+    {{19593, 25}, {19574, 44}},  // wcacheDSOverWrSizeByFlow1
+    {{19637, 25}, {19618, 44}},  // wcacheDSOverWrSizeByFlow2
+    {{19681, 25}, {19662, 44}},  // wcacheDSOverWrSizeByFlow3
+    {{19725, 16}, {19706, 35}},  // wcacheWaitLogMs0
+    {{19760, 16}, {19741, 35}},  // wcacheWaitLogMs1
+    {{19795, 16}, {19776, 35}},  // wcacheWaitLogMs2
+    {{19830, 16}, {19811, 35}},  // wcacheWaitLogMs3
+    {{19865, 16}, {19846, 35}},  // wcacheWaitLogMs4
+    {{19900, 16}, {19881, 35}},  // wcacheWaitLogMs5
+    {{19935, 16}, {19916, 35}},  // wcacheWaitLogMs6
+    {{19970, 16}, {19951, 35}},  // wcacheWaitLogMs7
+    {{20005, 16}, {19986, 35}},  // wcacheWaitLogMs8
+    {{20040, 16}, {20021, 35}},  // wcacheWaitLogMs9
+    {{28985, 20}, {20056, 39}},  // bandsCrossTempHisto0
+    {{29005, 20}, {20095, 39}},  // bandsCrossTempHisto1
+    {{29025, 20}, {20134, 39}},  // bandsCrossTempHisto2
+    {{29045, 20}, {20173, 39}},  // bandsCrossTempHisto3
+    {{29065, 20}, {20212, 39}},  // bandsCrossTempHisto4
+    {{29085, 20}, {20251, 39}},  // bandsCrossTempHisto5
+    {{29105, 20}, {20290, 39}},  // bandsCrossTempHisto6
+    {{29125, 20}, {20329, 39}},  // bandsCrossTempHisto7
+    {{29145, 20}, {20368, 39}},  // bandsCrossTempHisto8
+    {{29165, 20}, {20407, 39}},  // bandsCrossTempHisto9
+    {{29185, 21}, {20446, 40}},  // bandsCrossTempHisto10
+    {{29206, 21}, {20486, 40}},  // bandsCrossTempHisto11
+    {{29227, 21}, {20526, 40}},  // bandsCrossTempHisto12
+    {{29248, 21}, {20566, 40}},  // bandsCrossTempHisto13
+    {{29269, 21}, {20606, 40}},  // bandsCrossTempHisto14
+    {{29290, 21}, {20646, 40}},  // bandsCrossTempHisto15
+    {{29311, 21}, {20686, 40}},  // bandsCrossTempHisto16
+    {{29332, 21}, {20726, 40}},  // bandsCrossTempHisto17
+    {{29353, 21}, {20766, 40}},  // bandsCrossTempHisto18
+    {{29374, 21}, {20806, 40}},  // bandsCrossTempHisto19
+    {{29395, 21}, {20846, 40}},  // bandsCrossTempHisto20
+    {{29416, 21}, {20886, 40}},  // bandsCrossTempHisto21
+    {{29437, 21}, {20926, 40}},  // bandsCrossTempHisto22
+    {{29458, 21}, {20966, 40}},  // bandsCrossTempHisto23
+    {{29479, 21}, {21006, 40}},  // bandsCrossTempHisto24
+    {{29500, 21}, {21046, 40}},  // bandsCrossTempHisto25
+    {{29521, 21}, {21086, 40}},  // bandsCrossTempHisto26
+    {{29542, 21}, {21126, 40}},  // bandsCrossTempHisto27
+    {{29563, 21}, {21166, 40}},  // bandsCrossTempHisto28
+    {{29584, 21}, {21206, 40}},  // bandsCrossTempHisto29
+    {{29605, 21}, {21246, 40}},  // bandsCrossTempHisto30
+    {{29626, 21}, {21286, 40}},  // bandsCrossTempHisto31
+    {{29647, 21}, {21326, 40}},  // bandsCrossTempHisto32
+    {{29668, 21}, {21366, 40}},  // bandsCrossTempHisto33
+    {{29689, 21}, {21406, 40}},  // bandsCrossTempHisto34
+    {{29710, 21}, {21446, 40}},  // bandsCrossTempHisto35
+    {{29731, 21}, {21486, 40}},  // bandsCrossTempHisto36
+    {{29752, 21}, {21526, 40}},  // bandsCrossTempHisto37
+    {{29773, 21}, {21566, 40}},  // bandsCrossTempHisto38
+    {{29794, 21}, {21606, 40}},  // bandsCrossTempHisto39
+    {{29815, 21}, {21646, 40}},  // bandsCrossTempHisto40
+    {{29836, 21}, {21686, 40}},  // bandsCrossTempHisto41
+    {{29857, 21}, {21726, 40}},  // bandsCrossTempHisto42
+    {{29878, 21}, {21766, 40}},  // bandsCrossTempHisto43
+    {{29899, 21}, {21806, 40}},  // bandsCrossTempHisto44
+    {{29920, 20}, {21846, 39}},  // bandsDeltaTempHisto0
+    {{29940, 20}, {21885, 39}},  // bandsDeltaTempHisto1
+    {{29960, 20}, {21924, 39}},  // bandsDeltaTempHisto2
+    {{29980, 20}, {21963, 39}},  // bandsDeltaTempHisto3
+    {{30000, 20}, {22002, 39}},  // bandsDeltaTempHisto4
+    {{30020, 20}, {22041, 39}},  // bandsDeltaTempHisto5
+    {{30040, 20}, {22080, 39}},  // bandsDeltaTempHisto6
+    {{30060, 20}, {22119, 39}},  // bandsDeltaTempHisto7
+    {{30080, 20}, {22158, 39}},  // bandsDeltaTempHisto8
+    {{30100, 20}, {22197, 39}},  // bandsDeltaTempHisto9
+    {{30120, 21}, {22236, 40}},  // bandsDeltaTempHisto10
+    {{30141, 21}, {22276, 40}},  // bandsDeltaTempHisto11
+    {{30162, 21}, {22316, 40}},  // bandsDeltaTempHisto12
+    {{30183, 21}, {22356, 40}},  // bandsDeltaTempHisto13
+    {{30204, 21}, {22396, 40}},  // bandsDeltaTempHisto14
+    {{30225, 21}, {22436, 40}},  // bandsDeltaTempHisto15
+    {{30246, 21}, {22476, 40}},  // bandsDeltaTempHisto16
+    {{30267, 21}, {22516, 40}},  // bandsDeltaTempHisto17
+    {{30288, 21}, {22556, 40}},  // bandsDeltaTempHisto18
+    {{30309, 21}, {22596, 40}},  // bandsDeltaTempHisto19
+    {{30330, 21}, {22636, 40}},  // bandsDeltaTempHisto20
+    {{30351, 21}, {22676, 40}},  // bandsDeltaTempHisto21
+    {{30372, 23}, {22716, 42}},  // bandsLifeTimeTempHisto0
+    {{30395, 23}, {22758, 42}},  // bandsLifeTimeTempHisto1
+    {{30418, 23}, {22800, 42}},  // bandsLifeTimeTempHisto2
+    {{30441, 23}, {22842, 42}},  // bandsLifeTimeTempHisto3
+    {{30464, 23}, {22884, 42}},  // bandsLifeTimeTempHisto4
+    {{30487, 23}, {22926, 42}},  // bandsLifeTimeTempHisto5
+    {{30510, 23}, {22968, 42}},  // bandsLifeTimeTempHisto6
+    {{30533, 23}, {23010, 42}},  // bandsLifeTimeTempHisto7
+    {{30556, 23}, {23052, 42}},  // bandsLifeTimeTempHisto8
+    {{30579, 23}, {23094, 42}},  // bandsLifeTimeTempHisto9
+    {{30602, 24}, {23136, 43}},  // bandsLifeTimeTempHisto10
+    {{30626, 24}, {23179, 43}},  // bandsLifeTimeTempHisto11
+    {{30650, 24}, {23222, 43}},  // bandsLifeTimeTempHisto12
+    {{30674, 24}, {23265, 43}},  // bandsLifeTimeTempHisto13
+    {{30698, 24}, {23308, 43}},  // bandsLifeTimeTempHisto14
+    {{30722, 24}, {23351, 43}},  // bandsLifeTimeTempHisto15
+    {{30746, 24}, {23394, 43}},  // bandsLifeTimeTempHisto16
+    {{30770, 24}, {23437, 43}},  // bandsLifeTimeTempHisto17
+    {{30794, 24}, {23480, 43}},  // bandsLifeTimeTempHisto18
+    {{30818, 24}, {23523, 43}},  // bandsLifeTimeTempHisto19
+    {{30842, 24}, {23566, 43}},  // bandsLifeTimeTempHisto20
+    {{30866, 24}, {23609, 43}},  // bandsLifeTimeTempHisto21
+    {{30890, 18}, {23652, 37}},  // bandsMaxTempHisto0
+    {{30908, 18}, {23689, 37}},  // bandsMaxTempHisto1
+    {{30926, 18}, {23726, 37}},  // bandsMaxTempHisto2
+    {{30944, 18}, {23763, 37}},  // bandsMaxTempHisto3
+    {{30962, 18}, {23800, 37}},  // bandsMaxTempHisto4
+    {{30980, 18}, {23837, 37}},  // bandsMaxTempHisto5
+    {{30998, 18}, {23874, 37}},  // bandsMaxTempHisto6
+    {{31016, 18}, {23911, 37}},  // bandsMaxTempHisto7
+    {{31034, 18}, {23948, 37}},  // bandsMaxTempHisto8
+    {{31052, 18}, {23985, 37}},  // bandsMaxTempHisto9
+    {{31070, 19}, {24022, 38}},  // bandsMaxTempHisto10
+    {{31089, 19}, {24060, 38}},  // bandsMaxTempHisto11
+    {{31108, 19}, {24098, 38}},  // bandsMaxTempHisto12
+    {{31127, 19}, {24136, 38}},  // bandsMaxTempHisto13
+    {{31146, 19}, {24174, 38}},  // bandsMaxTempHisto14
+    {{31165, 19}, {24212, 38}},  // bandsMaxTempHisto15
+    {{31184, 19}, {24250, 38}},  // bandsMaxTempHisto16
+    {{31203, 19}, {24288, 38}},  // bandsMaxTempHisto17
+    {{31222, 19}, {24326, 38}},  // bandsMaxTempHisto18
+    {{31241, 19}, {24364, 38}},  // bandsMaxTempHisto19
+    {{31260, 19}, {24402, 38}},  // bandsMaxTempHisto20
+    {{31279, 19}, {24440, 38}},  // bandsMaxTempHisto21
+    {{31298, 18}, {24478, 37}},  // bandsMinTempHisto0
+    {{31316, 18}, {24515, 37}},  // bandsMinTempHisto1
+    {{31334, 18}, {24552, 37}},  // bandsMinTempHisto2
+    {{31352, 18}, {24589, 37}},  // bandsMinTempHisto3
+    {{31370, 18}, {24626, 37}},  // bandsMinTempHisto4
+    {{31388, 18}, {24663, 37}},  // bandsMinTempHisto5
+    {{31406, 18}, {24700, 37}},  // bandsMinTempHisto6
+    {{31424, 18}, {24737, 37}},  // bandsMinTempHisto7
+    {{31442, 18}, {24774, 37}},  // bandsMinTempHisto8
+    {{31460, 18}, {24811, 37}},  // bandsMinTempHisto9
+    {{31478, 19}, {24848, 38}},  // bandsMinTempHisto10
+    {{31497, 19}, {24886, 38}},  // bandsMinTempHisto11
+    {{31516, 19}, {24924, 38}},  // bandsMinTempHisto12
+    {{31535, 19}, {24962, 38}},  // bandsMinTempHisto13
+    {{31554, 19}, {25000, 38}},  // bandsMinTempHisto14
+    {{31573, 19}, {25038, 38}},  // bandsMinTempHisto15
+    {{31592, 19}, {25076, 38}},  // bandsMinTempHisto16
+    {{31611, 19}, {25114, 38}},  // bandsMinTempHisto17
+    {{31630, 19}, {25152, 38}},  // bandsMinTempHisto18
+    {{31649, 19}, {25190, 38}},  // bandsMinTempHisto19
+    {{31668, 19}, {25228, 38}},  // bandsMinTempHisto20
+    {{31687, 19}, {25266, 38}},  // bandsMinTempHisto21
+    {{31706, 17}, {25304, 36}},  // bandsPerHostFlow0
+    {{31723, 17}, {25340, 36}},  // bandsPerHostFlow1
+    {{31740, 17}, {25376, 36}},  // bandsPerHostFlow2
+    {{31757, 17}, {25412, 36}},  // bandsPerHostFlow3
+    {{31774, 22}, {25448, 41}},  // intermediateBandErases
+    {{31796, 18}, {25489, 37}},  // metaMismatchReread
+    {{31814, 9}, {25526, 28}},  // numFences
+    {{31823, 10}, {25554, 29}},  // numFlushes
+    {{31833, 12}, {25583, 31}},  // numHostChoke
+    {{31845, 23}, {25614, 42}},  // numOfAvoidedGCDueToTemp
+    {{31868, 22}, {25656, 41}},  // overWritesPerHostFlow0
+    {{31890, 22}, {25697, 41}},  // overWritesPerHostFlow1
+    {{31912, 22}, {25738, 41}},  // overWritesPerHostFlow2
+    {{31934, 22}, {25779, 41}},  // overWritesPerHostFlow3
+    {{31956, 12}, {25820, 31}},  // uncleanBoots
+    {{31968, 18}, {25851, 37}},  // unmapsPerHostFlow0
+    {{31986, 18}, {25888, 37}},  // unmapsPerHostFlow1
+    {{32004, 18}, {25925, 37}},  // unmapsPerHostFlow2
+    {{32022, 18}, {25962, 37}},  // unmapsPerHostFlow3
+    {{32040, 14}, {25999, 37}},  // staticSizeInMB
+    {{32054, 10}, {26036, 41}},  // bdrPadding
+    {{32064, 25}, {26077, 31}},  // cntTimeWentBackWardOnBoot
+    {{32089, 21}, {26108, 42}},  // numRefreshOnClockLoss
+    {{32110, 31}, {26150, 36}},  // numBandsRefreshedForAgePerTier0
+    {{32141, 31}, {26186, 36}},  // numBandsRefreshedForAgePerTier1
+    {{32172, 31}, {26222, 36}},  // numBandsRefreshedForAgePerTier2
+    {{32203, 20}, {26258, 36}},  // numBandsPaddedForAge
+    {{32223, 21}, {26294, 43}},  // bandsRefreshedOnError
+    {{32244, 16}, {26337, 38}},  // secsPerHostFlow0
+    {{32260, 16}, {26375, 38}},  // secsPerHostFlow1
+    {{32276, 16}, {26413, 38}},  // secsPerHostFlow2
+    {{32292, 16}, {26451, 38}},  // secsPerHostFlow3
+    {{32308, 17}, {26489, 40}},  // maxMemLowDuration
+    {{32325, 14}, {26529, 37}},  // memLowDuration
+    {{32339, 15}, {26566, 37}},  // bandGetsExtreme
+    {{32354, 11}, {26603, 33}},  // bandGetsLow
+    {{32365, 18}, {26636, 41}},  // padSectorsPerFlow0
+    {{32383, 18}, {26677, 41}},  // padSectorsPerFlow1
+    {{32401, 18}, {26718, 41}},  // padSectorsPerFlow2
+    {{32419, 18}, {26759, 41}},  // padSectorsPerFlow3
+    {{32437, 20}, {26800, 40}},  // bandsPerSpecialFlow0
+    {{32457, 20}, {26840, 40}},  // bandsPerSpecialFlow1
+    {{32477, 20}, {26880, 40}},  // bandsPerSpecialFlow2
+    {{32497, 20}, {26920, 40}},  // bandsPerSpecialFlow4
+    {{32517, 13}, {26960, 31}},  // coldestCycle0
+    {{32530, 13}, {26991, 31}},  // hottestCycle0
+    {{32543, 13}, {27022, 43}},  // coldestCycle1
+    {{32556, 13}, {27065, 43}},  // hottestCycle1
+    {{32569, 25}, {27108, 45}},  // overWritesPerSpecialFlow0
+    {{32594, 25}, {27153, 45}},  // overWritesPerSpecialFlow1
+    {{32619, 25}, {27198, 45}},  // overWritesPerSpecialFlow2
+    {{32644, 21}, {27243, 41}},  // unmapsPerSpecialFlow0
+    {{32665, 21}, {27284, 41}},  // unmapsPerSpecialFlow1
+    {{32686, 21}, {27325, 41}},  // unmapsPerSpecialFlow2
+    {{32707, 9}, {27366, 27}},  // padSizes0
+    {{32716, 9}, {27393, 27}},  // padSizes1
+    {{32725, 9}, {27420, 27}},  // padSizes2
+    {{32734, 9}, {27447, 27}},  // padSizes3
+    {{32743, 8}, {27474, 30}},  // gcWrites
+    {{32751, 10}, {27504, 32}},  // gcPLWrites
+    {{32761, 13}, {27536, 35}},  // gcLonlyWrites
+    {{32774, 18}, {27571, 39}},  // slcGCInvalidations
+    {{32792, 36}, {27610, 45}},  // raidSuccessfulReconstructionInternal
+    {{32828, 32}, {27655, 48}},  // raidSuccessfulReconstructionHost
+    {{32860, 32}, {27703, 41}},  // raidFailedReconstructionInternal
+    {{32892, 28}, {27744, 44}},  // raidFailedReconstructionHost
+    {{32920, 21}, {27788, 32}},  // raidFailedLbaMismatch
+    {{32941, 12}, {27820, 33}},  // bitflipAddr0
+    {{32953, 12}, {27853, 33}},  // bitflipAddr1
+    {{32965, 12}, {27886, 36}},  // bitflipAddr2
+    {{32977, 12}, {27922, 42}},  // bitflipAddr3
+    {{32989, 12}, {27964, 39}},  // bitflipAddr4
+    {{33001, 13}, {28003, 34}},  // bitflipCount0
+    {{33014, 13}, {28037, 34}},  // bitflipCount1
+    {{33027, 13}, {28071, 37}},  // bitflipCount2
+    {{33040, 13}, {28108, 43}},  // bitflipCount3
+    {{33053, 13}, {28151, 40}},  // bitflipCount4
+    {{33066, 13}, {28191, 34}},  // bitflipDupes0
+    {{33079, 13}, {28225, 34}},  // bitflipDupes1
+    {{33092, 13}, {28259, 37}},  // bitflipDupes2
+    {{33105, 13}, {28296, 43}},  // bitflipDupes3
+    {{33118, 13}, {28339, 40}},  // bitflipDupes4
+    {{33131, 19}, {28379, 33}},  // E2EDPErrorCounters0
+    {{33150, 19}, {28412, 34}},  // E2EDPErrorCounters1
+    {{33169, 19}, {28446, 34}},  // E2EDPErrorCounters2
+    {{33188, 19}, {28480, 33}},  // E2EDPErrorCounters3
+    {{33207, 19}, {28513, 34}},  // E2EDPErrorCounters4
+    {{33226, 19}, {28547, 34}},  // E2EDPErrorCounters5
+    {{33245, 19}, {28581, 33}},  // E2EDPErrorCounters6
+    {{33264, 19}, {28614, 34}},  // E2EDPErrorCounters7
+    {{33283, 19}, {28648, 34}},  // E2EDPErrorCounters8
+    {{33302, 19}, {28682, 33}},  // E2EDPErrorCounters9
+    {{33321, 20}, {28715, 34}},  // E2EDPErrorCounters10
+    {{33341, 20}, {28749, 34}},  // E2EDPErrorCounters11
+    {{33361, 14}, {28783, 32}},  // wcacheDS_Reads
+    {{33375, 15}, {28815, 34}},  // lhotSkipPrecent
+    {{33390, 32}, {16667, 50}},  // raidReconstructSuccessPartition0
+    {{33422, 29}, {16264, 47}},  // raidReconstructFailPartition0
+    {{33451, 14}, {28849, 53}},  // slcPercentUsed
+    {{33465, 11}, {28902, 45}},  // percentUsed
+    {{28966, 13}, {28947, 38}},  // numFactoryBad
 }};
+
+constexpr std::string_view nameOf(const KeyMapRow& row) noexcept { return row.nameText.in(detail::kKeyMapText); }
+
+constexpr bool textsFit() {
+    for (const KeyMapRow& row : kKeyMap)
+        if (!row.nameText.fits(sizeof detail::kKeyMapText - 1) || !row.keyText.fits(sizeof detail::kKeyMapText - 1))
+            return false;
+    return true;
+}
+static_assert(textsFit());
 
 constexpr std::array<std::int16_t, 2048> kKeyMapSlots{{
     -1, 150, 477, 692, 359, 613, -1, -1, -1, -1, 162, -1, -1, -1, -1, 266,
@@ -852,14 +1811,14 @@ constexpr std::array<std::int16_t, 2048> kKeyMapSlots{{
     -1, -1, 368, -1, -1, -1, -1, 29, -1, -1, -1, -1, -1, -1, 680, -1,
 }};
 
-static_assert(staticHashIndexes(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), &KeyMapRow::name));
+static_assert(staticHashIndexes(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), nameOf));
 
 }  // namespace
 
 std::span<const KeyMapRow> keyMap() noexcept { return kKeyMap; }
 
 const KeyMapRow* findKeyMapRow(std::string_view name) noexcept {
-    const int position = findInStaticHash(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), name, &KeyMapRow::name);
+    const int position = findInStaticHash(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), name, nameOf);
     return position < 0 ? nullptr : &kKeyMap[static_cast<std::size_t>(position)];
 }
 

@@ -7,11 +7,23 @@
 #include <span>
 #include <string_view>
 
+#include "nandinfo/util/pooled_text.hpp"
+
 namespace nandinfo {
 
+namespace detail {
+// The character pool of the rows' texts (key_map.cpp).
+extern const char kKeyMapText[];
+}  // namespace detail
+
 struct KeyMapRow {
-    std::string_view name;  // shorter than 100 characters, so a match over 100 characters is an exact match
-    std::string_view key;   // begins with "com.zorva.NANDInfo."
+    PooledText nameText;  // in detail::kKeyMapText
+    PooledText keyText;
+
+    // Shorter than 100 characters, so a match over 100 characters is an exact match.
+    std::string_view name() const noexcept { return nameText.in(detail::kKeyMapText); }
+    // Begins with "com.zorva.NANDInfo.".
+    std::string_view key() const noexcept { return keyText.in(detail::kKeyMapText); }
 };
 
 inline constexpr std::size_t kKeyMapRowCount = 709;

@@ -200,14 +200,14 @@ struct CounterMeaning {
 
 template <std::size_t... I>
 std::array<pv::HashedKey, sizeof...(I)> hashedKeys(std::span<const KeyMapRow> rows, std::index_sequence<I...>) {
-    return {pv::HashedKey(pv::Key::referring(rows[I].key))...};
+    return {pv::HashedKey(pv::Key::referring(rows[I].key()))...};
 }
 
 class CounterMeanings {
 public:
     CounterMeanings() : exported_(hashedKeys(keyMap(), std::make_index_sequence<kKeyMapRowCount>{})) {
         const std::span<const KeyMapRow> rows = keyMap();
-        for (std::size_t i = 0; i < rows.size(); ++i) add(rows[i].name).row = static_cast<std::uint16_t>(i);
+        for (std::size_t i = 0; i < rows.size(); ++i) add(rows[i].name()).row = static_cast<std::uint16_t>(i);
         // The roles are asked first, so a name with a role never reaches its row.
         for (const std::string_view name : legacyCounterRoleNames()) {
             CounterMeaning& m = add(name);
@@ -286,7 +286,8 @@ public:
         for (std::size_t i = 0; i < count_; ++i) {
             const std::uint16_t row = order_[i];
             std::uint64_t v = values_[row];
-            if (isRoundedDuration(rows[row].name)) v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
+            if (isRoundedDuration(rows[row].name()))
+                v = roundSig(static_cast<std::uint32_t>(v), kRoundedDurationDigits);
             out.setKey(meanings.exportedKey(row), signed64(v));
         }
     }

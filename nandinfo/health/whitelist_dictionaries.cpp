@@ -5,7 +5,7 @@ namespace {
 
 pv::Value buildSigDigDict(Whitelist which) {
     pv::Value dict = pv::Dictionary();
-    for (const WhitelistEntry& entry : whitelistEntries(which)) dict.set(entry.key, pv::I32(entry.digits));
+    for (const WhitelistEntry& entry : whitelistEntries(which)) dict.set(entry.key(), pv::I32(entry.digits));
     return dict;
 }
 

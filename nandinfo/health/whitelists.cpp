@@ -5,1119 +5,2508 @@
 
 namespace nandinfo {
 
+namespace detail {
+
+constexpr char kWhitelistText[] =
+    "ESR_APIErrorMessage"
+    "maxQosPerCmdQ_0"
+    "maxQosPerCmdQ_1"
+    "maxQosPerCmdQ_2"
+    "maxQosPerCmdQ_3"
+    "maxQosPerCmdQ_4"
+    "maxQosPerCmdQ_5"
+    "maxQosPerCmdQ_6"
+    "maxQosPerCmdQ_7"
+    "maxQosPerCmdQ_8"
+    "maxQosPerCmdQ_9"
+    "ESR_storeDemoMode"
+    "chipIdTemperatureSample"
+    "ESR_DQ_Diskfullness_BP"
+    "numEfail"
+    "numFormatUserArea"
+    "rxBurnDiffModeRuns"
+    "s3eFwVer"
+    "spareAvailablePercent"
+    "fwUpdatesPercentUsed"
+    "numBootChainUpdates"
+    "numDieFailures"
+    "percentUsed"
+    "slcPercentUsed"
+    "avgBgInitTimeMs"
+    "dataFabricErr"
+    "downlinkFabricErr"
+    "eanMaxInitTimeMs"
+    "eanMinToFirstReadTimeMs"
+    "ESR_APIErrorCode"
+    "firstFailedDieId"
+    "maxBgInitTimeMs"
+    "nofDies"
+    "prpAccTimeoutErr"
+    "uplinkFabricErr"
+    "autowriteDS2FSCollisions"
+    "averageGracefulBootTimeMs"
+    "averageTLCPECycles"
+    "averageUngracefulBootTimeMs"
+    "bandPreErases"
+    "bootChainRdError"
+    "clogFailReason_0"
+    "clogFailReason_1"
+    "clogFailReason_2"
+    "clogFailReason_3"
+    "clogFailReason_4"
+    "clogFailReason_5"
+    "clogFailReason_6"
+    "clogFailReason_7"
+    "clogFailReason_8"
+    "clogFailReason_9"
+    "clogFailReason_10"
+    "clogFailReason_11"
+    "clogFailReason_12"
+    "clogOccupationSectors_0"
+    "clogOccupationSectors_1"
+    "clogOccupationSectors_2"
+    "clogOccupationSectors_3"
+    "clogOccupationSectors_4"
+    "clogPagesFillingPercentage_0"
+    "clogPagesFillingPercentage_1"
+    "clogPagesFillingPercentage_2"
+    "clogPagesFillingPercentage_3"
+    "cntCalTimeWentBackWard"
+    "eanAvgBootReadMBPerSec"
+    "eanAvgBootReadTimeMs"
+    "eanAvgInitTimeMs"
+    "eanAvgToFirstReadTimeMs"
+    "eanMaxBootReadTimeMs"
+    "eanMinBootReadMBPerSec"
+    "ESR_averageTLCPECycles"
+    "ESR_CacheDelete_totalNonPurgeable"
+    "ESR_CacheDelete_totalPurgeable"
+    "ESR_DQ_Capacity_GB"
+    "ESR_formatWeeksSince2000"
+    "ESR_intermediatePartitionSize"
+    "ESR_mspBootBlockEraseFails_backup"
+    "ESR_mspBootBlockEraseFails_main"
+    "ESR_mspBootBlockProgFails_backup"
+    "ESR_mspBootBlockProgFails_main"
+    "ESR_mspBootBlockReadFails_backup"
+    "ESR_mspBootBlockReadFails_main"
+    "ESR_numBootBlockRefreshes_max"
+    "ESR_VMFreezer_bytesWritten"
+    "exceededCVertics"
+    "fastHwBurstToSlc"
+    "gracefulBootTimeLogMs_0"
+    "gracefulBootTimeLogMs_1"
+    "gracefulBootTimeLogMs_2"
+    "gracefulBootTimeLogMs_3"
+    "gracefulBootTimeLogMs_4"
+    "gracefulBootTimeLogMs_5"
+    "gracefulBootTimeLogMs_6"
+    "gracefulBootTimeLogMs_7"
+    "indBandsPerFlow"
+    "maxGracefulBootTimeMs"
+    "maxUngracefulBootTimeMs"
+    "maxVerticsInBand"
+    "non_proportional_directToTLCSectors"
+    "numFactoryBad"
+    "numVertics"
+    "oslcNoVotesHw_0"
+    "oslcNoVotesHw_1"
+    "oslcNoVotesHw_2"
+    "oslcNoVotesHw_3"
+    "oslcNoVotesHw_4"
+    "oslcNoVotesHw_5"
+    "oslcNoVotesHw_6"
+    "oslcNoVotesHw_7"
+    "pagesPerVirtualBlockSlc"
+    "powerOnHours"
+    "powerOnSeconds"
+    "qosPerCmdQ_0"
+    "qosPerCmdQ_1"
+    "qosPerCmdQ_2"
+    "qosPerCmdQ_3"
+    "qosPerCmdQ_4"
+    "qosPerCmdQ_5"
+    "qosPerCmdQ_6"
+    "qosPerCmdQ_7"
+    "qosPerCmdQ_8"
+    "qosPerCmdQ_9"
+    "qosPerCmdQ_10"
+    "qosPerCmdQ_11"
+    "qosPerCmdQ_12"
+    "qosPerCmdQ_13"
+    "qosPerCmdQ_14"
+    "qosPerCmdQ_15"
+    "qosPerCmdQ_16"
+    "qosPerCmdQ_17"
+    "qosPerCmdQ_18"
+    "qosPerCmdQ_19"
+    "qosPerCmdQ_20"
+    "qosPerCmdQ_21"
+    "qosPerCmdQ_22"
+    "qosPerCmdQ_23"
+    "qosPerCmdQ_24"
+    "qosPerCmdQ_25"
+    "qosPerCmdQ_26"
+    "qosPerCmdQ_27"
+    "qosPerCmdQ_28"
+    "qosPerCmdQ_29"
+    "qosPerCmdQ_30"
+    "qosPerCmdQ_31"
+    "qosPerCmdQ_32"
+    "qosPerCmdQ_33"
+    "qosPerCmdQ_34"
+    "qosPerCmdQ_35"
+    "qosPerCmdQ_36"
+    "qosPerCmdQ_37"
+    "qosPerCmdQ_38"
+    "qosPerCmdQ_39"
+    "qosPerCmdQ_40"
+    "qosPerCmdQ_41"
+    "qosPerCmdQ_42"
+    "qosPerCmdQ_43"
+    "qosPerCmdQ_44"
+    "qosPerCmdQ_45"
+    "qosPerCmdQ_46"
+    "qosPerCmdQ_47"
+    "qosPerCmdQ_48"
+    "qosPerCmdQ_49"
+    "qosPerCmdQ_50"
+    "qosPerCmdQ_51"
+    "qosPerCmdQ_52"
+    "qosPerCmdQ_53"
+    "qosPerCmdQ_54"
+    "qosPerCmdQ_55"
+    "qosPerCmdQ_56"
+    "qosPerCmdQ_57"
+    "qosPerCmdQ_58"
+    "qosPerCmdQ_59"
+    "qosPerCmdQ_60"
+    "qosPerCmdQ_61"
+    "qosPerCmdQ_62"
+    "qosPerCmdQ_63"
+    "qosPerCmdQ_64"
+    "qosPerCmdQ_65"
+    "qosPerCmdQ_66"
+    "qosPerCmdQ_67"
+    "qosPerCmdQ_68"
+    "qosPerCmdQ_69"
+    "qosPerCmdQ_70"
+    "qosPerCmdQ_71"
+    "qosPerCmdQ_72"
+    "qosPerCmdQ_73"
+    "qosPerCmdQ_74"
+    "qosPerCmdQ_75"
+    "qosPerCmdQ_76"
+    "qosPerCmdQ_77"
+    "qosPerCmdQ_78"
+    "qosPerCmdQ_79"
+    "qosPerCmdQ_80"
+    "qosPerCmdQ_81"
+    "qosPerCmdQ_82"
+    "qosPerCmdQ_83"
+    "qosPerCmdQ_84"
+    "qosPerCmdQ_85"
+    "qosPerCmdQ_86"
+    "qosPerCmdQ_87"
+    "qosPerCmdQ_88"
+    "qosPerCmdQ_89"
+    "qosPerCmdQ_90"
+    "qosPerCmdQ_91"
+    "qosPerCmdQ_92"
+    "qosPerCmdQ_93"
+    "qosPerCmdQ_94"
+    "qosPerCmdQ_95"
+    "qosPerCmdQ_96"
+    "qosPerCmdQ_97"
+    "qosPerCmdQ_98"
+    "qosPerCmdQ_99"
+    "qosPerCmdQ_100"
+    "qosPerCmdQ_101"
+    "qosPerCmdQ_102"
+    "qosPerCmdQ_103"
+    "qosPerCmdQ_104"
+    "qosPerCmdQ_105"
+    "qosPerCmdQ_106"
+    "qosPerCmdQ_107"
+    "qosPerCmdQ_108"
+    "qosPerCmdQ_109"
+    "qosPerCmdQ_110"
+    "qosPerCmdQ_111"
+    "qosPerCmdQ_112"
+    "qosPerCmdQ_113"
+    "qosPerCmdQ_114"
+    "qosPerCmdQ_115"
+    "qosPerCmdQ_116"
+    "qosPerCmdQ_117"
+    "qosPerCmdQ_118"
+    "qosPerCmdQ_119"
+    "qosPerCmdQ_120"
+    "qosPerCmdQ_121"
+    "qosPerCmdQ_122"
+    "qosPerCmdQ_123"
+    "qosPerCmdQ_124"
+    "qosPerCmdQ_125"
+    "qosPerCmdQ_126"
+    "qosPerCmdQ_127"
+    "qosPerCmdQ_128"
+    "qosPerCmdQ_129"
+    "qosPerCmdQ_130"
+    "qosPerCmdQ_131"
+    "qosPerCmdQ_132"
+    "qosPerCmdQ_133"
+    "qosPerCmdQ_134"
+    "qosPerCmdQ_135"
+    "qosPerCmdQ_136"
+    "qosPerCmdQ_137"
+    "qosPerCmdQ_138"
+    "qosPerCmdQ_139"
+    "qosPerCmdQ_140"
+    "qosPerCmdQ_141"
+    "qosPerCmdQ_142"
+    "qosPerCmdQ_143"
+    "qosPerCmdQ_144"
+    "qosPerCmdQ_145"
+    "qosPerCmdQ_146"
+    "qosPerCmdQ_147"
+    "qosPerCmdQ_148"
+    "qosPerCmdQ_149"
+    "qosPerCmdQ_150"
+    "qosPerCmdQ_151"
+    "qosPerCmdQ_152"
+    "qosPerCmdQ_153"
+    "qosPerCmdQ_154"
+    "qosPerCmdQ_155"
+    "qosPerCmdQ_156"
+    "qosPerCmdQ_157"
+    "qosPerCmdQ_158"
+    "qosPerCmdQ_159"
+    "raidSecsPerHostFlow"
+    "raidSmartErrors"
+    "raidVerificationReads"
+    "skinnyRevectorSLC"
+    "skinnyRevectorTLC"
+    "slcDemandBurstCount"
+    "slcDemandFlushCount"
+    "slcInvalidations"
+    "ungracefulBootTimeLogMs_0"
+    "ungracefulBootTimeLogMs_1"
+    "ungracefulBootTimeLogMs_2"
+    "ungracefulBootTimeLogMs_3"
+    "ungracefulBootTimeLogMs_4"
+    "ungracefulBootTimeLogMs_5"
+    "ungracefulBootTimeLogMs_6"
+    "ungracefulBootTimeLogMs_7"
+    "wcacheSectorsCur"
+    "wcacheSectorsMax"
+    "wcacheSectorsMin"
+    "averageSkinnyPECycles"
+    "averageSLCPECycles"
+    "ESR_averageSLCPECycles"
+    "maxSkinnyPECycles"
+    "minSkinnyPECycles"
+    "AbortSkip_MBPXFailedRebuildingParity"
+    "AbortSkip_MPBXProbational"
+    "AbortSkip_MPBXReadVerifyClosedBand"
+    "AbortSkip_MPBXReadVerifyOpenBand"
+    "balanceProportionBucketsHistogram_0"
+    "balanceProportionBucketsHistogram_1"
+    "balanceProportionBucketsHistogram_2"
+    "balanceProportionBucketsHistogram_3"
+    "balanceProportionBucketsHistogram_4"
+    "balanceProportionBucketsHistogram_5"
+    "balanceProportionBucketsHistogram_6"
+    "balanceProportionBucketsHistogram_7"
+    "balanceProportionBucketsHistogram_8"
+    "balanceProportionBucketsHistogram_9"
+    "balanceProportionBucketsHistogram_10"
+    "bandErases"
+    "bandGetsExtreme"
+    "bandGetsLow"
+    "bandsCrossTempHisto_0"
+    "bandsCrossTempHisto_1"
+    "bandsCrossTempHisto_2"
+    "bandsCrossTempHisto_3"
+    "bandsCrossTempHisto_4"
+    "bandsCrossTempHisto_5"
+    "bandsCrossTempHisto_6"
+    "bandsCrossTempHisto_7"
+    "bandsCrossTempHisto_8"
+    "bandsCrossTempHisto_9"
+    "bandsCrossTempHisto_10"
+    "bandsCrossTempHisto_11"
+    "bandsCrossTempHisto_12"
+    "bandsCrossTempHisto_13"
+    "bandsCrossTempHisto_14"
+    "bandsCrossTempHisto_15"
+    "bandsCrossTempHisto_16"
+    "bandsCrossTempHisto_17"
+    "bandsCrossTempHisto_18"
+    "bandsCrossTempHisto_19"
+    "bandsCrossTempHisto_20"
+    "bandsCrossTempHisto_21"
+    "bandsCrossTempHisto_22"
+    "bandsCrossTempHisto_23"
+    "bandsCrossTempHisto_24"
+    "bandsCrossTempHisto_25"
+    "bandsCrossTempHisto_26"
+    "bandsCrossTempHisto_27"
+    "bandsCrossTempHisto_28"
+    "bandsCrossTempHisto_29"
+    "bandsCrossTempHisto_30"
+    "bandsCrossTempHisto_31"
+    "bandsCrossTempHisto_32"
+    "bandsCrossTempHisto_33"
+    "bandsCrossTempHisto_34"
+    "bandsCrossTempHisto_35"
+    "bandsCrossTempHisto_36"
+    "bandsCrossTempHisto_37"
+    "bandsCrossTempHisto_38"
+    "bandsCrossTempHisto_39"
+    "bandsCrossTempHisto_40"
+    "bandsCrossTempHisto_41"
+    "bandsCrossTempHisto_42"
+    "bandsCrossTempHisto_43"
+    "bandsCrossTempHisto_44"
+    "bandsDeltaTempHisto_0"
+    "bandsDeltaTempHisto_1"
+    "bandsDeltaTempHisto_2"
+    "bandsDeltaTempHisto_3"
+    "bandsDeltaTempHisto_4"
+    "bandsDeltaTempHisto_5"
+    "bandsDeltaTempHisto_6"
+    "bandsDeltaTempHisto_7"
+    "bandsDeltaTempHisto_8"
+    "bandsDeltaTempHisto_9"
+    "bandsDeltaTempHisto_10"
+    "bandsDeltaTempHisto_11"
+    "bandsDeltaTempHisto_12"
+    "bandsDeltaTempHisto_13"
+    "bandsDeltaTempHisto_14"
+    "bandsDeltaTempHisto_15"
+    "bandsDeltaTempHisto_16"
+    "bandsDeltaTempHisto_17"
+    "bandsDeltaTempHisto_18"
+    "bandsDeltaTempHisto_19"
+    "bandsDeltaTempHisto_20"
+    "bandsDeltaTempHisto_21"
+    "bandsLifeTimeTempHisto_0"
+    "bandsLifeTimeTempHisto_1"
+    "bandsLifeTimeTempHisto_2"
+    "bandsLifeTimeTempHisto_3"
+    "bandsLifeTimeTempHisto_4"
+    "bandsLifeTimeTempHisto_5"
+    "bandsLifeTimeTempHisto_6"
+    "bandsLifeTimeTempHisto_7"
+    "bandsLifeTimeTempHisto_8"
+    "bandsLifeTimeTempHisto_9"
+    "bandsLifeTimeTempHisto_10"
+    "bandsLifeTimeTempHisto_11"
+    "bandsLifeTimeTempHisto_12"
+    "bandsLifeTimeTempHisto_13"
+    "bandsLifeTimeTempHisto_14"
+    "bandsLifeTimeTempHisto_15"
+    "bandsLifeTimeTempHisto_16"
+    "bandsLifeTimeTempHisto_17"
+    "bandsLifeTimeTempHisto_18"
+    "bandsLifeTimeTempHisto_19"
+    "bandsLifeTimeTempHisto_20"
+    "bandsLifeTimeTempHisto_21"
+    "bandsLifeTimeTempHisto_22"
+    "bandsLifeTimeTempHisto_23"
+    "bandsLifeTimeTempHisto_24"
+    "bandsLifeTimeTempHisto_25"
+    "bandsLifeTimeTempHisto_26"
+    "bandsLifeTimeTempHisto_27"
+    "bandsLifeTimeTempHisto_28"
+    "bandsLifeTimeTempHisto_29"
+    "bandsMaxTempHisto_0"
+    "bandsMaxTempHisto_1"
+    "bandsMaxTempHisto_2"
+    "bandsMaxTempHisto_3"
+    "bandsMaxTempHisto_4"
+    "bandsMaxTempHisto_5"
+    "bandsMaxTempHisto_6"
+    "bandsMaxTempHisto_7"
+    "bandsMaxTempHisto_8"
+    "bandsMaxTempHisto_9"
+    "bandsMaxTempHisto_10"
+    "bandsMaxTempHisto_11"
+    "bandsMaxTempHisto_12"
+    "bandsMaxTempHisto_13"
+    "bandsMaxTempHisto_14"
+    "bandsMaxTempHisto_15"
+    "bandsMaxTempHisto_16"
+    "bandsMaxTempHisto_17"
+    "bandsMaxTempHisto_18"
+    "bandsMaxTempHisto_19"
+    "bandsMaxTempHisto_20"
+    "bandsMaxTempHisto_21"
+    "bandsMinTempHisto_0"
+    "bandsMinTempHisto_1"
+    "bandsMinTempHisto_2"
+    "bandsMinTempHisto_3"
+    "bandsMinTempHisto_4"
+    "bandsMinTempHisto_5"
+    "bandsMinTempHisto_6"
+    "bandsMinTempHisto_7"
+    "bandsMinTempHisto_8"
+    "bandsMinTempHisto_9"
+    "bandsMinTempHisto_10"
+    "bandsMinTempHisto_11"
+    "bandsMinTempHisto_12"
+    "bandsMinTempHisto_13"
+    "bandsMinTempHisto_14"
+    "bandsMinTempHisto_15"
+    "bandsMinTempHisto_16"
+    "bandsMinTempHisto_17"
+    "bandsMinTempHisto_18"
+    "bandsMinTempHisto_19"
+    "bandsMinTempHisto_20"
+    "bandsMinTempHisto_21"
+    "bandsPerHostFlow_0"
+    "bandsPerHostFlow_1"
+    "bandsPerHostFlow_2"
+    "bandsPerHostFlow_3"
+    "bandsPerSpecialFlow_0"
+    "bandsPerSpecialFlow_1"
+    "bandsPerSpecialFlow_2"
+    "bandsPerSpecialFlow_4"
+    "bandsRefreshedOnError"
+    "bdrPadding"
+    "bitflipAddr_0"
+    "bitflipAddr_1"
+    "bitflipAddr_2"
+    "bitflipAddr_3"
+    "bitflipAddr_4"
+    "bitflipCount_0"
+    "bitflipCount_1"
+    "bitflipCount_2"
+    "bitflipCount_3"
+    "bitflipCount_4"
+    "bitflipDupes_0"
+    "bitflipDupes_1"
+    "bitflipDupes_2"
+    "bitflipDupes_3"
+    "bitflipDupes_4"
+    "blocksPerVirtualBlock"
+    "burstSizeHistogram_0"
+    "burstSizeHistogram_1"
+    "burstSizeHistogram_2"
+    "burstSizeHistogram_3"
+    "burstSizeHistogram_4"
+    "burstSizeHistogram_5"
+    "burstSizeHistogram_6"
+    "burstSizeHistogram_7"
+    "burstSizeHistogram_8"
+    "burstSizeHistogram_9"
+    "bytesPerPage"
+    "CacheDepthVsThroughput_0"
+    "CacheDepthVsThroughput_1"
+    "CacheDepthVsThroughput_2"
+    "CacheDepthVsThroughput_3"
+    "CacheDepthVsThroughput_4"
+    "CacheDepthVsThroughput_5"
+    "CacheDepthVsThroughput_6"
+    "CacheDepthVsThroughput_7"
+    "CacheDepthVsThroughput_8"
+    "CacheDepthVsThroughput_9"
+    "CacheDepthVsThroughput_10"
+    "CacheDepthVsThroughput_11"
+    "CacheDepthVsThroughput_12"
+    "CacheDepthVsThroughput_13"
+    "CacheDepthVsThroughput_14"
+    "CacheDepthVsThroughput_15"
+    "CacheDepthVsThroughput_16"
+    "CacheDepthVsThroughput_17"
+    "CacheDepthVsThroughput_18"
+    "CacheDepthVsThroughput_19"
+    "CacheDepthVsThroughput_20"
+    "CacheDepthVsThroughput_21"
+    "CacheDepthVsThroughput_22"
+    "CacheDepthVsThroughput_23"
+    "CacheDepthVsThroughput_24"
+    "CacheDepthVsThroughput_25"
+    "CacheDepthVsThroughput_26"
+    "CacheDepthVsThroughput_27"
+    "CacheDepthVsThroughput_28"
+    "CacheDepthVsThroughput_29"
+    "CacheDepthVsThroughput_30"
+    "CacheDepthVsThroughput_31"
+    "CacheDepthVsThroughput_32"
+    "CacheDepthVsThroughput_33"
+    "CacheDepthVsThroughput_34"
+    "CacheDepthVsThroughput_35"
+    "CacheDepthVsThroughput_36"
+    "CacheDepthVsThroughput_37"
+    "CacheDepthVsThroughput_38"
+    "CacheDepthVsThroughput_39"
+    "CacheDepthVsThroughput_40"
+    "CacheDepthVsThroughput_41"
+    "CacheDepthVsThroughput_42"
+    "CacheDepthVsThroughput_43"
+    "CacheDepthVsThroughput_44"
+    "CacheDepthVsThroughput_45"
+    "CacheDepthVsThroughput_46"
+    "CacheDepthVsThroughput_47"
+    "CacheDepthVsThroughput_48"
+    "CacheDepthVsThroughput_49"
+    "CacheDepthVsThroughput_50"
+    "CacheDepthVsThroughput_51"
+    "CacheDepthVsThroughput_52"
+    "CacheDepthVsThroughput_53"
+    "CacheDepthVsThroughput_54"
+    "CacheDepthVsThroughput_55"
+    "CacheDepthVsThroughput_56"
+    "CacheDepthVsThroughput_57"
+    "CacheDepthVsThroughput_58"
+    "CacheDepthVsThroughput_59"
+    "CacheDepthVsThroughput_60"
+    "CacheDepthVsThroughput_61"
+    "CacheDepthVsThroughput_62"
+    "CacheDepthVsThroughput_63"
+    "CacheDepthVsThroughput_64"
+    "CacheDepthVsThroughput_65"
+    "CacheDepthVsThroughput_66"
+    "CacheDepthVsThroughput_67"
+    "CacheDepthVsThroughput_68"
+    "CacheDepthVsThroughput_69"
+    "CacheDepthVsThroughput_70"
+    "CacheDepthVsThroughput_71"
+    "CacheDepthVsThroughput_72"
+    "CacheDepthVsThroughput_73"
+    "CacheDepthVsThroughput_74"
+    "CacheDepthVsThroughput_75"
+    "CacheDepthVsThroughput_76"
+    "CacheDepthVsThroughput_77"
+    "CacheDepthVsThroughput_78"
+    "CacheDepthVsThroughput_79"
+    "CacheDepthVsThroughput_80"
+    "CacheDepthVsThroughput_81"
+    "CacheDepthVsThroughput_82"
+    "CacheDepthVsThroughput_83"
+    "CacheDepthVsThroughput_84"
+    "CacheDepthVsThroughput_85"
+    "CacheDepthVsThroughput_86"
+    "CacheDepthVsThroughput_87"
+    "CacheDepthVsThroughput_88"
+    "CacheDepthVsThroughput_89"
+    "CacheDepthVsThroughput_90"
+    "CacheDepthVsThroughput_91"
+    "CacheDepthVsThroughput_92"
+    "CacheDepthVsThroughput_93"
+    "CacheDepthVsThroughput_94"
+    "CacheDepthVsThroughput_95"
+    "CacheDepthVsThroughput_96"
+    "CacheDepthVsThroughput_97"
+    "CacheDepthVsThroughput_98"
+    "CacheDepthVsThroughput_99"
+    "CacheDepthVsThroughput_100"
+    "CacheDepthVsThroughput_101"
+    "CacheDepthVsThroughput_102"
+    "CacheDepthVsThroughput_103"
+    "CacheDepthVsThroughput_104"
+    "CacheDepthVsThroughput_105"
+    "CacheDepthVsThroughput_106"
+    "CacheDepthVsThroughput_107"
+    "CacheDepthVsThroughput_108"
+    "CacheDepthVsThroughput_109"
+    "CacheDepthVsThroughput_110"
+    "CacheDepthVsThroughput_111"
+    "CacheDepthVsThroughput_112"
+    "CacheDepthVsThroughput_113"
+    "CacheDepthVsThroughput_114"
+    "CacheDepthVsThroughput_115"
+    "CacheDepthVsThroughput_116"
+    "CacheDepthVsThroughput_117"
+    "CacheDepthVsThroughput_118"
+    "CacheDepthVsThroughput_119"
+    "CacheDepthVsThroughput_120"
+    "CacheDepthVsThroughput_121"
+    "CacheDepthVsThroughput_122"
+    "CacheDepthVsThroughput_123"
+    "CacheDepthVsThroughput_124"
+    "CacheDepthVsThroughput_125"
+    "CacheDepthVsThroughput_126"
+    "CacheDepthVsThroughput_127"
+    "CacheDepthVsThroughput_128"
+    "CacheDepthVsThroughput_129"
+    "CacheDepthVsThroughput_130"
+    "CacheDepthVsThroughput_131"
+    "CacheDepthVsThroughput_132"
+    "CacheDepthVsThroughput_133"
+    "CacheDepthVsThroughput_134"
+    "CacheDepthVsThroughput_135"
+    "CacheDepthVsThroughput_136"
+    "CacheDepthVsThroughput_137"
+    "CacheDepthVsThroughput_138"
+    "CacheDepthVsThroughput_139"
+    "CacheDepthVsThroughput_140"
+    "CacheDepthVsThroughput_141"
+    "CacheDepthVsThroughput_142"
+    "CacheDepthVsThroughput_143"
+    "CacheDepthVsThroughput_144"
+    "CacheDepthVsThroughput_145"
+    "CacheDepthVsThroughput_146"
+    "CacheDepthVsThroughput_147"
+    "CacheDepthVsThroughput_148"
+    "CacheDepthVsThroughput_149"
+    "CacheDepthVsThroughput_150"
+    "CacheDepthVsThroughput_151"
+    "CacheDepthVsThroughput_152"
+    "CacheDepthVsThroughput_153"
+    "CacheDepthVsThroughput_154"
+    "CacheDepthVsThroughput_155"
+    "CacheDepthVsThroughput_156"
+    "CacheDepthVsThroughput_157"
+    "CacheDepthVsThroughput_158"
+    "CacheDepthVsThroughput_159"
+    "CacheDepthVsThroughput_160"
+    "CacheDepthVsThroughput_161"
+    "CacheDepthVsThroughput_162"
+    "CacheDepthVsThroughput_163"
+    "CacheDepthVsThroughput_164"
+    "CacheDepthVsThroughput_165"
+    "CacheDepthVsThroughput_166"
+    "CacheDepthVsThroughput_167"
+    "CacheDepthVsThroughput_168"
+    "CacheDepthVsThroughput_169"
+    "CacheDepthVsThroughput_170"
+    "CacheDepthVsThroughput_171"
+    "CacheDepthVsThroughput_172"
+    "CacheDepthVsThroughput_173"
+    "CacheDepthVsThroughput_174"
+    "CacheDepthVsThroughput_175"
+    "CacheDepthVsThroughput_176"
+    "CacheDepthVsThroughput_177"
+    "CacheDepthVsThroughput_178"
+    "CacheDepthVsThroughput_179"
+    "CacheDepthVsThroughput_180"
+    "CacheDepthVsThroughput_181"
+    "CacheDepthVsThroughput_182"
+    "CacheDepthVsThroughput_183"
+    "CacheDepthVsThroughput_184"
+    "CacheDepthVsThroughput_185"
+    "CacheDepthVsThroughput_186"
+    "CacheDepthVsThroughput_187"
+    "CacheDepthVsThroughput_188"
+    "CacheDepthVsThroughput_189"
+    "CacheDepthVsThroughput_190"
+    "CacheDepthVsThroughput_191"
+    "CacheDepthVsThroughput_192"
+    "CacheDepthVsThroughput_193"
+    "CacheDepthVsThroughput_194"
+    "CacheDepthVsThroughput_195"
+    "CacheDepthVsThroughput_196"
+    "CacheDepthVsThroughput_197"
+    "CacheDepthVsThroughput_198"
+    "CacheDepthVsThroughput_199"
+    "CacheDepthVsThroughput_200"
+    "CacheDepthVsThroughput_201"
+    "CacheDepthVsThroughput_202"
+    "CacheDepthVsThroughput_203"
+    "CacheDepthVsThroughput_204"
+    "CacheDepthVsThroughput_205"
+    "CacheDepthVsThroughput_206"
+    "CacheDepthVsThroughput_207"
+    "CacheDepthVsThroughput_208"
+    "CacheDepthVsThroughput_209"
+    "CacheDepthVsThroughput_210"
+    "CacheDepthVsThroughput_211"
+    "CacheDepthVsThroughput_212"
+    "CacheDepthVsThroughput_213"
+    "CacheDepthVsThroughput_214"
+    "CacheDepthVsThroughput_215"
+    "CacheDepthVsThroughput_216"
+    "CacheDepthVsThroughput_217"
+    "CacheDepthVsThroughput_218"
+    "CacheDepthVsThroughput_219"
+    "CacheDepthVsThroughput_220"
+    "CacheDepthVsThroughput_221"
+    "CacheDepthVsThroughput_222"
+    "CacheDepthVsThroughput_223"
+    "CacheDepthVsThroughput_224"
+    "CacheDepthVsThroughput_225"
+    "CacheDepthVsThroughput_226"
+    "CacheDepthVsThroughput_227"
+    "CacheDepthVsThroughput_228"
+    "CacheDepthVsThroughput_229"
+    "CacheDepthVsThroughput_230"
+    "CacheDepthVsThroughput_231"
+    "CacheDepthVsThroughput_232"
+    "CacheDepthVsThroughput_233"
+    "CacheDepthVsThroughput_234"
+    "CacheDepthVsThroughput_235"
+    "CacheDepthVsThroughput_236"
+    "CacheDepthVsThroughput_237"
+    "CacheDepthVsThroughput_238"
+    "CacheDepthVsThroughput_239"
+    "CacheDepthVsThroughput_240"
+    "CacheDepthVsThroughput_241"
+    "CacheDepthVsThroughput_242"
+    "CacheDepthVsThroughput_243"
+    "CacheDepthVsThroughput_244"
+    "CacheDepthVsThroughput_245"
+    "CacheDepthVsThroughput_246"
+    "CacheDepthVsThroughput_247"
+    "CacheDepthVsThroughput_248"
+    "CacheDepthVsThroughput_249"
+    "CacheDepthVsThroughput_250"
+    "CacheDepthVsThroughput_251"
+    "CacheDepthVsThroughput_252"
+    "CacheDepthVsThroughput_253"
+    "CacheDepthVsThroughput_254"
+    "CacheDepthVsThroughput_255"
+    "clogFastCxtAbvThr"
+    "clogFastCxtSyncAborted"
+    "clogNumFastCxt"
+    "clogNumRapidReboots"
+    "clogProgram"
+    "cntTimeWentBackWardOnBoot"
+    "coldestCycle_0"
+    "coldestCycle_1"
+    "commitPadSectorsPerFlow_0"
+    "commitPadSectorsPerFlow_1"
+    "commitPadSectorsPerFlow_2"
+    "commitPadSectorsPerFlow_3"
+    "directToTLCBands"
+    "E2EDPErrorCounters_0"
+    "E2EDPErrorCounters_1"
+    "E2EDPErrorCounters_2"
+    "E2EDPErrorCounters_3"
+    "E2EDPErrorCounters_4"
+    "E2EDPErrorCounters_5"
+    "E2EDPErrorCounters_6"
+    "E2EDPErrorCounters_7"
+    "E2EDPErrorCounters_8"
+    "E2EDPErrorCounters_9"
+    "E2EDPErrorCounters_10"
+    "E2EDPErrorCounters_11"
+    "eanBootReadsHist_0"
+    "eanBootReadsHist_1"
+    "eanBootReadsHist_2"
+    "eanBootReadsHist_3"
+    "eanBootReadsHist_4"
+    "eanBootReadsHist_5"
+    "eanBootReadsHist_6"
+    "eanBootReadsHist_7"
+    "eanBootReadsHist_8"
+    "eanBootReadsHist_9"
+    "eanCompressWrites"
+    "eanFailSectors"
+    "eanFastWrites"
+    "eanFirstReadMode_0"
+    "eanFirstReadMode_1"
+    "eanHostFlushes"
+    "eanHostUnmaps"
+    "eanHostWrites"
+    "ESR_hostWrites"
+    "fallbackToWaterfall"
+    "fastHwToTlcBalance"
+    "fastHwToTlcBurst"
+    "flushNwToSlc"
+    "flushNwToTlc"
+    "gcActiveReasons_0"
+    "gcActiveReasons_1"
+    "gcActiveReasons_2"
+    "gcActiveReasons_3"
+    "gcActiveReasons_4"
+    "gcActiveReasons_5"
+    "gcActiveReasons_6"
+    "gcActiveReasons_7"
+    "gcActiveReasons_8"
+    "gcDestinations"
+    "gcLonlyWrites"
+    "gcPLWrites"
+    "gcSlcDestinations"
+    "gcVPackDestinations"
+    "gcVPackWrites"
+    "gcWrites"
+    "hostReads"
+    "hostWritesDyn"
+    "hostWritesMeta"
+    "hostWritesPhoto"
+    "hostWritesStatic"
+    "hottestCycle_0"
+    "hottestCycle_1"
+    "IND_pool_count"
+    "IND_pool_free"
+    "indFlowPrograms"
+    "indmbAccumulatedTimeBetweenXfers_0"
+    "indmbAccumulatedTimeBetweenXfers_1"
+    "indmbUnitsCache"
+    "indmbUnitsInd"
+    "indmbUnitsTotal"
+    "indmbUnitsXfer"
+    "indmbXferCountTo_0"
+    "indmbXferCountTo_1"
+    "intermediateBandErases"
+    "internalUeccs"
+    "lhotFullLap"
+    "lhotSkipPrecent"
+    "lockToTlc"
+    "maxFailedFastCxtSync"
+    "maxHighEnduranceBlockErases"
+    "maxMemChokeDuration"
+    "maxMemExtremeDuration"
+    "maxMemLowDuration"
+    "memChokeDuration"
+    "memExtremeDuration"
+    "memLowDuration"
+    "metaMismatchReread"
+    "nandDesc"
+    "nandReads"
+    "nandWrites"
+    "numBandsPaddedForAge"
+    "numBandsRefreshedForAgePerTier_0"
+    "numBandsRefreshedForAgePerTier_1"
+    "numBandsRefreshedForAgePerTier_2"
+    "numBisWrites"
+    "numClogLoadFails"
+    "numCrossTempUecc"
+    "numFences"
+    "numFirmwareWrites"
+    "numFlushes"
+    "numFreeVirtualBlocks"
+    "numFWUpdates"
+    "numGrownBad"
+    "numHostChoke"
+    "numMemChoke"
+    "numMemExtreme"
+    "numMemLow"
+    "numOfAvoidedGCDueToTemp"
+    "numPfail"
+    "numRefreshOnClockLoss"
+    "numSleepOps"
+    "numVirtualBlocks"
+    "openBandReadFail"
+    "oslcBdrBands"
+    "oslcBdrValid"
+    "oslcDemandBurstSize_0"
+    "oslcDemandBurstSize_1"
+    "oslcDemandBurstSize_2"
+    "oslcDemandBurstSize_3"
+    "oslcDemandBurstSize_4"
+    "oslcDemandBurstSize_5"
+    "oslcDemandBurstSize_6"
+    "oslcDemandBurstSize_7"
+    "oslcDemandBurstSize_8"
+    "oslcDemandBurstSize_9"
+    "oslcFastWAmpUOnOff"
+    "oslcGCActivateReason"
+    "oslcGCActiveWrites"
+    "oslcGCinvalidations"
+    "oslcHotTLCOnOff"
+    "oslcHw"
+    "oslcHwGC"
+    "oslcHwNRP"
+    "oslcHwTT"
+    "oslcLowCleanBandsUOnOff"
+    "oslcTooManyGCMustOnOff"
+    "oslcTransitions"
+    "overWritesPerHostFlow_0"
+    "overWritesPerHostFlow_1"
+    "overWritesPerHostFlow_2"
+    "overWritesPerHostFlow_3"
+    "overWritesPerSpecialFlow_0"
+    "overWritesPerSpecialFlow_1"
+    "overWritesPerSpecialFlow_2"
+    "padSectorsPerFlow_0"
+    "padSectorsPerFlow_1"
+    "padSectorsPerFlow_2"
+    "padSectorsPerFlow_3"
+    "padSectorsPerFlow_4"
+    "padSizes_0"
+    "padSizes_1"
+    "padSizes_2"
+    "padSizes_3"
+    "powerBudgetSelect_0"
+    "powerBudgetSelect_1"
+    "powerBudgetSelect_2"
+    "powerBudgetSelect_3"
+    "raidExpectedFailRMXReconstructionHost"
+    "raidExpectedFailRMXReconstructionInternal"
+    "raidFailedLbaMismatch"
+    "raidFailedPMXReconstructionHost"
+    "raidFailedPMXReconstructionInternal"
+    "raidFailedReadBlog"
+    "raidFailedReadNoBlog"
+    "raidFailedReadParity"
+    "raidFailedReadParityInternal"
+    "raidFailedReadQCopy"
+    "raidFailedReadQCopyInternal"
+    "raidFailedReadQParity"
+    "raidFailedReadQParityInternal"
+    "raidFailedRecoEAN_0"
+    "raidFailedRecoEAN_1"
+    "raidFailedRecoEAN_2"
+    "raidFailedRecoEAN_3"
+    "raidFailedReconstructionHost"
+    "raidFailedReconstructionInternal"
+    "raidFailedReconstructionQParity"
+    "raidFailedRMXReconstructionHost"
+    "raidFailedRMXReconstructionInternal"
+    "raidFailSectors"
+    "raidGCBands"
+    "raidGCPadding"
+    "raidGCSectors"
+    "raidParityGCUnc"
+    "raidParityInvalid"
+    "raidParityNotSavedP"
+    "raidParityNotSavedQ"
+    "raidParityUnknown"
+    "raidParityUnmapped"
+    "raidReconstructFailBandFlowGC"
+    "raidReconstructFailBandFlowHost"
+    "raidReconstructFailBandFlowOslc"
+    "raidReconstructFailBlank"
+    "raidReconstructFailDouble"
+    "raidReconstructFailFlow_0"
+    "raidReconstructFailFlow_1"
+    "raidReconstructFailFlow_2"
+    "raidReconstructFailFlow_3"
+    "raidReconstructFailFlow_4"
+    "raidReconstructFailInvalid"
+    "raidReconstructFailMismatch"
+    "raidReconstructFailNoSPBX"
+    "raidReconstructFailP"
+    "raidReconstructFailPartition_0"
+    "raidReconstructFailPartition_1"
+    "raidReconstructFailQ"
+    "raidReconstructFailUECC"
+    "raidReconstructFailUnsupp"
+    "raidReconstructSuccessBandFlowOslc"
+    "raidReconstructSuccessFlow_0"
+    "raidReconstructSuccessFlow_1"
+    "raidReconstructSuccessFlow_2"
+    "raidReconstructSuccessFlow_3"
+    "raidReconstructSuccessFlow_4"
+    "raidReconstructSuccessPartition_0"
+    "raidReconstructSuccessPartition_1"
+    "raidSLCBandsPerHostFlow"
+    "raidSLCPadding"
+    "raidSLCSecsPerHostFlow"
+    "raidSuccessfulPMXReconstructionHost"
+    "raidSuccessfulPMXReconstructionInternal"
+    "raidSuccessfulRecoEAN_0"
+    "raidSuccessfulRecoEAN_1"
+    "raidSuccessfulRecoEAN_2"
+    "raidSuccessfulRecoEAN_3"
+    "raidSuccessfulReconstructionHost"
+    "raidSuccessfulReconstructionInternal"
+    "raidSuccessfulRMXReconstructionHost"
+    "raidSuccessfulRMXReconstructionInternal"
+    "raidUncleanBootBandFail"
+    "RD_closedBandEvictCount"
+    "RD_closedBandEvictSectors"
+    "RD_closedBandFragmentCount"
+    "RD_closedBandFragmentSectors"
+    "RD_openBandCount"
+    "RD_openBandNops"
+    "readCountHisto_0"
+    "readCountHisto_1"
+    "readCountHisto_2"
+    "readCountHisto_3"
+    "readCountHisto_4"
+    "secsPerHostFlow_0"
+    "secsPerHostFlow_1"
+    "secsPerHostFlow_2"
+    "secsPerHostFlow_3"
+    "skinnyAPGMRetire"
+    "skinnyBandsGBB"
+    "slcDemandBurstDur_0"
+    "slcDemandBurstDur_1"
+    "slcDemandBurstDur_2"
+    "slcDemandBurstDur_3"
+    "slcDemandBurstDur_4"
+    "slcDemandBurstDur_5"
+    "slcDemandBurstDur_6"
+    "slcDemandBurstDur_7"
+    "slcDemandBurstDur_8"
+    "slcDemandBurstDur_9"
+    "slcDemandBurstSizeDetected_0"
+    "slcDemandBurstSizeDetected_1"
+    "slcDemandBurstSizeDetected_2"
+    "slcDemandBurstSizeDetected_3"
+    "slcDemandBurstSizeDetected_4"
+    "slcDemandBurstSizeDetected_5"
+    "slcDemandBurstSizeDetected_6"
+    "slcDemandBurstSizeDetected_7"
+    "slcDemandBurstSizeDetected_8"
+    "slcDemandBurstSizeDetected_9"
+    "slcDemandBurstSizeSlc_0"
+    "slcDemandBurstSizeSlc_1"
+    "slcDemandBurstSizeSlc_2"
+    "slcDemandBurstSizeSlc_3"
+    "slcDemandBurstSizeSlc_4"
+    "slcDemandBurstSizeSlc_5"
+    "slcDemandBurstSizeSlc_6"
+    "slcDemandBurstSizeSlc_7"
+    "slcDemandBurstSizeSlc_8"
+    "slcDemandBurstSizeSlc_9"
+    "slcDemandBurstWritesInGC"
+    "slcDemandBurstWritesInNRP"
+    "slcDemandBurstWritesInTT"
+    "slcGCInvalidations"
+    "slowHwFlushToSlc"
+    "slowHwToSlc"
+    "slowHwToTlc"
+    "staticSizeInMB"
+    "ueccReads"
+    "uncleanBoots"
+    "unmapsPerHostFlow_0"
+    "unmapsPerHostFlow_1"
+    "unmapsPerHostFlow_2"
+    "unmapsPerHostFlow_3"
+    "unmapsPerSpecialFlow_0"
+    "unmapsPerSpecialFlow_1"
+    "unmapsPerSpecialFlow_2"
+    "waterfallLockSectors"
+    "wcacheDirtyAtFlush_0"
+    "wcacheDirtyAtFlush_1"
+    "wcacheDirtyAtFlush_2"
+    "wcacheDirtyAtFlush_3"
+    "wcacheDirtyAtFlush_4"
+    "wcacheDirtyAtFlush_5"
+    "wcacheDirtyAtFlush_6"
+    "wcacheDirtyAtFlush_7"
+    "wcacheDirtyAtFlush_8"
+    "wcacheDirtyAtFlush_9"
+    "wcacheDirtyAtFlush_10"
+    "wcacheDirtyAtFlush_11"
+    "wcacheDirtyAtFlush_12"
+    "wcacheDirtyAtFlush_13"
+    "wcacheDirtyAtFlush_14"
+    "wcacheDirtyAtFlush_15"
+    "wcacheDS_Reads"
+    "wcacheDS_SectorsCur"
+    "wcacheDS_SectorsMax"
+    "wcacheDS_segsSortedLogSize_0"
+    "wcacheDS_segsSortedLogSize_1"
+    "wcacheDS_segsSortedLogSize_2"
+    "wcacheDS_segsSortedLogSize_3"
+    "wcacheDS_segsSortedLogSize_4"
+    "wcacheDS_segsSortedLogSize_5"
+    "wcacheDS_segsSortedLogSize_6"
+    "wcacheDS_segsSortedLogSize_7"
+    "wcacheDS_segsSortedLogSize_8"
+    "wcacheDS_segsSortedLogSize_9"
+    "wcacheDSOverWrLogSizeCnts_0"
+    "wcacheDSOverWrLogSizeCnts_1"
+    "wcacheDSOverWrLogSizeCnts_2"
+    "wcacheDSOverWrLogSizeCnts_3"
+    "wcacheDSOverWrLogSizeCnts_4"
+    "wcacheDSOverWrLogSizeCnts_5"
+    "wcacheDSOverWrLogSizeCnts_6"
+    "wcacheDSOverWrLogSizeCnts_7"
+    "wcacheDSOverWrLogSizeCnts_8"
+    "wcacheDSOverWrLogSizeCnts_9"
+    "wcacheDSOverWrSizeByFlow_0"
+    "wcacheDSOverWrSizeByFlow_1"
+    "wcacheDSOverWrSizeByFlow_2"
+    "wcacheDSOverWrSizeByFlow_3"
+    "wcacheWaitLogMs_0"
+    "wcacheWaitLogMs_1"
+    "wcacheWaitLogMs_2"
+    "wcacheWaitLogMs_3"
+    "wcacheWaitLogMs_4"
+    "wcacheWaitLogMs_5"
+    "wcacheWaitLogMs_6"
+    "wcacheWaitLogMs_7"
+    "wcacheWaitLogMs_8"
+    "wcacheWaitLogMs_9"
+    "wearLevMoves"
+    "active_time_hist0"
+    "active_time_hist1"
+    "active_time_hist2"
+    "active_time_hist3"
+    "active_time_hist4"
+    "avg_rd_window_size0"
+    "avg_rd_window_size1"
+    "avg_rd_window_size2"
+    "avg_rd_window_size3"
+    "avg_rd_window_size4"
+    "bdbDefaultMoveFastToNormal"
+    "bdbDefaultMoveNormalToFast"
+    "bdbDynamicMovedToEOL_LSB"
+    "bdbDynamicMovedToEOL_MSB"
+    "bdbDynamicMovedToEOL_QSB"
+    "bdbDynamicMovedToEOL_USB"
+    "bdbDynamicMovedToSOL_LSB"
+    "bdbDynamicMovedToSOL_MSB"
+    "bdbDynamicMovedToSOL_QSB"
+    "bdbDynamicMovedToSOL_USB"
+    "boot_block_convert_to_main"
+    "boot_block_erase_failures"
+    "boot_block_program_failures"
+    "boot_block_read_failures"
+    "boot_block_read_source_changed"
+    "boot_block_read_verify_failures"
+    "deepSoft1Decoded0"
+    "deepSoft1Decoded1"
+    "deepSoft1Decoded2"
+    "deepSoft1Decoded3"
+    "deepSoft1Decoded4"
+    "deepSoft1Decoded5"
+    "deepSoft1Decoded6"
+    "deepSoft1Decoded7"
+    "deepSoft1Decoded8"
+    "deepSoft1Decoded9"
+    "deepSoft2Decoded0"
+    "deepSoft2Decoded1"
+    "deepSoft2Decoded2"
+    "deepSoft2Decoded3"
+    "deepSoft2Decoded4"
+    "deepSoft2Decoded5"
+    "deepSoft2Decoded6"
+    "deepSoft2Decoded7"
+    "deepSoft2Decoded8"
+    "deepSoft2Decoded9"
+    "DYCE1_Decoded_Bitflips0"
+    "DYCE1_Decoded_Bitflips1"
+    "DYCE1_Decoded_Bitflips2"
+    "DYCE1_Decoded_Bitflips3"
+    "DYCE1_Decoded_Bitflips4"
+    "DYCE1_Decoded_Bitflips5"
+    "DYCE1_Decoded_Bitflips6"
+    "DYCE1_Decoded_Bitflips7"
+    "DYCE1_Decoded_Bitflips8"
+    "DYCE1_Decoded_Bitflips9"
+    "DYCE1_Decoded_Bitflips10"
+    "DYCE1_Decoded_Bitflips11"
+    "DYCE1_Decoded_Bitflips12"
+    "DYCE1_Decoded_Bitflips13"
+    "DYCE1_Decoded_Bitflips14"
+    "DYCE1_Target_Bitflips0"
+    "DYCE1_Target_Bitflips1"
+    "DYCE1_Target_Bitflips2"
+    "DYCE1_Target_Bitflips3"
+    "DYCE1_Target_Bitflips4"
+    "DYCE1_Target_Bitflips5"
+    "DYCE1_Target_Bitflips6"
+    "DYCE1_Target_Bitflips7"
+    "DYCE1_Target_Bitflips8"
+    "DYCE1_Target_Bitflips9"
+    "DYCE1_Target_Bitflips10"
+    "DYCE1_Target_Bitflips11"
+    "DYCE1_Target_Bitflips12"
+    "DYCE1_Target_Bitflips13"
+    "DYCE1_Target_Bitflips14"
+    "DYCE1_Target_Bitflips15"
+    "DYCE1_Target_Bitflips16"
+    "DYCE1_Target_Bitflips17"
+    "DYCE1_Target_Bitflips18"
+    "DYCE1_Target_Bitflips19"
+    "DYCE2_Decoded_Bitflips0"
+    "DYCE2_Decoded_Bitflips1"
+    "DYCE2_Decoded_Bitflips2"
+    "DYCE2_Decoded_Bitflips3"
+    "DYCE2_Decoded_Bitflips4"
+    "DYCE2_Decoded_Bitflips5"
+    "DYCE2_Decoded_Bitflips6"
+    "DYCE2_Decoded_Bitflips7"
+    "DYCE2_Decoded_Bitflips8"
+    "DYCE2_Decoded_Bitflips9"
+    "DYCE2_Decoded_Bitflips10"
+    "DYCE2_Decoded_Bitflips11"
+    "DYCE2_Decoded_Bitflips12"
+    "DYCE2_Decoded_Bitflips13"
+    "DYCE2_Decoded_Bitflips14"
+    "DYCE2_Target_Bitflips0"
+    "DYCE2_Target_Bitflips1"
+    "DYCE2_Target_Bitflips2"
+    "DYCE2_Target_Bitflips3"
+    "DYCE2_Target_Bitflips4"
+    "DYCE2_Target_Bitflips5"
+    "DYCE2_Target_Bitflips6"
+    "DYCE2_Target_Bitflips7"
+    "DYCE2_Target_Bitflips8"
+    "DYCE2_Target_Bitflips9"
+    "DYCE2_Target_Bitflips10"
+    "DYCE2_Target_Bitflips11"
+    "DYCE2_Target_Bitflips12"
+    "DYCE2_Target_Bitflips13"
+    "DYCE2_Target_Bitflips14"
+    "DYCE2_Target_Bitflips15"
+    "DYCE2_Target_Bitflips16"
+    "DYCE2_Target_Bitflips17"
+    "DYCE2_Target_Bitflips18"
+    "DYCE2_Target_Bitflips19"
+    "firstReadWasFS2EOL"
+    "firstReadWasFS2EOL_DSP"
+    "firstReadWasHardWithAcq"
+    "firstReadWasHardWithDefaultBDB"
+    "firstReadWasHardWithDefaultBDBFastRead"
+    "FS1decodedbitflips0"
+    "FS1decodedbitflips1"
+    "FS1decodedbitflips2"
+    "FS1decodedbitflips3"
+    "FS1decodedbitflips4"
+    "FS1decodedbitflips5"
+    "FS1decodedbitflips6"
+    "FS1decodedbitflips7"
+    "FS1decodedbitflips8"
+    "FS1decodedbitflips9"
+    "FS1decodedbitflips10"
+    "FS2decodedBitFlips0"
+    "FS2decodedBitFlips1"
+    "FS2decodedBitFlips2"
+    "FS2decodedBitFlips3"
+    "FS2decodedBitFlips4"
+    "FS2decodedBitFlips5"
+    "FS2decodedBitFlips6"
+    "FS2decodedBitFlips7"
+    "FS2decodedBitFlips8"
+    "FS2decodedBitFlips9"
+    "FS2decodedBitFlips10"
+    "higher_die_temperature0"
+    "higher_die_temperature1"
+    "higher_die_temperature2"
+    "higher_die_temperature3"
+    "higher_die_temperature4"
+    "higher_die_temperature5"
+    "higher_die_temperature6"
+    "higher_die_temperature7"
+    "higher_die_temperature8"
+    "higher_die_temperature9"
+    "higher_die_temperature10"
+    "higher_die_temperature11"
+    "higher_die_temperature12"
+    "higher_die_temperature13"
+    "higher_die_temperature14"
+    "higher_die_temperature15"
+    "lower_die_temperature0"
+    "lower_die_temperature1"
+    "lower_die_temperature2"
+    "lower_die_temperature3"
+    "lower_die_temperature4"
+    "lower_die_temperature5"
+    "lower_die_temperature6"
+    "lower_die_temperature7"
+    "lower_die_temperature8"
+    "lower_die_temperature9"
+    "lower_die_temperature10"
+    "lower_die_temperature11"
+    "lower_die_temperature12"
+    "lower_die_temperature13"
+    "lower_die_temperature14"
+    "lower_die_temperature15"
+    "num_zq_failures"
+    "number_of_reset_failures"
+    "number_of_throttling_events"
+    "numOfCwFailedInTmodeFS2_DSP_EOL"
+    "numOfCwFailedInTmodeFS2_EOL"
+    "numOfSensesWereSentDuringMiniAcq0"
+    "numOfSensesWereSentDuringMiniAcq1"
+    "numOfSensesWereSentDuringMiniAcq2"
+    "numOfSensesWereSentDuringSyndSumAcq0"
+    "numOfSensesWereSentDuringSyndSumAcq1"
+    "numOfSensesWereSentDuringSyndSumAcq2"
+    "numOfSensesWereSentDuringSyndSumAcq3"
+    "numOfSensesWereSentDuringSyndSumAcq4"
+    "numOfSlipTracking"
+    "open_blocks_hist0"
+    "open_blocks_hist1"
+    "open_blocks_hist2"
+    "open_blocks_hist3"
+    "passWithTmodeFS1_2b"
+    "passWithTmodeFS1_2b_fast"
+    "passWithTmodeFS1_4b"
+    "passWithTmodeFS1_4b_fast"
+    "passWithTmodeHard"
+    "passWithTmodeHard_fast"
+    "random_read_hit_ratio_hist0"
+    "random_read_hit_ratio_hist1"
+    "random_read_hit_ratio_hist2"
+    "random_read_hit_ratio_hist3"
+    "random_read_hit_ratio_hist4"
+    "random_read_hit_ratio_hist5"
+    "readAlgoPassedThroughDS1"
+    "readAlgoPassedThroughDS2"
+    "readAlgoPassedThroughDS1_DSP"
+    "readAlgoPassedThroughFS3"
+    "readAlgoPassedThroughFS2_2b"
+    "readAlgoPassedThroughFS2_2b_fast"
+    "readAlgoPassedThroughFS2_4b"
+    "readAlgoPassedThroughFS2_4b_fast"
+    "readAlgoPassedThroughFS3_fast"
+    "readAlgoPassedThroughSlip"
+    "readAlgoPassedThroughSlip_fast"
+    "readAlgoPassedThroughSyndSumAcquisition"
+    "readAlgoPassedThroughSyndSumAcquisition_DSP"
+    "readalgoPassWithDS1"
+    "readalgoPassWithDS2"
+    "readalgoPassWithDS1_DSP"
+    "readalgoPassWithDYCE1"
+    "readalgoPassWithDYCE2"
+    "readalgoPassWithDYCE1_DSP"
+    "readalgoPassWithEXH"
+    "readalgoPassWithEXH_DSP"
+    "readAlgoPassWithFS3"
+    "readAlgoPassWithFS12BitAfterAcq"
+    "readAlgoPassWithFS12BitAfterSlip"
+    "readAlgoPassWithFS12BitAfterSlip_fast"
+    "readAlgoPassWithFS14BitAfterAcq"
+    "readAlgoPassWithFS14BitAfterSlip"
+    "readAlgoPassWithFS14BitAfterSlip_fast"
+    "readAlgoPassWithFS2_4b"
+    "readAlgoPassWithFS2_4b_fast"
+    "readAlgoPassWithFS3_fast"
+    "readAlgoPassWithHardAfterAcq"
+    "readAlgoPassWithHardAfterSlip"
+    "readAlgoPassWithHardAfterSlip_fast"
+    "readErasedPage"
+    "readFail"
+    "readZeroPage"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist0"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist1"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist2"
+    "slipTrackingAfterFs1ForceFailChangedVthInTicksHist3"
+    "syndSumAcqConvergedToStaticWalls"
+    "fw_updates"
+    "link_speed_recoveries"
+    "maintenance_backup_to_main"
+    "maintenance_main_to_backup"
+    "number_of_sram_flips"
+    "boot_block_refresh"
+    "device_config"
+    "EAN_imageSize_BIC"
+    "EAN_imageSize_LTH"
+    "EAN_updateCount_BIC"
+    "EAN_updateCount_FW"
+    "EAN_updateCount_LTH"
+    "EAN_updateCount_LowPowerEM"
+    "EAN_updateCount_NonEssentialFW"
+    "EAN_updateCount_dConfig"
+    "EAN_updateCount_fConfig";
+
+static_assert(sizeof kWhitelistText == 28963);
+
+}  // namespace detail
+
 namespace {
 
+// The entries are {key, digits}, the key as offset and size in detail::kWhitelistText.
+constexpr std::string_view keyOf(const WhitelistEntry& entry) noexcept {
+    return entry.keyText.in(detail::kWhitelistText);
+}
+
+template <std::size_t N> constexpr bool fitsPool(const std::array<WhitelistEntry, N>& entries) {
+    for (const WhitelistEntry& entry : entries)
+        if (!entry.keyText.fits(sizeof detail::kWhitelistText - 1)) return false;
+    return true;
+}
+
 constexpr std::array<WhitelistEntry, 1110> kRawNANDFTLCounters{{
-    {"ESR_APIErrorMessage", 0},
-    {"maxQosPerCmdQ_0", 0},
-    {"maxQosPerCmdQ_1", 0},
-    {"maxQosPerCmdQ_2", 0},
-    {"maxQosPerCmdQ_3", 0},
-    {"maxQosPerCmdQ_4", 0},
-    {"maxQosPerCmdQ_5", 0},
-    {"maxQosPerCmdQ_6", 0},
-    {"maxQosPerCmdQ_7", 0},
-    {"maxQosPerCmdQ_8", 0},
-    {"maxQosPerCmdQ_9", 0},
-    {"ESR_storeDemoMode", 1},
-    {"chipIdTemperatureSample", 2},
-    {"ESR_DQ_Diskfullness_BP", 2},
-    {"numEfail", 2},
-    {"numFormatUserArea", 2},
-    {"rxBurnDiffModeRuns", 2},
-    {"s3eFwVer", 2},
-    {"spareAvailablePercent", 2},
-    {"fwUpdatesPercentUsed", 3},
-    {"numBootChainUpdates", 3},
-    {"numDieFailures", 3},
-    {"percentUsed", 3},
-    {"slcPercentUsed", 3},
-    {"avgBgInitTimeMs", 4},
-    {"dataFabricErr", 4},
-    {"downlinkFabricErr", 4},
-    {"eanMaxInitTimeMs", 4},
-    {"eanMinToFirstReadTimeMs", 4},
-    {"ESR_APIErrorCode", 4},
-    {"firstFailedDieId", 4},
-    {"maxBgInitTimeMs", 4},
-    {"nofDies", 4},
-    {"prpAccTimeoutErr", 4},
-    {"uplinkFabricErr", 4},
-    {"autowriteDS2FSCollisions", 5},
-    {"averageGracefulBootTimeMs", 5},
-    {"averageTLCPECycles", 5},
-    {"averageUngracefulBootTimeMs", 5},
-    {"bandPreErases", 5},
-    {"bootChainRdError", 5},
-    {"clogFailReason_0", 5},
-    {"clogFailReason_1", 5},
-    {"clogFailReason_2", 5},
-    {"clogFailReason_3", 5},
-    {"clogFailReason_4", 5},
-    {"clogFailReason_5", 5},
-    {"clogFailReason_6", 5},
-    {"clogFailReason_7", 5},
-    {"clogFailReason_8", 5},
-    {"clogFailReason_9", 5},
-    {"clogFailReason_10", 5},
-    {"clogFailReason_11", 5},
-    {"clogFailReason_12", 5},
-    {"clogOccupationSectors_0", 5},
-    {"clogOccupationSectors_1", 5},
-    {"clogOccupationSectors_2", 5},
-    {"clogOccupationSectors_3", 5},
-    {"clogOccupationSectors_4", 5},
-    {"clogPagesFillingPercentage_0", 5},
-    {"clogPagesFillingPercentage_1", 5},
-    {"clogPagesFillingPercentage_2", 5},
-    {"clogPagesFillingPercentage_3", 5},
-    {"cntCalTimeWentBackWard", 5},
-    {"eanAvgBootReadMBPerSec", 5},
-    {"eanAvgBootReadTimeMs", 5},
-    {"eanAvgInitTimeMs", 5},
-    {"eanAvgToFirstReadTimeMs", 5},
-    {"eanMaxBootReadTimeMs", 5},
-    {"eanMinBootReadMBPerSec", 5},
-    {"ESR_averageTLCPECycles", 5},
-    {"ESR_CacheDelete_totalNonPurgeable", 5},
-    {"ESR_CacheDelete_totalPurgeable", 5},
-    {"ESR_DQ_Capacity_GB", 5},
-    {"ESR_formatWeeksSince2000", 5},
-    {"ESR_intermediatePartitionSize", 5},
-    {"ESR_mspBootBlockEraseFails_backup", 5},
-    {"ESR_mspBootBlockEraseFails_main", 5},
-    {"ESR_mspBootBlockProgFails_backup", 5},
-    {"ESR_mspBootBlockProgFails_main", 5},
-    {"ESR_mspBootBlockReadFails_backup", 5},
-    {"ESR_mspBootBlockReadFails_main", 5},
-    {"ESR_numBootBlockRefreshes_max", 5},
-    {"ESR_VMFreezer_bytesWritten", 5},
-    {"exceededCVertics", 5},
-    {"fastHwBurstToSlc", 5},
-    {"gracefulBootTimeLogMs_0", 5},
-    {"gracefulBootTimeLogMs_1", 5},
-    {"gracefulBootTimeLogMs_2", 5},
-    {"gracefulBootTimeLogMs_3", 5},
-    {"gracefulBootTimeLogMs_4", 5},
-    {"gracefulBootTimeLogMs_5", 5},
-    {"gracefulBootTimeLogMs_6", 5},
-    {"gracefulBootTimeLogMs_7", 5},
-    {"indBandsPerFlow", 5},
-    {"maxGracefulBootTimeMs", 5},
-    {"maxUngracefulBootTimeMs", 5},
-    {"maxVerticsInBand", 5},
-    {"non_proportional_directToTLCSectors", 5},
-    {"numFactoryBad", 5},
-    {"numVertics", 5},
-    {"oslcNoVotesHw_0", 5},
-    {"oslcNoVotesHw_1", 5},
-    {"oslcNoVotesHw_2", 5},
-    {"oslcNoVotesHw_3", 5},
-    {"oslcNoVotesHw_4", 5},
-    {"oslcNoVotesHw_5", 5},
-    {"oslcNoVotesHw_6", 5},
-    {"oslcNoVotesHw_7", 5},
-    {"pagesPerVirtualBlockSlc", 5},
-    {"powerOnHours", 5},
-    {"powerOnSeconds", 5},
-    {"qosPerCmdQ_0", 5},
-    {"qosPerCmdQ_1", 5},
-    {"qosPerCmdQ_2", 5},
-    {"qosPerCmdQ_3", 5},
-    {"qosPerCmdQ_4", 5},
-    {"qosPerCmdQ_5", 5},
-    {"qosPerCmdQ_6", 5},
-    {"qosPerCmdQ_7", 5},
-    {"qosPerCmdQ_8", 5},
-    {"qosPerCmdQ_9", 5},
-    {"qosPerCmdQ_10", 5},
-    {"qosPerCmdQ_11", 5},
-    {"qosPerCmdQ_12", 5},
-    {"qosPerCmdQ_13", 5},
-    {"qosPerCmdQ_14", 5},
-    {"qosPerCmdQ_15", 5},
-    {"qosPerCmdQ_16", 5},
-    {"qosPerCmdQ_17", 5},
-    {"qosPerCmdQ_18", 5},
-    {"qosPerCmdQ_19", 5},
-    {"qosPerCmdQ_20", 5},
-    {"qosPerCmdQ_21", 5},
-    {"qosPerCmdQ_22", 5},
-    {"qosPerCmdQ_23", 5},
-    {"qosPerCmdQ_24", 5},
-    {"qosPerCmdQ_25", 5},
-    {"qosPerCmdQ_26", 5},
-    {"qosPerCmdQ_27", 5},
-    {"qosPerCmdQ_28", 5},
-    {"qosPerCmdQ_29", 5},
-    {"qosPerCmdQ_30", 5},
-    {"qosPerCmdQ_31", 5},
-    {"qosPerCmdQ_32", 5},
-    {"qosPerCmdQ_33", 5},
-    {"qosPerCmdQ_34", 5},
-    {"qosPerCmdQ_35", 5},
-    {"qosPerCmdQ_36", 5},
-    {"qosPerCmdQ_37", 5},
-    {"qosPerCmdQ_38", 5},
-    {"qosPerCmdQ_39", 5},
-    {"qosPerCmdQ_40", 5},
-    {"qosPerCmdQ_41", 5},
-    {"qosPerCmdQ_42", 5},
-    {"qosPerCmdQ_43", 5},
-    {"qosPerCmdQ_44", 5},
-    {"qosPerCmdQ_45", 5},
-    {"qosPerCmdQ_46", 5},
-    {"qosPerCmdQ_47", 5},
-    {"qosPerCmdQ_48", 5},
-    {"qosPerCmdQ_49", 5},
-    {"qosPerCmdQ_50", 5},
-    {"qosPerCmdQ_51", 5},
-    {"qosPerCmdQ_52", 5},
-    {"qosPerCmdQ_53", 5},
-    {"qosPerCmdQ_54", 5},
-    {"qosPerCmdQ_55", 5},
-    {"qosPerCmdQ_56", 5},
-    {"qosPerCmdQ_57", 5},
-    {"qosPerCmdQ_58", 5},
-    {"qosPerCmdQ_59", 5},
-    {"qosPerCmdQ_60", 5},
-    {"qosPerCmdQ_61", 5},
-    {"qosPerCmdQ_62", 5},
-    {"qosPerCmdQ_63", 5},
-    {"qosPerCmdQ_64", 5},
-    {"qosPerCmdQ_65", 5},
-    {"qosPerCmdQ_66", 5},
-    {"qosPerCmdQ_67", 5},
-    {"qosPerCmdQ_68", 5},
-    {"qosPerCmdQ_69", 5},
-    {"qosPerCmdQ_70", 5},
-    {"qosPerCmdQ_71", 5},
-    {"qosPerCmdQ_72", 5},
-    {"qosPerCmdQ_73", 5},
-    {"qosPerCmdQ_74", 5},
-    {"qosPerCmdQ_75", 5},
-    {"qosPerCmdQ_76", 5},
-    {"qosPerCmdQ_77", 5},
-    {"qosPerCmdQ_78", 5},
-    {"qosPerCmdQ_79", 5},
-    {"qosPerCmdQ_80", 5},
-    {"qosPerCmdQ_81", 5},
-    {"qosPerCmdQ_82", 5},
-    {"qosPerCmdQ_83", 5},
-    {"qosPerCmdQ_84", 5},
-    {"qosPerCmdQ_85", 5},
-    {"qosPerCmdQ_86", 5},
-    {"qosPerCmdQ_87", 5},
-    {"qosPerCmdQ_88", 5},
-    {"qosPerCmdQ_89", 5},
-    {"qosPerCmdQ_90", 5},
-    {"qosPerCmdQ_91", 5},
-    {"qosPerCmdQ_92", 5},
-    {"qosPerCmdQ_93", 5},
-    {"qosPerCmdQ_94", 5},
-    {"qosPerCmdQ_95", 5},
-    {"qosPerCmdQ_96", 5},
-    {"qosPerCmdQ_97", 5},
-    {"qosPerCmdQ_98", 5},
-    {"qosPerCmdQ_99", 5},
-    {"qosPerCmdQ_100", 5},
-    {"qosPerCmdQ_101", 5},
-    {"qosPerCmdQ_102", 5},
-    {"qosPerCmdQ_103", 5},
-    {"qosPerCmdQ_104", 5},
-    {"qosPerCmdQ_105", 5},
-    {"qosPerCmdQ_106", 5},
-    {"qosPerCmdQ_107", 5},
-    {"qosPerCmdQ_108", 5},
-    {"qosPerCmdQ_109", 5},
-    {"qosPerCmdQ_110", 5},
-    {"qosPerCmdQ_111", 5},
-    {"qosPerCmdQ_112", 5},
-    {"qosPerCmdQ_113", 5},
-    {"qosPerCmdQ_114", 5},
-    {"qosPerCmdQ_115", 5},
-    {"qosPerCmdQ_116", 5},
-    {"qosPerCmdQ_117", 5},
-    {"qosPerCmdQ_118", 5},
-    {"qosPerCmdQ_119", 5},
-    {"qosPerCmdQ_120", 5},
-    {"qosPerCmdQ_121", 5},
-    {"qosPerCmdQ_122", 5},
-    {"qosPerCmdQ_123", 5},
-    {"qosPerCmdQ_124", 5},
-    {"qosPerCmdQ_125", 5},
-    {"qosPerCmdQ_126", 5},
-    {"qosPerCmdQ_127", 5},
-    {"qosPerCmdQ_128", 5},
-    {"qosPerCmdQ_129", 5},
-    {"qosPerCmdQ_130", 5},
-    {"qosPerCmdQ_131", 5},
-    {"qosPerCmdQ_132", 5},
-    {"qosPerCmdQ_133", 5},
-    {"qosPerCmdQ_134", 5},
-    {"qosPerCmdQ_135", 5},
-    {"qosPerCmdQ_136", 5},
-    {"qosPerCmdQ_137", 5},
-    {"qosPerCmdQ_138", 5},
-    {"qosPerCmdQ_139", 5},
-    {"qosPerCmdQ_140", 5},
-    {"qosPerCmdQ_141", 5},
-    {"qosPerCmdQ_142", 5},
-    {"qosPerCmdQ_143", 5},
-    {"qosPerCmdQ_144", 5},
-    {"qosPerCmdQ_145", 5},
-    {"qosPerCmdQ_146", 5},
-    {"qosPerCmdQ_147", 5},
-    {"qosPerCmdQ_148", 5},
-    {"qosPerCmdQ_149", 5},
-    {"qosPerCmdQ_150", 5},
-    {"qosPerCmdQ_151", 5},
-    {"qosPerCmdQ_152", 5},
-    {"qosPerCmdQ_153", 5},
-    {"qosPerCmdQ_154", 5},
-    {"qosPerCmdQ_155", 5},
-    {"qosPerCmdQ_156", 5},
-    {"qosPerCmdQ_157", 5},
-    {"qosPerCmdQ_158", 5},
-    {"qosPerCmdQ_159", 5},
-    {"raidSecsPerHostFlow", 5},
-    {"raidSmartErrors", 5},
-    {"raidVerificationReads", 5},
-    {"skinnyRevectorSLC", 5},
-    {"skinnyRevectorTLC", 5},
-    {"slcDemandBurstCount", 5},
-    {"slcDemandFlushCount", 5},
-    {"slcInvalidations", 5},
-    {"ungracefulBootTimeLogMs_0", 5},
-    {"ungracefulBootTimeLogMs_1", 5},
-    {"ungracefulBootTimeLogMs_2", 5},
-    {"ungracefulBootTimeLogMs_3", 5},
-    {"ungracefulBootTimeLogMs_4", 5},
-    {"ungracefulBootTimeLogMs_5", 5},
-    {"ungracefulBootTimeLogMs_6", 5},
-    {"ungracefulBootTimeLogMs_7", 5},
-    {"wcacheSectorsCur", 5},
-    {"wcacheSectorsMax", 5},
-    {"wcacheSectorsMin", 5},
-    {"averageSkinnyPECycles", 6},
-    {"averageSLCPECycles", 6},
-    {"ESR_averageSLCPECycles", 6},
-    {"maxSkinnyPECycles", 6},
-    {"minSkinnyPECycles", 6},
-    {"AbortSkip_MBPXFailedRebuildingParity", 8},
-    {"AbortSkip_MPBXProbational", 8},
-    {"AbortSkip_MPBXReadVerifyClosedBand", 8},
-    {"AbortSkip_MPBXReadVerifyOpenBand", 8},
-    {"balanceProportionBucketsHistogram_0", 8},
-    {"balanceProportionBucketsHistogram_1", 8},
-    {"balanceProportionBucketsHistogram_2", 8},
-    {"balanceProportionBucketsHistogram_3", 8},
-    {"balanceProportionBucketsHistogram_4", 8},
-    {"balanceProportionBucketsHistogram_5", 8},
-    {"balanceProportionBucketsHistogram_6", 8},
-    {"balanceProportionBucketsHistogram_7", 8},
-    {"balanceProportionBucketsHistogram_8", 8},
-    {"balanceProportionBucketsHistogram_9", 8},
-    {"balanceProportionBucketsHistogram_10", 8},
-    {"bandErases", 8},
-    {"bandGetsExtreme", 8},
-    {"bandGetsLow", 8},
-    {"bandsCrossTempHisto_0", 8},
-    {"bandsCrossTempHisto_1", 8},
-    {"bandsCrossTempHisto_2", 8},
-    {"bandsCrossTempHisto_3", 8},
-    {"bandsCrossTempHisto_4", 8},
-    {"bandsCrossTempHisto_5", 8},
-    {"bandsCrossTempHisto_6", 8},
-    {"bandsCrossTempHisto_7", 8},
-    {"bandsCrossTempHisto_8", 8},
-    {"bandsCrossTempHisto_9", 8},
-    {"bandsCrossTempHisto_10", 8},
-    {"bandsCrossTempHisto_11", 8},
-    {"bandsCrossTempHisto_12", 8},
-    {"bandsCrossTempHisto_13", 8},
-    {"bandsCrossTempHisto_14", 8},
-    {"bandsCrossTempHisto_15", 8},
-    {"bandsCrossTempHisto_16", 8},
-    {"bandsCrossTempHisto_17", 8},
-    {"bandsCrossTempHisto_18", 8},
-    {"bandsCrossTempHisto_19", 8},
-    {"bandsCrossTempHisto_20", 8},
-    {"bandsCrossTempHisto_21", 8},
-    {"bandsCrossTempHisto_22", 8},
-    {"bandsCrossTempHisto_23", 8},
-    {"bandsCrossTempHisto_24", 8},
-    {"bandsCrossTempHisto_25", 8},
-    {"bandsCrossTempHisto_26", 8},
-    {"bandsCrossTempHisto_27", 8},
-    {"bandsCrossTempHisto_28", 8},
-    {"bandsCrossTempHisto_29", 8},
-    {"bandsCrossTempHisto_30", 8},
-    {"bandsCrossTempHisto_31", 8},
-    {"bandsCrossTempHisto_32", 8},
-    {"bandsCrossTempHisto_33", 8},
-    {"bandsCrossTempHisto_34", 8},
-    {"bandsCrossTempHisto_35", 8},
-    {"bandsCrossTempHisto_36", 8},
-    {"bandsCrossTempHisto_37", 8},
-    {"bandsCrossTempHisto_38", 8},
-    {"bandsCrossTempHisto_39", 8},
-    {"bandsCrossTempHisto_40", 8},
-    {"bandsCrossTempHisto_41", 8},
-    {"bandsCrossTempHisto_42", 8},
-    {"bandsCrossTempHisto_43", 8},
-    {"bandsCrossTempHisto_44", 8},
-    {"bandsDeltaTempHisto_0", 8},
-    {"bandsDeltaTempHisto_1", 8},
-    {"bandsDeltaTempHisto_2", 8},
-    {"bandsDeltaTempHisto_3", 8},
-    {"bandsDeltaTempHisto_4", 8},
-    {"bandsDeltaTempHisto_5", 8},
-    {"bandsDeltaTempHisto_6", 8},
-    {"bandsDeltaTempHisto_7", 8},
-    {"bandsDeltaTempHisto_8", 8},
-    {"bandsDeltaTempHisto_9", 8},
-    {"bandsDeltaTempHisto_10", 8},
-    {"bandsDeltaTempHisto_11", 8},
-    {"bandsDeltaTempHisto_12", 8},
-    {"bandsDeltaTempHisto_13", 8},
-    {"bandsDeltaTempHisto_14", 8},
-    {"bandsDeltaTempHisto_15", 8},
-    {"bandsDeltaTempHisto_16", 8},
-    {"bandsDeltaTempHisto_17", 8},
-    {"bandsDeltaTempHisto_18", 8},
-    {"bandsDeltaTempHisto_19", 8},
-    {"bandsDeltaTempHisto_20", 8},
-    {"bandsDeltaTempHisto_21", 8},
-    {"bandsLifeTimeTempHisto_0", 8},
-    {"bandsLifeTimeTempHisto_1", 8},
-    {"bandsLifeTimeTempHisto_2", 8},
-    {"bandsLifeTimeTempHisto_3", 8},
-    {"bandsLifeTimeTempHisto_4", 8},
-    {"bandsLifeTimeTempHisto_5", 8},
-    {"bandsLifeTimeTempHisto_6", 8},
-    {"bandsLifeTimeTempHisto_7", 8},
-    {"bandsLifeTimeTempHisto_8", 8},
-    {"bandsLifeTimeTempHisto_9", 8},
-    {"bandsLifeTimeTempHisto_10", 8},
-    {"bandsLifeTimeTempHisto_11", 8},
-    {"bandsLifeTimeTempHisto_12", 8},
-    {"bandsLifeTimeTempHisto_13", 8},
-    {"bandsLifeTimeTempHisto_14", 8},
-    {"bandsLifeTimeTempHisto_15", 8},
-    {"bandsLifeTimeTempHisto_16", 8},
-    {"bandsLifeTimeTempHisto_17", 8},
-    {"bandsLifeTimeTempHisto_18", 8},
-    {"bandsLifeTimeTempHisto_19", 8},
-    {"bandsLifeTimeTempHisto_20", 8},
-    {"bandsLifeTimeTempHisto_21", 8},
-    {"bandsLifeTimeTempHisto_22", 8},
-    {"bandsLifeTimeTempHisto_23", 8},
-    {"bandsLifeTimeTempHisto_24", 8},
-    {"bandsLifeTimeTempHisto_25", 8},
-    {"bandsLifeTimeTempHisto_26", 8},
-    {"bandsLifeTimeTempHisto_27", 8},
-    {"bandsLifeTimeTempHisto_28", 8},
-    {"bandsLifeTimeTempHisto_29", 8},
-    {"bandsMaxTempHisto_0", 8},
-    {"bandsMaxTempHisto_1", 8},
-    {"bandsMaxTempHisto_2", 8},
-    {"bandsMaxTempHisto_3", 8},
-    {"bandsMaxTempHisto_4", 8},
-    {"bandsMaxTempHisto_5", 8},
-    {"bandsMaxTempHisto_6", 8},
-    {"bandsMaxTempHisto_7", 8},
-    {"bandsMaxTempHisto_8", 8},
-    {"bandsMaxTempHisto_9", 8},
-    {"bandsMaxTempHisto_10", 8},
-    {"bandsMaxTempHisto_11", 8},
-    {"bandsMaxTempHisto_12", 8},
-    {"bandsMaxTempHisto_13", 8},
-    {"bandsMaxTempHisto_14", 8},
-    {"bandsMaxTempHisto_15", 8},
-    {"bandsMaxTempHisto_16", 8},
-    {"bandsMaxTempHisto_17", 8},
-    {"bandsMaxTempHisto_18", 8},
-    {"bandsMaxTempHisto_19", 8},
-    {"bandsMaxTempHisto_20", 8},
-    {"bandsMaxTempHisto_21", 8},
-    {"bandsMinTempHisto_0", 8},
-    {"bandsMinTempHisto_1", 8},
-    {"bandsMinTempHisto_2", 8},
-    {"bandsMinTempHisto_3", 8},
-    {"bandsMinTempHisto_4", 8},
-    {"bandsMinTempHisto_5", 8},
-    {"bandsMinTempHisto_6", 8},
-    {"bandsMinTempHisto_7", 8},
-    {"bandsMinTempHisto_8", 8},
-    {"bandsMinTempHisto_9", 8},
-    {"bandsMinTempHisto_10", 8},
-    {"bandsMinTempHisto_11", 8},
-    {"bandsMinTempHisto_12", 8},
-    {"bandsMinTempHisto_13", 8},
-    {"bandsMinTempHisto_14", 8},
-    {"bandsMinTempHisto_15", 8},
-    {"bandsMinTempHisto_16", 8},
-    {"bandsMinTempHisto_17", 8},
-    {"bandsMinTempHisto_18", 8},
-    {"bandsMinTempHisto_19", 8},
-    {"bandsMinTempHisto_20", 8},
-    {"bandsMinTempHisto_21", 8},
-    {"bandsPerHostFlow_0", 8},
-    {"bandsPerHostFlow_1", 8},
-    {"bandsPerHostFlow_2", 8},
-    {"bandsPerHostFlow_3", 8},
-    {"bandsPerSpecialFlow_0", 8},
-    {"bandsPerSpecialFlow_1", 8},
-    {"bandsPerSpecialFlow_2", 8},
-    {"bandsPerSpecialFlow_4", 8},
-    {"bandsRefreshedOnError", 8},
-    {"bdrPadding", 8},
-    {"bitflipAddr_0", 8},
-    {"bitflipAddr_1", 8},
-    {"bitflipAddr_2", 8},
-    {"bitflipAddr_3", 8},
-    {"bitflipAddr_4", 8},
-    {"bitflipCount_0", 8},
-    {"bitflipCount_1", 8},
-    {"bitflipCount_2", 8},
-    {"bitflipCount_3", 8},
-    {"bitflipCount_4", 8},
-    {"bitflipDupes_0", 8},
-    {"bitflipDupes_1", 8},
-    {"bitflipDupes_2", 8},
-    {"bitflipDupes_3", 8},
-    {"bitflipDupes_4", 8},
-    {"blocksPerVirtualBlock", 8},
-    {"burstSizeHistogram_0", 8},
-    {"burstSizeHistogram_1", 8},
-    {"burstSizeHistogram_2", 8},
-    {"burstSizeHistogram_3", 8},
-    {"burstSizeHistogram_4", 8},
-    {"burstSizeHistogram_5", 8},
-    {"burstSizeHistogram_6", 8},
-    {"burstSizeHistogram_7", 8},
-    {"burstSizeHistogram_8", 8},
-    {"burstSizeHistogram_9", 8},
-    {"bytesPerPage", 8},
-    {"CacheDepthVsThroughput_0", 8},
-    {"CacheDepthVsThroughput_1", 8},
-    {"CacheDepthVsThroughput_2", 8},
-    {"CacheDepthVsThroughput_3", 8},
-    {"CacheDepthVsThroughput_4", 8},
-    {"CacheDepthVsThroughput_5", 8},
-    {"CacheDepthVsThroughput_6", 8},
-    {"CacheDepthVsThroughput_7", 8},
-    {"CacheDepthVsThroughput_8", 8},
-    {"CacheDepthVsThroughput_9", 8},
-    {"CacheDepthVsThroughput_10", 8},
-    {"CacheDepthVsThroughput_11", 8},
-    {"CacheDepthVsThroughput_12", 8},
-    {"CacheDepthVsThroughput_13", 8},
-    {"CacheDepthVsThroughput_14", 8},
-    {"CacheDepthVsThroughput_15", 8},
-    {"CacheDepthVsThroughput_16", 8},
-    {"CacheDepthVsThroughput_17", 8},
-    {"CacheDepthVsThroughput_18", 8},
-    {"CacheDepthVsThroughput_19", 8},
-    {"CacheDepthVsThroughput_20", 8},
-    {"CacheDepthVsThroughput_21", 8},
-    {"CacheDepthVsThroughput_22", 8},
-    {"CacheDepthVsThroughput_23", 8},
-    {"CacheDepthVsThroughput_24", 8},
-    {"CacheDepthVsThroughput_25", 8},
-    {"CacheDepthVsThroughput_26", 8},
-    {"CacheDepthVsThroughput_27", 8},
-    {"CacheDepthVsThroughput_28", 8},
-    {"CacheDepthVsThroughput_29", 8},
-    {"CacheDepthVsThroughput_30", 8},
-    {"CacheDepthVsThroughput_31", 8},
-    {"CacheDepthVsThroughput_32", 8},
-    {"CacheDepthVsThroughput_33", 8},
-    {"CacheDepthVsThroughput_34", 8},
-    {"CacheDepthVsThroughput_35", 8},
-    {"CacheDepthVsThroughput_36", 8},
-    {"CacheDepthVsThroughput_37", 8},
-    {"CacheDepthVsThroughput_38", 8},
-    {"CacheDepthVsThroughput_39", 8},
-    {"CacheDepthVsThroughput_40", 8},
-    {"CacheDepthVsThroughput_41", 8},
-    {"CacheDepthVsThroughput_42", 8},
-    {"CacheDepthVsThroughput_43", 8},
-    {"CacheDepthVsThroughput_44", 8},
-    {"CacheDepthVsThroughput_45", 8},
-    {"CacheDepthVsThroughput_46", 8},
-    {"CacheDepthVsThroughput_47", 8},
-    {"CacheDepthVsThroughput_48", 8},
-    {"CacheDepthVsThroughput_49", 8},
-    {"CacheDepthVsThroughput_50", 8},
-    {"CacheDepthVsThroughput_51", 8},
-    {"CacheDepthVsThroughput_52", 8},
-    {"CacheDepthVsThroughput_53", 8},
-    {"CacheDepthVsThroughput_54", 8},
-    {"CacheDepthVsThroughput_55", 8},
-    {"CacheDepthVsThroughput_56", 8},
-    {"CacheDepthVsThroughput_57", 8},
-    {"CacheDepthVsThroughput_58", 8},
-    {"CacheDepthVsThroughput_59", 8},
-    {"CacheDepthVsThroughput_60", 8},
-    {"CacheDepthVsThroughput_61", 8},
-    {"CacheDepthVsThroughput_62", 8},
-    {"CacheDepthVsThroughput_63", 8},
-    {"CacheDepthVsThroughput_64", 8},
-    {"CacheDepthVsThroughput_65", 8},
-    {"CacheDepthVsThroughput_66", 8},
-    {"CacheDepthVsThroughput_67", 8},
-    {"CacheDepthVsThroughput_68", 8},
-    {"CacheDepthVsThroughput_69", 8},
-    {"CacheDepthVsThroughput_70", 8},
-    {"CacheDepthVsThroughput_71", 8},
-    {"CacheDepthVsThroughput_72", 8},
-    {"CacheDepthVsThroughput_73", 8},
-    {"CacheDepthVsThroughput_74", 8},
-    {"CacheDepthVsThroughput_75", 8},
-    {"CacheDepthVsThroughput_76", 8},
-    {"CacheDepthVsThroughput_77", 8},
-    {"CacheDepthVsThroughput_78", 8},
-    {"CacheDepthVsThroughput_79", 8},
-    {"CacheDepthVsThroughput_80", 8},
-    {"CacheDepthVsThroughput_81", 8},
-    {"CacheDepthVsThroughput_82", 8},
-    {"CacheDepthVsThroughput_83", 8},
-    {"CacheDepthVsThroughput_84", 8},
-    {"CacheDepthVsThroughput_85", 8},
-    {"CacheDepthVsThroughput_86", 8},
-    {"CacheDepthVsThroughput_87", 8},
-    {"CacheDepthVsThroughput_88", 8},
-    {"CacheDepthVsThroughput_89", 8},
-    {"CacheDepthVsThroughput_90", 8},
-    {"CacheDepthVsThroughput_91", 8},
-    {"CacheDepthVsThroughput_92", 8},
-    {"CacheDepthVsThroughput_93", 8},
-    {"CacheDepthVsThroughput_94", 8},
-    {"CacheDepthVsThroughput_95", 8},
-    {"CacheDepthVsThroughput_96", 8},
-    {"CacheDepthVsThroughput_97", 8},
-    {"CacheDepthVsThroughput_98", 8},
-    {"CacheDepthVsThroughput_99", 8},
-    {"CacheDepthVsThroughput_100", 8},
-    {"CacheDepthVsThroughput_101", 8},
-    {"CacheDepthVsThroughput_102", 8},
-    {"CacheDepthVsThroughput_103", 8},
-    {"CacheDepthVsThroughput_104", 8},
-    {"CacheDepthVsThroughput_105", 8},
-    {"CacheDepthVsThroughput_106", 8},
-    {"CacheDepthVsThroughput_107", 8},
-    {"CacheDepthVsThroughput_108", 8},
-    {"CacheDepthVsThroughput_109", 8},
-    {"CacheDepthVsThroughput_110", 8},
-    {"CacheDepthVsThroughput_111", 8},
-    {"CacheDepthVsThroughput_112", 8},
-    {"CacheDepthVsThroughput_113", 8},
-    {"CacheDepthVsThroughput_114", 8},
-    {"CacheDepthVsThroughput_115", 8},
-    {"CacheDepthVsThroughput_116", 8},
-    {"CacheDepthVsThroughput_117", 8},
-    {"CacheDepthVsThroughput_118", 8},
-    {"CacheDepthVsThroughput_119", 8},
-    {"CacheDepthVsThroughput_120", 8},
-    {"CacheDepthVsThroughput_121", 8},
-    {"CacheDepthVsThroughput_122", 8},
-    {"CacheDepthVsThroughput_123", 8},
-    {"CacheDepthVsThroughput_124", 8},
-    {"CacheDepthVsThroughput_125", 8},
-    {"CacheDepthVsThroughput_126", 8},
-    {"CacheDepthVsThroughput_127", 8},
-    {"CacheDepthVsThroughput_128", 8},
-    {"CacheDepthVsThroughput_129", 8},
-    {"CacheDepthVsThroughput_130", 8},
-    {"CacheDepthVsThroughput_131", 8},
-    {"CacheDepthVsThroughput_132", 8},
-    {"CacheDepthVsThroughput_133", 8},
-    {"CacheDepthVsThroughput_134", 8},
-    {"CacheDepthVsThroughput_135", 8},
-    {"CacheDepthVsThroughput_136", 8},
-    {"CacheDepthVsThroughput_137", 8},
-    {"CacheDepthVsThroughput_138", 8},
-    {"CacheDepthVsThroughput_139", 8},
-    {"CacheDepthVsThroughput_140", 8},
-    {"CacheDepthVsThroughput_141", 8},
-    {"CacheDepthVsThroughput_142", 8},
-    {"CacheDepthVsThroughput_143", 8},
-    {"CacheDepthVsThroughput_144", 8},
-    {"CacheDepthVsThroughput_145", 8},
-    {"CacheDepthVsThroughput_146", 8},
-    {"CacheDepthVsThroughput_147", 8},
-    {"CacheDepthVsThroughput_148", 8},
-    {"CacheDepthVsThroughput_149", 8},
-    {"CacheDepthVsThroughput_150", 8},
-    {"CacheDepthVsThroughput_151", 8},
-    {"CacheDepthVsThroughput_152", 8},
-    {"CacheDepthVsThroughput_153", 8},
-    {"CacheDepthVsThroughput_154", 8},
-    {"CacheDepthVsThroughput_155", 8},
-    {"CacheDepthVsThroughput_156", 8},
-    {"CacheDepthVsThroughput_157", 8},
-    {"CacheDepthVsThroughput_158", 8},
-    {"CacheDepthVsThroughput_159", 8},
-    {"CacheDepthVsThroughput_160", 8},
-    {"CacheDepthVsThroughput_161", 8},
-    {"CacheDepthVsThroughput_162", 8},
-    {"CacheDepthVsThroughput_163", 8},
-    {"CacheDepthVsThroughput_164", 8},
-    {"CacheDepthVsThroughput_165", 8},
-    {"CacheDepthVsThroughput_166", 8},
-    {"CacheDepthVsThroughput_167", 8},
-    {"CacheDepthVsThroughput_168", 8},
-    {"CacheDepthVsThroughput_169", 8},
-    {"CacheDepthVsThroughput_170", 8},
-    {"CacheDepthVsThroughput_171", 8},
-    {"CacheDepthVsThroughput_172", 8},
-    {"CacheDepthVsThroughput_173", 8},
-    {"CacheDepthVsThroughput_174", 8},
-    {"CacheDepthVsThroughput_175", 8},
-    {"CacheDepthVsThroughput_176", 8},
-    {"CacheDepthVsThroughput_177", 8},
-    {"CacheDepthVsThroughput_178", 8},
-    {"CacheDepthVsThroughput_179", 8},
-    {"CacheDepthVsThroughput_180", 8},
-    {"CacheDepthVsThroughput_181", 8},
-    {"CacheDepthVsThroughput_182", 8},
-    {"CacheDepthVsThroughput_183", 8},
-    {"CacheDepthVsThroughput_184", 8},
-    {"CacheDepthVsThroughput_185", 8},
-    {"CacheDepthVsThroughput_186", 8},
-    {"CacheDepthVsThroughput_187", 8},
-    {"CacheDepthVsThroughput_188", 8},
-    {"CacheDepthVsThroughput_189", 8},
-    {"CacheDepthVsThroughput_190", 8},
-    {"CacheDepthVsThroughput_191", 8},
-    {"CacheDepthVsThroughput_192", 8},
-    {"CacheDepthVsThroughput_193", 8},
-    {"CacheDepthVsThroughput_194", 8},
-    {"CacheDepthVsThroughput_195", 8},
-    {"CacheDepthVsThroughput_196", 8},
-    {"CacheDepthVsThroughput_197", 8},
-    {"CacheDepthVsThroughput_198", 8},
-    {"CacheDepthVsThroughput_199", 8},
-    {"CacheDepthVsThroughput_200", 8},
-    {"CacheDepthVsThroughput_201", 8},
-    {"CacheDepthVsThroughput_202", 8},
-    {"CacheDepthVsThroughput_203", 8},
-    {"CacheDepthVsThroughput_204", 8},
-    {"CacheDepthVsThroughput_205", 8},
-    {"CacheDepthVsThroughput_206", 8},
-    {"CacheDepthVsThroughput_207", 8},
-    {"CacheDepthVsThroughput_208", 8},
-    {"CacheDepthVsThroughput_209", 8},
-    {"CacheDepthVsThroughput_210", 8},
-    {"CacheDepthVsThroughput_211", 8},
-    {"CacheDepthVsThroughput_212", 8},
-    {"CacheDepthVsThroughput_213", 8},
-    {"CacheDepthVsThroughput_214", 8},
-    {"CacheDepthVsThroughput_215", 8},
-    {"CacheDepthVsThroughput_216", 8},
-    {"CacheDepthVsThroughput_217", 8},
-    {"CacheDepthVsThroughput_218", 8},
-    {"CacheDepthVsThroughput_219", 8},
-    {"CacheDepthVsThroughput_220", 8},
-    {"CacheDepthVsThroughput_221", 8},
-    {"CacheDepthVsThroughput_222", 8},
-    {"CacheDepthVsThroughput_223", 8},
-    {"CacheDepthVsThroughput_224", 8},
-    {"CacheDepthVsThroughput_225", 8},
-    {"CacheDepthVsThroughput_226", 8},
-    {"CacheDepthVsThroughput_227", 8},
-    {"CacheDepthVsThroughput_228", 8},
-    {"CacheDepthVsThroughput_229", 8},
-    {"CacheDepthVsThroughput_230", 8},
-    {"CacheDepthVsThroughput_231", 8},
-    {"CacheDepthVsThroughput_232", 8},
-    {"CacheDepthVsThroughput_233", 8},
-    {"CacheDepthVsThroughput_234", 8},
-    {"CacheDepthVsThroughput_235", 8},
-    {"CacheDepthVsThroughput_236", 8},
-    {"CacheDepthVsThroughput_237", 8},
-    {"CacheDepthVsThroughput_238", 8},
-    {"CacheDepthVsThroughput_239", 8},
-    {"CacheDepthVsThroughput_240", 8},
-    {"CacheDepthVsThroughput_241", 8},
-    {"CacheDepthVsThroughput_242", 8},
-    {"CacheDepthVsThroughput_243", 8},
-    {"CacheDepthVsThroughput_244", 8},
-    {"CacheDepthVsThroughput_245", 8},
-    {"CacheDepthVsThroughput_246", 8},
-    {"CacheDepthVsThroughput_247", 8},
-    {"CacheDepthVsThroughput_248", 8},
-    {"CacheDepthVsThroughput_249", 8},
-    {"CacheDepthVsThroughput_250", 8},
-    {"CacheDepthVsThroughput_251", 8},
-    {"CacheDepthVsThroughput_252", 8},
-    {"CacheDepthVsThroughput_253", 8},
-    {"CacheDepthVsThroughput_254", 8},
-    {"CacheDepthVsThroughput_255", 8},
-    {"clogFastCxtAbvThr", 8},
-    {"clogFastCxtSyncAborted", 8},
-    {"clogNumFastCxt", 8},
-    {"clogNumRapidReboots", 8},
-    {"clogProgram", 8},
-    {"cntTimeWentBackWardOnBoot", 8},
-    {"coldestCycle_0", 8},
-    {"coldestCycle_1", 8},
-    {"commitPadSectorsPerFlow_0", 8},
-    {"commitPadSectorsPerFlow_1", 8},
-    {"commitPadSectorsPerFlow_2", 8},
-    {"commitPadSectorsPerFlow_3", 8},
-    {"directToTLCBands", 8},
-    {"directToTLCSectors", 8},
-    {"E2EDPErrorCounters_0", 8},
-    {"E2EDPErrorCounters_1", 8},
-    {"E2EDPErrorCounters_2", 8},
-    {"E2EDPErrorCounters_3", 8},
-    {"E2EDPErrorCounters_4", 8},
-    {"E2EDPErrorCounters_5", 8},
-    {"E2EDPErrorCounters_6", 8},
-    {"E2EDPErrorCounters_7", 8},
-    {"E2EDPErrorCounters_8", 8},
-    {"E2EDPErrorCounters_9", 8},
-    {"E2EDPErrorCounters_10", 8},
-    {"E2EDPErrorCounters_11", 8},
-    {"eanBootReadsHist_0", 8},
-    {"eanBootReadsHist_1", 8},
-    {"eanBootReadsHist_2", 8},
-    {"eanBootReadsHist_3", 8},
-    {"eanBootReadsHist_4", 8},
-    {"eanBootReadsHist_5", 8},
-    {"eanBootReadsHist_6", 8},
-    {"eanBootReadsHist_7", 8},
-    {"eanBootReadsHist_8", 8},
-    {"eanBootReadsHist_9", 8},
-    {"eanCompressWrites", 8},
-    {"eanFailSectors", 8},
-    {"eanFastWrites", 8},
-    {"eanFirstReadMode_0", 8},
-    {"eanFirstReadMode_1", 8},
-    {"eanHostFlushes", 8},
-    {"eanHostUnmaps", 8},
-    {"eanHostWrites", 8},
-    {"ESR_hostWrites", 8},
-    {"fallbackToWaterfall", 8},
-    {"fastHwToTlcBalance", 8},
-    {"fastHwToTlcBurst", 8},
-    {"flushNwToSlc", 8},
-    {"flushNwToTlc", 8},
-    {"gcActiveReasons_0", 8},
-    {"gcActiveReasons_1", 8},
-    {"gcActiveReasons_2", 8},
-    {"gcActiveReasons_3", 8},
-    {"gcActiveReasons_4", 8},
-    {"gcActiveReasons_5", 8},
-    {"gcActiveReasons_6", 8},
-    {"gcActiveReasons_7", 8},
-    {"gcActiveReasons_8", 8},
-    {"gcDestinations", 8},
-    {"gcLonlyWrites", 8},
-    {"gcPLWrites", 8},
-    {"gcSlcDestinations", 8},
-    {"gcVPackDestinations", 8},
-    {"gcVPackWrites", 8},
-    {"gcWrites", 8},
-    {"hostReads", 8},
-    {"hostWrites", 8},
-    {"hostWritesDyn", 8},
-    {"hostWritesMeta", 8},
-    {"hostWritesPhoto", 8},
-    {"hostWritesStatic", 8},
-    {"hottestCycle_0", 8},
-    {"hottestCycle_1", 8},
-    {"IND_pool_count", 8},
-    {"IND_pool_free", 8},
-    {"indFlowPrograms", 8},
-    {"indmbAccumulatedTimeBetweenXfers_0", 8},
-    {"indmbAccumulatedTimeBetweenXfers_1", 8},
-    {"indmbUnitsCache", 8},
-    {"indmbUnitsInd", 8},
-    {"indmbUnitsTotal", 8},
-    {"indmbUnitsXfer", 8},
-    {"indmbXferCountTo_0", 8},
-    {"indmbXferCountTo_1", 8},
-    {"intermediateBandErases", 8},
-    {"internalUeccs", 8},
-    {"lhotFullLap", 8},
-    {"lhotSkipPrecent", 8},
-    {"lockToTlc", 8},
-    {"maxFailedFastCxtSync", 8},
-    {"maxHighEnduranceBlockErases", 8},
-    {"maxMemChokeDuration", 8},
-    {"maxMemExtremeDuration", 8},
-    {"maxMemLowDuration", 8},
-    {"memChokeDuration", 8},
-    {"memExtremeDuration", 8},
-    {"memLowDuration", 8},
-    {"metaMismatchReread", 8},
-    {"nandDesc", 8},
-    {"nandReads", 8},
-    {"nandWrites", 8},
-    {"numBandsPaddedForAge", 8},
-    {"numBandsRefreshedForAgePerTier_0", 8},
-    {"numBandsRefreshedForAgePerTier_1", 8},
-    {"numBandsRefreshedForAgePerTier_2", 8},
-    {"numBisWrites", 8},
-    {"numClogLoadFails", 8},
-    {"numCrossTempUecc", 8},
-    {"numFences", 8},
-    {"numFirmwareWrites", 8},
-    {"numFlushes", 8},
-    {"numFreeVirtualBlocks", 8},
-    {"numFWUpdates", 8},
-    {"numGrownBad", 8},
-    {"numHostChoke", 8},
-    {"numMemChoke", 8},
-    {"numMemExtreme", 8},
-    {"numMemLow", 8},
-    {"numOfAvoidedGCDueToTemp", 8},
-    {"numPfail", 8},
-    {"numRefreshOnClockLoss", 8},
-    {"numSleepOps", 8},
-    {"numVirtualBlocks", 8},
-    {"openBandReadFail", 8},
-    {"oslcBdrBands", 8},
-    {"oslcBdrValid", 8},
-    {"oslcDemandBurstSize_0", 8},
-    {"oslcDemandBurstSize_1", 8},
-    {"oslcDemandBurstSize_2", 8},
-    {"oslcDemandBurstSize_3", 8},
-    {"oslcDemandBurstSize_4", 8},
-    {"oslcDemandBurstSize_5", 8},
-    {"oslcDemandBurstSize_6", 8},
-    {"oslcDemandBurstSize_7", 8},
-    {"oslcDemandBurstSize_8", 8},
-    {"oslcDemandBurstSize_9", 8},
-    {"oslcFastWAmpUOnOff", 8},
-    {"oslcGCActivateReason", 8},
-    {"oslcGCActiveWrites", 8},
-    {"oslcGCinvalidations", 8},
-    {"oslcHotTLCOnOff", 8},
-    {"oslcHw", 8},
-    {"oslcHwGC", 8},
-    {"oslcHwNRP", 8},
-    {"oslcHwTT", 8},
-    {"oslcLowCleanBandsUOnOff", 8},
-    {"oslcTooManyGCMustOnOff", 8},
-    {"oslcTransitions", 8},
-    {"overWritesPerHostFlow_0", 8},
-    {"overWritesPerHostFlow_1", 8},
-    {"overWritesPerHostFlow_2", 8},
-    {"overWritesPerHostFlow_3", 8},
-    {"overWritesPerSpecialFlow_0", 8},
-    {"overWritesPerSpecialFlow_1", 8},
-    {"overWritesPerSpecialFlow_2", 8},
-    {"padSectorsPerFlow_0", 8},
-    {"padSectorsPerFlow_1", 8},
-    {"padSectorsPerFlow_2", 8},
-    {"padSectorsPerFlow_3", 8},
-    {"padSectorsPerFlow_4", 8},
-    {"padSizes_0", 8},
-    {"padSizes_1", 8},
-    {"padSizes_2", 8},
-    {"padSizes_3", 8},
-    {"pagesPerVirtualBlock", 8},
-    {"powerBudgetSelect_0", 8},
-    {"powerBudgetSelect_1", 8},
-    {"powerBudgetSelect_2", 8},
-    {"powerBudgetSelect_3", 8},
-    {"raidExpectedFailRMXReconstructionHost", 8},
-    {"raidExpectedFailRMXReconstructionInternal", 8},
-    {"raidFailedLbaMismatch", 8},
-    {"raidFailedPMXReconstructionHost", 8},
-    {"raidFailedPMXReconstructionInternal", 8},
-    {"raidFailedReadBlog", 8},
-    {"raidFailedReadNoBlog", 8},
-    {"raidFailedReadParity", 8},
-    {"raidFailedReadParityInternal", 8},
-    {"raidFailedReadQCopy", 8},
-    {"raidFailedReadQCopyInternal", 8},
-    {"raidFailedReadQParity", 8},
-    {"raidFailedReadQParityInternal", 8},
-    {"raidFailedRecoEAN_0", 8},
-    {"raidFailedRecoEAN_1", 8},
-    {"raidFailedRecoEAN_2", 8},
-    {"raidFailedRecoEAN_3", 8},
-    {"raidFailedReconstructionHost", 8},
-    {"raidFailedReconstructionInternal", 8},
-    {"raidFailedReconstructionQParity", 8},
-    {"raidFailedRMXReconstructionHost", 8},
-    {"raidFailedRMXReconstructionInternal", 8},
-    {"raidFailSectors", 8},
-    {"raidGCBands", 8},
-    {"raidGCPadding", 8},
-    {"raidGCSectors", 8},
-    {"raidParityGCUnc", 8},
-    {"raidParityInvalid", 8},
-    {"raidParityNotSavedP", 8},
-    {"raidParityNotSavedQ", 8},
-    {"raidParityUnknown", 8},
-    {"raidParityUnmapped", 8},
-    {"raidReconstructFailBandFlowGC", 8},
-    {"raidReconstructFailBandFlowHost", 8},
-    {"raidReconstructFailBandFlowOslc", 8},
-    {"raidReconstructFailBlank", 8},
-    {"raidReconstructFailDouble", 8},
-    {"raidReconstructFailFlow_0", 8},
-    {"raidReconstructFailFlow_1", 8},
-    {"raidReconstructFailFlow_2", 8},
-    {"raidReconstructFailFlow_3", 8},
-    {"raidReconstructFailFlow_4", 8},
-    {"raidReconstructFailInvalid", 8},
-    {"raidReconstructFailMismatch", 8},
-    {"raidReconstructFailNoSPBX", 8},
-    {"raidReconstructFailP", 8},
-    {"raidReconstructFailPartition_0", 8},
-    {"raidReconstructFailPartition_1", 8},
-    {"raidReconstructFailQ", 8},
-    {"raidReconstructFailUECC", 8},
-    {"raidReconstructFailUnsupp", 8},
-    {"raidReconstructSuccessBandFlowOslc", 8},
-    {"raidReconstructSuccessFlow_0", 8},
-    {"raidReconstructSuccessFlow_1", 8},
-    {"raidReconstructSuccessFlow_2", 8},
-    {"raidReconstructSuccessFlow_3", 8},
-    {"raidReconstructSuccessFlow_4", 8},
-    {"raidReconstructSuccessPartition_0", 8},
-    {"raidReconstructSuccessPartition_1", 8},
-    {"raidSLCBandsPerHostFlow", 8},
-    {"raidSLCPadding", 8},
-    {"raidSLCSecsPerHostFlow", 8},
-    {"raidSuccessfulPMXReconstructionHost", 8},
-    {"raidSuccessfulPMXReconstructionInternal", 8},
-    {"raidSuccessfulRecoEAN_0", 8},
-    {"raidSuccessfulRecoEAN_1", 8},
-    {"raidSuccessfulRecoEAN_2", 8},
-    {"raidSuccessfulRecoEAN_3", 8},
-    {"raidSuccessfulReconstructionHost", 8},
-    {"raidSuccessfulReconstructionInternal", 8},
-    {"raidSuccessfulRMXReconstructionHost", 8},
-    {"raidSuccessfulRMXReconstructionInternal", 8},
-    {"raidUncleanBootBandFail", 8},
-    {"RD_closedBandEvictCount", 8},
-    {"RD_closedBandEvictSectors", 8},
-    {"RD_closedBandFragmentCount", 8},
-    {"RD_closedBandFragmentSectors", 8},
-    {"RD_openBandCount", 8},
-    {"RD_openBandNops", 8},
-    {"readCountHisto_0", 8},
-    {"readCountHisto_1", 8},
-    {"readCountHisto_2", 8},
-    {"readCountHisto_3", 8},
-    {"readCountHisto_4", 8},
-    {"secsPerHostFlow_0", 8},
-    {"secsPerHostFlow_1", 8},
-    {"secsPerHostFlow_2", 8},
-    {"secsPerHostFlow_3", 8},
-    {"skinnyAPGMRetire", 8},
-    {"skinnyBandsGBB", 8},
-    {"slcDemandBurstDur_0", 8},
-    {"slcDemandBurstDur_1", 8},
-    {"slcDemandBurstDur_2", 8},
-    {"slcDemandBurstDur_3", 8},
-    {"slcDemandBurstDur_4", 8},
-    {"slcDemandBurstDur_5", 8},
-    {"slcDemandBurstDur_6", 8},
-    {"slcDemandBurstDur_7", 8},
-    {"slcDemandBurstDur_8", 8},
-    {"slcDemandBurstDur_9", 8},
-    {"slcDemandBurstSizeDetected_0", 8},
-    {"slcDemandBurstSizeDetected_1", 8},
-    {"slcDemandBurstSizeDetected_2", 8},
-    {"slcDemandBurstSizeDetected_3", 8},
-    {"slcDemandBurstSizeDetected_4", 8},
-    {"slcDemandBurstSizeDetected_5", 8},
-    {"slcDemandBurstSizeDetected_6", 8},
-    {"slcDemandBurstSizeDetected_7", 8},
-    {"slcDemandBurstSizeDetected_8", 8},
-    {"slcDemandBurstSizeDetected_9", 8},
-    {"slcDemandBurstSizeSlc_0", 8},
-    {"slcDemandBurstSizeSlc_1", 8},
-    {"slcDemandBurstSizeSlc_2", 8},
-    {"slcDemandBurstSizeSlc_3", 8},
-    {"slcDemandBurstSizeSlc_4", 8},
-    {"slcDemandBurstSizeSlc_5", 8},
-    {"slcDemandBurstSizeSlc_6", 8},
-    {"slcDemandBurstSizeSlc_7", 8},
-    {"slcDemandBurstSizeSlc_8", 8},
-    {"slcDemandBurstSizeSlc_9", 8},
-    {"slcDemandBurstWritesInGC", 8},
-    {"slcDemandBurstWritesInNRP", 8},
-    {"slcDemandBurstWritesInTT", 8},
-    {"slcGCInvalidations", 8},
-    {"slowHwFlushToSlc", 8},
-    {"slowHwToSlc", 8},
-    {"slowHwToTlc", 8},
-    {"staticSizeInMB", 8},
-    {"ueccReads", 8},
-    {"uncleanBoots", 8},
-    {"unmapsPerHostFlow_0", 8},
-    {"unmapsPerHostFlow_1", 8},
-    {"unmapsPerHostFlow_2", 8},
-    {"unmapsPerHostFlow_3", 8},
-    {"unmapsPerSpecialFlow_0", 8},
-    {"unmapsPerSpecialFlow_1", 8},
-    {"unmapsPerSpecialFlow_2", 8},
-    {"waterfallLockSectors", 8},
-    {"wcacheDirtyAtFlush_0", 8},
-    {"wcacheDirtyAtFlush_1", 8},
-    {"wcacheDirtyAtFlush_2", 8},
-    {"wcacheDirtyAtFlush_3", 8},
-    {"wcacheDirtyAtFlush_4", 8},
-    {"wcacheDirtyAtFlush_5", 8},
-    {"wcacheDirtyAtFlush_6", 8},
-    {"wcacheDirtyAtFlush_7", 8},
-    {"wcacheDirtyAtFlush_8", 8},
-    {"wcacheDirtyAtFlush_9", 8},
-    {"wcacheDirtyAtFlush_10", 8},
-    {"wcacheDirtyAtFlush_11", 8},
-    {"wcacheDirtyAtFlush_12", 8},
-    {"wcacheDirtyAtFlush_13", 8},
-    {"wcacheDirtyAtFlush_14", 8},
-    {"wcacheDirtyAtFlush_15", 8},
-    {"wcacheDS_Reads", 8},
-    {"wcacheDS_SectorsCur", 8},
-    {"wcacheDS_SectorsMax", 8},
-    {"wcacheDS_segsSortedLogSize_0", 8},
-    {"wcacheDS_segsSortedLogSize_1", 8},
-    {"wcacheDS_segsSortedLogSize_2", 8},
-    {"wcacheDS_segsSortedLogSize_3", 8},
-    {"wcacheDS_segsSortedLogSize_4", 8},
-    {"wcacheDS_segsSortedLogSize_5", 8},
-    {"wcacheDS_segsSortedLogSize_6", 8},
-    {"wcacheDS_segsSortedLogSize_7", 8},
-    {"wcacheDS_segsSortedLogSize_8", 8},
-    {"wcacheDS_segsSortedLogSize_9", 8},
-    {"wcacheDSOverWrLogSizeCnts_0", 8},
-    {"wcacheDSOverWrLogSizeCnts_1", 8},
-    {"wcacheDSOverWrLogSizeCnts_2", 8},
-    {"wcacheDSOverWrLogSizeCnts_3", 8},
-    {"wcacheDSOverWrLogSizeCnts_4", 8},
-    {"wcacheDSOverWrLogSizeCnts_5", 8},
-    {"wcacheDSOverWrLogSizeCnts_6", 8},
-    {"wcacheDSOverWrLogSizeCnts_7", 8},
-    {"wcacheDSOverWrLogSizeCnts_8", 8},
-    {"wcacheDSOverWrLogSizeCnts_9", 8},
-    {"wcacheDSOverWrSizeByFlow_0", 8},
-    {"wcacheDSOverWrSizeByFlow_1", 8},
-    {"wcacheDSOverWrSizeByFlow_2", 8},
-    {"wcacheDSOverWrSizeByFlow_3", 8},
-    {"wcacheWaitLogMs_0", 8},
-    {"wcacheWaitLogMs_1", 8},
-    {"wcacheWaitLogMs_2", 8},
-    {"wcacheWaitLogMs_3", 8},
-    {"wcacheWaitLogMs_4", 8},
-    {"wcacheWaitLogMs_5", 8},
-    {"wcacheWaitLogMs_6", 8},
-    {"wcacheWaitLogMs_7", 8},
-    {"wcacheWaitLogMs_8", 8},
-    {"wcacheWaitLogMs_9", 8},
-    {"wearLevMoves", 8},
+    {{0, 19}, 0},  // ESR_APIErrorMessage
+    {{19, 15}, 0},  // maxQosPerCmdQ_0
+    {{34, 15}, 0},  // maxQosPerCmdQ_1
+    {{49, 15}, 0},  // maxQosPerCmdQ_2
+    {{64, 15}, 0},  // maxQosPerCmdQ_3
+    {{79, 15}, 0},  // maxQosPerCmdQ_4
+    {{94, 15}, 0},  // maxQosPerCmdQ_5
+    {{109, 15}, 0},  // maxQosPerCmdQ_6
+    {{124, 15}, 0},  // maxQosPerCmdQ_7
+    {{139, 15}, 0},  // maxQosPerCmdQ_8
+    {{154, 15}, 0},  // maxQosPerCmdQ_9
+    {{169, 17}, 1},  // ESR_storeDemoMode
+    {{186, 23}, 2},  // chipIdTemperatureSample
+    {{209, 22}, 2},  // ESR_DQ_Diskfullness_BP
+    {{231, 8}, 2},  // numEfail
+    {{239, 17}, 2},  // numFormatUserArea
+    {{256, 18}, 2},  // rxBurnDiffModeRuns
+    {{274, 8}, 2},  // s3eFwVer
+    {{282, 21}, 2},  // spareAvailablePercent
+    {{303, 20}, 3},  // fwUpdatesPercentUsed
+    {{323, 19}, 3},  // numBootChainUpdates
+    {{342, 14}, 3},  // numDieFailures
+    {{356, 11}, 3},  // percentUsed
+    {{367, 14}, 3},  // slcPercentUsed
+    {{381, 15}, 4},  // avgBgInitTimeMs
+    {{396, 13}, 4},  // dataFabricErr
+    {{409, 17}, 4},  // downlinkFabricErr
+    {{426, 16}, 4},  // eanMaxInitTimeMs
+    {{442, 23}, 4},  // eanMinToFirstReadTimeMs
+    {{465, 16}, 4},  // ESR_APIErrorCode
+    {{481, 16}, 4},  // firstFailedDieId
+    {{497, 15}, 4},  // maxBgInitTimeMs
+    {{512, 7}, 4},  // nofDies
+    {{519, 16}, 4},  // prpAccTimeoutErr
+    {{535, 15}, 4},  // uplinkFabricErr
+    {{550, 24}, 5},  // autowriteDS2FSCollisions
+    {{574, 25}, 5},  // averageGracefulBootTimeMs
+    {{599, 18}, 5},  // averageTLCPECycles
+    {{617, 27}, 5},  // averageUngracefulBootTimeMs
+    {{644, 13}, 5},  // bandPreErases
+    {{657, 16}, 5},  // bootChainRdError
+    {{673, 16}, 5},  // clogFailReason_0
+    {{689, 16}, 5},  // clogFailReason_1
+    {{705, 16}, 5},  // clogFailReason_2
+    {{721, 16}, 5},  // clogFailReason_3
+    {{737, 16}, 5},  // clogFailReason_4
+    {{753, 16}, 5},  // clogFailReason_5
+    {{769, 16}, 5},  // clogFailReason_6
+    {{785, 16}, 5},  // clogFailReason_7
+    {{801, 16}, 5},  // clogFailReason_8
+    {{817, 16}, 5},  // clogFailReason_9
+    {{833, 17}, 5},  // clogFailReason_10
+    {{850, 17}, 5},  // clogFailReason_11
+    {{867, 17}, 5},  // clogFailReason_12
+    {{884, 23}, 5},  // clogOccupationSectors_0
+    {{907, 23}, 5},  // clogOccupationSectors_1
+    {{930, 23}, 5},  // clogOccupationSectors_2
+    {{953, 23}, 5},  // clogOccupationSectors_3
+    {{976, 23}, 5},  // clogOccupationSectors_4
+    {{999, 28}, 5},  // clogPagesFillingPercentage_0
+    {{1027, 28}, 5},  // clogPagesFillingPercentage_1
+    {{1055, 28}, 5},  // clogPagesFillingPercentage_2
+    {{1083, 28}, 5},  // clogPagesFillingPercentage_3
+    {{1111, 22}, 5},  // cntCalTimeWentBackWard
+    {{1133, 22}, 5},  // eanAvgBootReadMBPerSec
+    {{1155, 20}, 5},  // eanAvgBootReadTimeMs
+    {{1175, 16}, 5},  // eanAvgInitTimeMs
+    {{1191, 23}, 5},  // eanAvgToFirstReadTimeMs
+    {{1214, 20}, 5},  // eanMaxBootReadTimeMs
+    {{1234, 22}, 5},  // eanMinBootReadMBPerSec
+    {{1256, 22}, 5},  // ESR_averageTLCPECycles
+    {{1278, 33}, 5},  // ESR_CacheDelete_totalNonPurgeable
+    {{1311, 30}, 5},  // ESR_CacheDelete_totalPurgeable
+    {{1341, 18}, 5},  // ESR_DQ_Capacity_GB
+    {{1359, 24}, 5},  // ESR_formatWeeksSince2000
+    {{1383, 29}, 5},  // ESR_intermediatePartitionSize
+    {{1412, 33}, 5},  // ESR_mspBootBlockEraseFails_backup
+    {{1445, 31}, 5},  // ESR_mspBootBlockEraseFails_main
+    {{1476, 32}, 5},  // ESR_mspBootBlockProgFails_backup
+    {{1508, 30}, 5},  // ESR_mspBootBlockProgFails_main
+    {{1538, 32}, 5},  // ESR_mspBootBlockReadFails_backup
+    {{1570, 30}, 5},  // ESR_mspBootBlockReadFails_main
+    {{1600, 29}, 5},  // ESR_numBootBlockRefreshes_max
+    {{1629, 26}, 5},  // ESR_VMFreezer_bytesWritten
+    {{1655, 16}, 5},  // exceededCVertics
+    {{1671, 16}, 5},  // fastHwBurstToSlc
+    {{1687, 23}, 5},  // gracefulBootTimeLogMs_0
+    {{1710, 23}, 5},  // gracefulBootTimeLogMs_1
+    {{1733, 23}, 5},  // gracefulBootTimeLogMs_2
+    {{1756, 23}, 5},  // gracefulBootTimeLogMs_3
+    {{1779, 23}, 5},  // gracefulBootTimeLogMs_4
+    {{1802, 23}, 5},  // gracefulBootTimeLogMs_5
+    {{1825, 23}, 5},  // gracefulBootTimeLogMs_6
+    {{1848, 23}, 5},  // gracefulBootTimeLogMs_7
+    {{1871, 15}, 5},  // indBandsPerFlow
+    {{1886, 21}, 5},  // maxGracefulBootTimeMs
+    {{1907, 23}, 5},  // maxUngracefulBootTimeMs
+    {{1930, 16}, 5},  // maxVerticsInBand
+    {{1946, 35}, 5},  // non_proportional_directToTLCSectors
+    {{1981, 13}, 5},  // numFactoryBad
+    {{1994, 10}, 5},  // numVertics
+    {{2004, 15}, 5},  // oslcNoVotesHw_0
+    {{2019, 15}, 5},  // oslcNoVotesHw_1
+    {{2034, 15}, 5},  // oslcNoVotesHw_2
+    {{2049, 15}, 5},  // oslcNoVotesHw_3
+    {{2064, 15}, 5},  // oslcNoVotesHw_4
+    {{2079, 15}, 5},  // oslcNoVotesHw_5
+    {{2094, 15}, 5},  // oslcNoVotesHw_6
+    {{2109, 15}, 5},  // oslcNoVotesHw_7
+    {{2124, 23}, 5},  // pagesPerVirtualBlockSlc
+    {{2147, 12}, 5},  // powerOnHours
+    {{2159, 14}, 5},  // powerOnSeconds
+    {{2173, 12}, 5},  // qosPerCmdQ_0
+    {{2185, 12}, 5},  // qosPerCmdQ_1
+    {{2197, 12}, 5},  // qosPerCmdQ_2
+    {{2209, 12}, 5},  // qosPerCmdQ_3
+    {{2221, 12}, 5},  // qosPerCmdQ_4
+    {{2233, 12}, 5},  // qosPerCmdQ_5
+    {{2245, 12}, 5},  // qosPerCmdQ_6
+    {{2257, 12}, 5},  // qosPerCmdQ_7
+    {{2269, 12}, 5},  // qosPerCmdQ_8
+    {{2281, 12}, 5},  // qosPerCmdQ_9
+    {{2293, 13}, 5},  // qosPerCmdQ_10
+    {{2306, 13}, 5},  // qosPerCmdQ_11
+    {{2319, 13}, 5},  // qosPerCmdQ_12
+    {{2332, 13}, 5},  // qosPerCmdQ_13
+    {{2345, 13}, 5},  // qosPerCmdQ_14
+    {{2358, 13}, 5},  // qosPerCmdQ_15
+    {{2371, 13}, 5},  // qosPerCmdQ_16
+    {{2384, 13}, 5},  // qosPerCmdQ_17
+    {{2397, 13}, 5},  // qosPerCmdQ_18
+    {{2410, 13}, 5},  // qosPerCmdQ_19
+    {{2423, 13}, 5},  // qosPerCmdQ_20
+    {{2436, 13}, 5},  // qosPerCmdQ_21
+    {{2449, 13}, 5},  // qosPerCmdQ_22
+    {{2462, 13}, 5},  // qosPerCmdQ_23
+    {{2475, 13}, 5},  // qosPerCmdQ_24
+    {{2488, 13}, 5},  // qosPerCmdQ_25
+    {{2501, 13}, 5},  // qosPerCmdQ_26
+    {{2514, 13}, 5},  // qosPerCmdQ_27
+    {{2527, 13}, 5},  // qosPerCmdQ_28
+    {{2540, 13}, 5},  // qosPerCmdQ_29
+    {{2553, 13}, 5},  // qosPerCmdQ_30
+    {{2566, 13}, 5},  // qosPerCmdQ_31
+    {{2579, 13}, 5},  // qosPerCmdQ_32
+    {{2592, 13}, 5},  // qosPerCmdQ_33
+    {{2605, 13}, 5},  // qosPerCmdQ_34
+    {{2618, 13}, 5},  // qosPerCmdQ_35
+    {{2631, 13}, 5},  // qosPerCmdQ_36
+    {{2644, 13}, 5},  // qosPerCmdQ_37
+    {{2657, 13}, 5},  // qosPerCmdQ_38
+    {{2670, 13}, 5},  // qosPerCmdQ_39
+    {{2683, 13}, 5},  // qosPerCmdQ_40
+    {{2696, 13}, 5},  // qosPerCmdQ_41
+    {{2709, 13}, 5},  // qosPerCmdQ_42
+    {{2722, 13}, 5},  // qosPerCmdQ_43
+    {{2735, 13}, 5},  // qosPerCmdQ_44
+    {{2748, 13}, 5},  // qosPerCmdQ_45
+    {{2761, 13}, 5},  // qosPerCmdQ_46
+    {{2774, 13}, 5},  // qosPerCmdQ_47
+    {{2787, 13}, 5},  // qosPerCmdQ_48
+    {{2800, 13}, 5},  // qosPerCmdQ_49
+    {{2813, 13}, 5},  // qosPerCmdQ_50
+    {{2826, 13}, 5},  // qosPerCmdQ_51
+    {{2839, 13}, 5},  // qosPerCmdQ_52
+    {{2852, 13}, 5},  // qosPerCmdQ_53
+    {{2865, 13}, 5},  // qosPerCmdQ_54
+    {{2878, 13}, 5},  // qosPerCmdQ_55
+    {{2891, 13}, 5},  // qosPerCmdQ_56
+    {{2904, 13}, 5},  // qosPerCmdQ_57
+    {{2917, 13}, 5},  // qosPerCmdQ_58
+    {{2930, 13}, 5},  // qosPerCmdQ_59
+    {{2943, 13}, 5},  // qosPerCmdQ_60
+    {{2956, 13}, 5},  // qosPerCmdQ_61
+    {{2969, 13}, 5},  // qosPerCmdQ_62
+    {{2982, 13}, 5},  // qosPerCmdQ_63
+    {{2995, 13}, 5},  // qosPerCmdQ_64
+    {{3008, 13}, 5},  // qosPerCmdQ_65
+    {{3021, 13}, 5},  // qosPerCmdQ_66
+    {{3034, 13}, 5},  // qosPerCmdQ_67
+    {{3047, 13}, 5},  // qosPerCmdQ_68
+    {{3060, 13}, 5},  // qosPerCmdQ_69
+    {{3073, 13}, 5},  // qosPerCmdQ_70
+    {{3086, 13}, 5},  // qosPerCmdQ_71
+    {{3099, 13}, 5},  // qosPerCmdQ_72
+    {{3112, 13}, 5},  // qosPerCmdQ_73
+    {{3125, 13}, 5},  // qosPerCmdQ_74
+    {{3138, 13}, 5},  // qosPerCmdQ_75
+    {{3151, 13}, 5},  // qosPerCmdQ_76
+    {{3164, 13}, 5},  // qosPerCmdQ_77
+    {{3177, 13}, 5},  // qosPerCmdQ_78
+    {{3190, 13}, 5},  // qosPerCmdQ_79
+    {{3203, 13}, 5},  // qosPerCmdQ_80
+    {{3216, 13}, 5},  // qosPerCmdQ_81
+    {{3229, 13}, 5},  // qosPerCmdQ_82
+    {{3242, 13}, 5},  // qosPerCmdQ_83
+    {{3255, 13}, 5},  // qosPerCmdQ_84
+    {{3268, 13}, 5},  // qosPerCmdQ_85
+    {{3281, 13}, 5},  // qosPerCmdQ_86
+    {{3294, 13}, 5},  // qosPerCmdQ_87
+    {{3307, 13}, 5},  // qosPerCmdQ_88
+    {{3320, 13}, 5},  // qosPerCmdQ_89
+    {{3333, 13}, 5},  // qosPerCmdQ_90
+    {{3346, 13}, 5},  // qosPerCmdQ_91
+    {{3359, 13}, 5},  // qosPerCmdQ_92
+    {{3372, 13}, 5},  // qosPerCmdQ_93
+    {{3385, 13}, 5},  // qosPerCmdQ_94
+    {{3398, 13}, 5},  // qosPerCmdQ_95
+    {{3411, 13}, 5},  // qosPerCmdQ_96
+    {{3424, 13}, 5},  // qosPerCmdQ_97
+    {{3437, 13}, 5},  // qosPerCmdQ_98
+    {{3450, 13}, 5},  // qosPerCmdQ_99
+    {{3463, 14}, 5},  // qosPerCmdQ_100
+    {{3477, 14}, 5},  // qosPerCmdQ_101
+    {{3491, 14}, 5},  // qosPerCmdQ_102
+    {{3505, 14}, 5},  // qosPerCmdQ_103
+    {{3519, 14}, 5},  // qosPerCmdQ_104
+    {{3533, 14}, 5},  // qosPerCmdQ_105
+    {{3547, 14}, 5},  // qosPerCmdQ_106
+    {{3561, 14}, 5},  // qosPerCmdQ_107
+    {{3575, 14}, 5},  // qosPerCmdQ_108
+    {{3589, 14}, 5},  // qosPerCmdQ_109
+    {{3603, 14}, 5},  // qosPerCmdQ_110
+    {{3617, 14}, 5},  // qosPerCmdQ_111
+    {{3631, 14}, 5},  // qosPerCmdQ_112
+    {{3645, 14}, 5},  // qosPerCmdQ_113
+    {{3659, 14}, 5},  // qosPerCmdQ_114
+    {{3673, 14}, 5},  // qosPerCmdQ_115
+    {{3687, 14}, 5},  // qosPerCmdQ_116
+    {{3701, 14}, 5},  // qosPerCmdQ_117
+    {{3715, 14}, 5},  // qosPerCmdQ_118
+    {{3729, 14}, 5},  // qosPerCmdQ_119
+    {{3743, 14}, 5},  // qosPerCmdQ_120
+    {{3757, 14}, 5},  // qosPerCmdQ_121
+    {{3771, 14}, 5},  // qosPerCmdQ_122
+    {{3785, 14}, 5},  // qosPerCmdQ_123
+    {{3799, 14}, 5},  // qosPerCmdQ_124
+    {{3813, 14}, 5},  // qosPerCmdQ_125
+    {{3827, 14}, 5},  // qosPerCmdQ_126
+    {{3841, 14}, 5},  // qosPerCmdQ_127
+    {{3855, 14}, 5},  // qosPerCmdQ_128
+    {{3869, 14}, 5},  // qosPerCmdQ_129
+    {{3883, 14}, 5},  // qosPerCmdQ_130
+    {{3897, 14}, 5},  // qosPerCmdQ_131
+    {{3911, 14}, 5},  // qosPerCmdQ_132
+    {{3925, 14}, 5},  // qosPerCmdQ_133
+    {{3939, 14}, 5},  // qosPerCmdQ_134
+    {{3953, 14}, 5},  // qosPerCmdQ_135
+    {{3967, 14}, 5},  // qosPerCmdQ_136
+    {{3981, 14}, 5},  // qosPerCmdQ_137
+    {{3995, 14}, 5},  // qosPerCmdQ_138
+    {{4009, 14}, 5},  // qosPerCmdQ_139
+    {{4023, 14}, 5},  // qosPerCmdQ_140
+    {{4037, 14}, 5},  // qosPerCmdQ_141
+    {{4051, 14}, 5},  // qosPerCmdQ_142
+    {{4065, 14}, 5},  // qosPerCmdQ_143
+    {{4079, 14}, 5},  // qosPerCmdQ_144
+    {{4093, 14}, 5},  // qosPerCmdQ_145
+    {{4107, 14}, 5},  // qosPerCmdQ_146
+    {{4121, 14}, 5},  // qosPerCmdQ_147
+    {{4135, 14}, 5},  // qosPerCmdQ_148
+    {{4149, 14}, 5},  // qosPerCmdQ_149
+    {{4163, 14}, 5},  // qosPerCmdQ_150
+    {{4177, 14}, 5},  // qosPerCmdQ_151
+    {{4191, 14}, 5},  // qosPerCmdQ_152
+    {{4205, 14}, 5},  // qosPerCmdQ_153
+    {{4219, 14}, 5},  // qosPerCmdQ_154
+    {{4233, 14}, 5},  // qosPerCmdQ_155
+    {{4247, 14}, 5},  // qosPerCmdQ_156
+    {{4261, 14}, 5},  // qosPerCmdQ_157
+    {{4275, 14}, 5},  // qosPerCmdQ_158
+    {{4289, 14}, 5},  // qosPerCmdQ_159
+    {{4303, 19}, 5},  // raidSecsPerHostFlow
+    {{4322, 15}, 5},  // raidSmartErrors
+    {{4337, 21}, 5},  // raidVerificationReads
+    {{4358, 17}, 5},  // skinnyRevectorSLC
+    {{4375, 17}, 5},  // skinnyRevectorTLC
+    {{4392, 19}, 5},  // slcDemandBurstCount
+    {{4411, 19}, 5},  // slcDemandFlushCount
+    {{4430, 16}, 5},  // slcInvalidations
+    {{4446, 25}, 5},  // ungracefulBootTimeLogMs_0
+    {{4471, 25}, 5},  // ungracefulBootTimeLogMs_1
+    {{4496, 25}, 5},  // ungracefulBootTimeLogMs_2
+    {{4521, 25}, 5},  // ungracefulBootTimeLogMs_3
+    {{4546, 25}, 5},  // ungracefulBootTimeLogMs_4
+    {{4571, 25}, 5},  // ungracefulBootTimeLogMs_5
+    {{4596, 25}, 5},  // ungracefulBootTimeLogMs_6
+    {{4621, 25}, 5},  // ungracefulBootTimeLogMs_7
+    {{4646, 16}, 5},  // wcacheSectorsCur
+    {{4662, 16}, 5},  // wcacheSectorsMax
+    {{4678, 16}, 5},  // wcacheSectorsMin
+    {{4694, 21}, 6},  // averageSkinnyPECycles
+    {{4715, 18}, 6},  // averageSLCPECycles
+    {{4733, 22}, 6},  // ESR_averageSLCPECycles
+    {{4755, 17}, 6},  // maxSkinnyPECycles
+    {{4772, 17}, 6},  // minSkinnyPECycles
+    {{4789, 36}, 8},  // AbortSkip_MBPXFailedRebuildingParity
+    {{4825, 25}, 8},  // AbortSkip_MPBXProbational
+    {{4850, 34}, 8},  // AbortSkip_MPBXReadVerifyClosedBand
+    {{4884, 32}, 8},  // AbortSkip_MPBXReadVerifyOpenBand
+    {{4916, 35}, 8},  // balanceProportionBucketsHistogram_0
+    {{4951, 35}, 8},  // balanceProportionBucketsHistogram_1
+    {{4986, 35}, 8},  // balanceProportionBucketsHistogram_2
+    {{5021, 35}, 8},  // balanceProportionBucketsHistogram_3
+    {{5056, 35}, 8},  // balanceProportionBucketsHistogram_4
+    {{5091, 35}, 8},  // balanceProportionBucketsHistogram_5
+    {{5126, 35}, 8},  // balanceProportionBucketsHistogram_6
+    {{5161, 35}, 8},  // balanceProportionBucketsHistogram_7
+    {{5196, 35}, 8},  // balanceProportionBucketsHistogram_8
+    {{5231, 35}, 8},  // balanceProportionBucketsHistogram_9
+    {{5266, 36}, 8},  // balanceProportionBucketsHistogram_10
+    {{5302, 10}, 8},  // bandErases
+    {{5312, 15}, 8},  // bandGetsExtreme
+    {{5327, 11}, 8},  // bandGetsLow
+    {{5338, 21}, 8},  // bandsCrossTempHisto_0
+    {{5359, 21}, 8},  // bandsCrossTempHisto_1
+    {{5380, 21}, 8},  // bandsCrossTempHisto_2
+    {{5401, 21}, 8},  // bandsCrossTempHisto_3
+    {{5422, 21}, 8},  // bandsCrossTempHisto_4
+    {{5443, 21}, 8},  // bandsCrossTempHisto_5
+    {{5464, 21}, 8},  // bandsCrossTempHisto_6
+    {{5485, 21}, 8},  // bandsCrossTempHisto_7
+    {{5506, 21}, 8},  // bandsCrossTempHisto_8
+    {{5527, 21}, 8},  // bandsCrossTempHisto_9
+    {{5548, 22}, 8},  // bandsCrossTempHisto_10
+    {{5570, 22}, 8},  // bandsCrossTempHisto_11
+    {{5592, 22}, 8},  // bandsCrossTempHisto_12
+    {{5614, 22}, 8},  // bandsCrossTempHisto_13
+    {{5636, 22}, 8},  // bandsCrossTempHisto_14
+    {{5658, 22}, 8},  // bandsCrossTempHisto_15
+    {{5680, 22}, 8},  // bandsCrossTempHisto_16
+    {{5702, 22}, 8},  // bandsCrossTempHisto_17
+    {{5724, 22}, 8},  // bandsCrossTempHisto_18
+    {{5746, 22}, 8},  // bandsCrossTempHisto_19
+    {{5768, 22}, 8},  // bandsCrossTempHisto_20
+    {{5790, 22}, 8},  // bandsCrossTempHisto_21
+    {{5812, 22}, 8},  // bandsCrossTempHisto_22
+    {{5834, 22}, 8},  // bandsCrossTempHisto_23
+    {{5856, 22}, 8},  // bandsCrossTempHisto_24
+    {{5878, 22}, 8},  // bandsCrossTempHisto_25
+    {{5900, 22}, 8},  // bandsCrossTempHisto_26
+    {{5922, 22}, 8},  // bandsCrossTempHisto_27
+    {{5944, 22}, 8},  // bandsCrossTempHisto_28
+    {{5966, 22}, 8},  // bandsCrossTempHisto_29
+    {{5988, 22}, 8},  // bandsCrossTempHisto_30
+    {{6010, 22}, 8},  // bandsCrossTempHisto_31
+    {{6032, 22}, 8},  // bandsCrossTempHisto_32
+    {{6054, 22}, 8},  // bandsCrossTempHisto_33
+    {{6076, 22}, 8},  // bandsCrossTempHisto_34
+    {{6098, 22}, 8},  // bandsCrossTempHisto_35
+    {{6120, 22}, 8},  // bandsCrossTempHisto_36
+    {{6142, 22}, 8},  // bandsCrossTempHisto_37
+    {{6164, 22}, 8},  // bandsCrossTempHisto_38
+    {{6186, 22}, 8},  // bandsCrossTempHisto_39
+    {{6208, 22}, 8},  // bandsCrossTempHisto_40
+    {{6230, 22}, 8},  // bandsCrossTempHisto_41
+    {{6252, 22}, 8},  // bandsCrossTempHisto_42
+    {{6274, 22}, 8},  // bandsCrossTempHisto_43
+    {{6296, 22}, 8},  // bandsCrossTempHisto_44
+    {{6318, 21}, 8},  // bandsDeltaTempHisto_0
+    {{6339, 21}, 8},  // bandsDeltaTempHisto_1
+    {{6360, 21}, 8},  // bandsDeltaTempHisto_2
+    {{6381, 21}, 8},  // bandsDeltaTempHisto_3
+    {{6402, 21}, 8},  // bandsDeltaTempHisto_4
+    {{6423, 21}, 8},  // bandsDeltaTempHisto_5
+    {{6444, 21}, 8},  // bandsDeltaTempHisto_6
+    {{6465, 21}, 8},  // bandsDeltaTempHisto_7
+    {{6486, 21}, 8},  // bandsDeltaTempHisto_8
+    {{6507, 21}, 8},  // bandsDeltaTempHisto_9
+    {{6528, 22}, 8},  // bandsDeltaTempHisto_10
+    {{6550, 22}, 8},  // bandsDeltaTempHisto_11
+    {{6572, 22}, 8},  // bandsDeltaTempHisto_12
+    {{6594, 22}, 8},  // bandsDeltaTempHisto_13
+    {{6616, 22}, 8},  // bandsDeltaTempHisto_14
+    {{6638, 22}, 8},  // bandsDeltaTempHisto_15
+    {{6660, 22}, 8},  // bandsDeltaTempHisto_16
+    {{6682, 22}, 8},  // bandsDeltaTempHisto_17
+    {{6704, 22}, 8},  // bandsDeltaTempHisto_18
+    {{6726, 22}, 8},  // bandsDeltaTempHisto_19
+    {{6748, 22}, 8},  // bandsDeltaTempHisto_20
+    {{6770, 22}, 8},  // bandsDeltaTempHisto_21
+    {{6792, 24}, 8},  // bandsLifeTimeTempHisto_0
+    {{6816, 24}, 8},  // bandsLifeTimeTempHisto_1
+    {{6840, 24}, 8},  // bandsLifeTimeTempHisto_2
+    {{6864, 24}, 8},  // bandsLifeTimeTempHisto_3
+    {{6888, 24}, 8},  // bandsLifeTimeTempHisto_4
+    {{6912, 24}, 8},  // bandsLifeTimeTempHisto_5
+    {{6936, 24}, 8},  // bandsLifeTimeTempHisto_6
+    {{6960, 24}, 8},  // bandsLifeTimeTempHisto_7
+    {{6984, 24}, 8},  // bandsLifeTimeTempHisto_8
+    {{7008, 24}, 8},  // bandsLifeTimeTempHisto_9
+    {{7032, 25}, 8},  // bandsLifeTimeTempHisto_10
+    {{7057, 25}, 8},  // bandsLifeTimeTempHisto_11
+    {{7082, 25}, 8},  // bandsLifeTimeTempHisto_12
+    {{7107, 25}, 8},  // bandsLifeTimeTempHisto_13
+    {{7132, 25}, 8},  // bandsLifeTimeTempHisto_14
+    {{7157, 25}, 8},  // bandsLifeTimeTempHisto_15
+    {{7182, 25}, 8},  // bandsLifeTimeTempHisto_16
+    {{7207, 25}, 8},  // bandsLifeTimeTempHisto_17
+    {{7232, 25}, 8},  // bandsLifeTimeTempHisto_18
+    {{7257, 25}, 8},  // bandsLifeTimeTempHisto_19
+    {{7282, 25}, 8},  // bandsLifeTimeTempHisto_20
+    {{7307, 25}, 8},  // bandsLifeTimeTempHisto_21
+    {{7332, 25}, 8},  // bandsLifeTimeTempHisto_22
+    {{7357, 25}, 8},  // bandsLifeTimeTempHisto_23
+    {{7382, 25}, 8},  // bandsLifeTimeTempHisto_24
+    {{7407, 25}, 8},  // bandsLifeTimeTempHisto_25
+    {{7432, 25}, 8},  // bandsLifeTimeTempHisto_26
+    {{7457, 25}, 8},  // bandsLifeTimeTempHisto_27
+    {{7482, 25}, 8},  // bandsLifeTimeTempHisto_28
+    {{7507, 25}, 8},  // bandsLifeTimeTempHisto_29
+    {{7532, 19}, 8},  // bandsMaxTempHisto_0
+    {{7551, 19}, 8},  // bandsMaxTempHisto_1
+    {{7570, 19}, 8},  // bandsMaxTempHisto_2
+    {{7589, 19}, 8},  // bandsMaxTempHisto_3
+    {{7608, 19}, 8},  // bandsMaxTempHisto_4
+    {{7627, 19}, 8},  // bandsMaxTempHisto_5
+    {{7646, 19}, 8},  // bandsMaxTempHisto_6
+    {{7665, 19}, 8},  // bandsMaxTempHisto_7
+    {{7684, 19}, 8},  // bandsMaxTempHisto_8
+    {{7703, 19}, 8},  // bandsMaxTempHisto_9
+    {{7722, 20}, 8},  // bandsMaxTempHisto_10
+    {{7742, 20}, 8},  // bandsMaxTempHisto_11
+    {{7762, 20}, 8},  // bandsMaxTempHisto_12
+    {{7782, 20}, 8},  // bandsMaxTempHisto_13
+    {{7802, 20}, 8},  // bandsMaxTempHisto_14
+    {{7822, 20}, 8},  // bandsMaxTempHisto_15
+    {{7842, 20}, 8},  // bandsMaxTempHisto_16
+    {{7862, 20}, 8},  // bandsMaxTempHisto_17
+    {{7882, 20}, 8},  // bandsMaxTempHisto_18
+    {{7902, 20}, 8},  // bandsMaxTempHisto_19
+    {{7922, 20}, 8},  // bandsMaxTempHisto_20
+    {{7942, 20}, 8},  // bandsMaxTempHisto_21
+    {{7962, 19}, 8},  // bandsMinTempHisto_0
+    {{7981, 19}, 8},  // bandsMinTempHisto_1
+    {{8000, 19}, 8},  // bandsMinTempHisto_2
+    {{8019, 19}, 8},  // bandsMinTempHisto_3
+    {{8038, 19}, 8},  // bandsMinTempHisto_4
+    {{8057, 19}, 8},  // bandsMinTempHisto_5
+    {{8076, 19}, 8},  // bandsMinTempHisto_6
+    {{8095, 19}, 8},  // bandsMinTempHisto_7
+    {{8114, 19}, 8},  // bandsMinTempHisto_8
+    {{8133, 19}, 8},  // bandsMinTempHisto_9
+    {{8152, 20}, 8},  // bandsMinTempHisto_10
+    {{8172, 20}, 8},  // bandsMinTempHisto_11
+    {{8192, 20}, 8},  // bandsMinTempHisto_12
+    {{8212, 20}, 8},  // bandsMinTempHisto_13
+    {{8232, 20}, 8},  // bandsMinTempHisto_14
+    {{8252, 20}, 8},  // bandsMinTempHisto_15
+    {{8272, 20}, 8},  // bandsMinTempHisto_16
+    {{8292, 20}, 8},  // bandsMinTempHisto_17
+    {{8312, 20}, 8},  // bandsMinTempHisto_18
+    {{8332, 20}, 8},  // bandsMinTempHisto_19
+    {{8352, 20}, 8},  // bandsMinTempHisto_20
+    {{8372, 20}, 8},  // bandsMinTempHisto_21
+    {{8392, 18}, 8},  // bandsPerHostFlow_0
+    {{8410, 18}, 8},  // bandsPerHostFlow_1
+    {{8428, 18}, 8},  // bandsPerHostFlow_2
+    {{8446, 18}, 8},  // bandsPerHostFlow_3
+    {{8464, 21}, 8},  // bandsPerSpecialFlow_0
+    {{8485, 21}, 8},  // bandsPerSpecialFlow_1
+    {{8506, 21}, 8},  // bandsPerSpecialFlow_2
+    {{8527, 21}, 8},  // bandsPerSpecialFlow_4
+    {{8548, 21}, 8},  // bandsRefreshedOnError
+    {{8569, 10}, 8},  // bdrPadding
+    {{8579, 13}, 8},  // bitflipAddr_0
+    {{8592, 13}, 8},  // bitflipAddr_1
+    {{8605, 13}, 8},  // bitflipAddr_2
+    {{8618, 13}, 8},  // bitflipAddr_3
+    {{8631, 13}, 8},  // bitflipAddr_4
+    {{8644, 14}, 8},  // bitflipCount_0
+    {{8658, 14}, 8},  // bitflipCount_1
+    {{8672, 14}, 8},  // bitflipCount_2
+    {{8686, 14}, 8},  // bitflipCount_3
+    {{8700, 14}, 8},  // bitflipCount_4
+    {{8714, 14}, 8},  // bitflipDupes_0
+    {{8728, 14}, 8},  // bitflipDupes_1
+    {{8742, 14}, 8},  // bitflipDupes_2
+    {{8756, 14}, 8},  // bitflipDupes_3
+    {{8770, 14}, 8},  // bitflipDupes_4
+    {{8784, 21}, 8},  // blocksPerVirtualBlock
+    {{8805, 20}, 8},  // burstSizeHistogram_0
+    {{8825, 20}, 8},  // burstSizeHistogram_1
+    {{8845, 20}, 8},  // burstSizeHistogram_2
+    {{8865, 20}, 8},  // burstSizeHistogram_3
+    {{8885, 20}, 8},  // burstSizeHistogram_4
+    {{8905, 20}, 8},  // burstSizeHistogram_5
+    {{8925, 20}, 8},  // burstSizeHistogram_6
+    {{8945, 20}, 8},  // burstSizeHistogram_7
+    {{8965, 20}, 8},  // burstSizeHistogram_8
+    {{8985, 20}, 8},  // burstSizeHistogram_9
+    {{9005, 12}, 8},  // bytesPerPage
+    {{9017, 24}, 8},  // CacheDepthVsThroughput_0
+    {{9041, 24}, 8},  // CacheDepthVsThroughput_1
+    {{9065, 24}, 8},  // CacheDepthVsThroughput_2
+    {{9089, 24}, 8},  // CacheDepthVsThroughput_3
+    {{9113, 24}, 8},  // CacheDepthVsThroughput_4
+    {{9137, 24}, 8},  // CacheDepthVsThroughput_5
+    {{9161, 24}, 8},  // CacheDepthVsThroughput_6
+    {{9185, 24}, 8},  // CacheDepthVsThroughput_7
+    {{9209, 24}, 8},  // CacheDepthVsThroughput_8
+    {{9233, 24}, 8},  // CacheDepthVsThroughput_9
+    {{9257, 25}, 8},  // CacheDepthVsThroughput_10
+    {{9282, 25}, 8},  // CacheDepthVsThroughput_11
+    {{9307, 25}, 8},  // CacheDepthVsThroughput_12
+    {{9332, 25}, 8},  // CacheDepthVsThroughput_13
+    {{9357, 25}, 8},  // CacheDepthVsThroughput_14
+    {{9382, 25}, 8},  // CacheDepthVsThroughput_15
+    {{9407, 25}, 8},  // CacheDepthVsThroughput_16
+    {{9432, 25}, 8},  // CacheDepthVsThroughput_17
+    {{9457, 25}, 8},  // CacheDepthVsThroughput_18
+    {{9482, 25}, 8},  // CacheDepthVsThroughput_19
+    {{9507, 25}, 8},  // CacheDepthVsThroughput_20
+    {{9532, 25}, 8},  // CacheDepthVsThroughput_21
+    {{9557, 25}, 8},  // CacheDepthVsThroughput_22
+    {{9582, 25}, 8},  // CacheDepthVsThroughput_23
+    {{9607, 25}, 8},  // CacheDepthVsThroughput_24
+    {{9632, 25}, 8},  // CacheDepthVsThroughput_25
+    {{9657, 25}, 8},  // CacheDepthVsThroughput_26
+    {{9682, 25}, 8},  // CacheDepthVsThroughput_27
+    {{9707, 25}, 8},  // CacheDepthVsThroughput_28
+    {{9732, 25}, 8},  // CacheDepthVsThroughput_29
+    {{9757, 25}, 8},  // CacheDepthVsThroughput_30
+    {{9782, 25}, 8},  // CacheDepthVsThroughput_31
+    {{9807, 25}, 8},  // CacheDepthVsThroughput_32
+    {{9832, 25}, 8},  // CacheDepthVsThroughput_33
+    {{9857, 25}, 8},  // CacheDepthVsThroughput_34
+    {{9882, 25}, 8},  // CacheDepthVsThroughput_35
+    {{9907, 25}, 8},  // CacheDepthVsThroughput_36
+    {{9932, 25}, 8},  // CacheDepthVsThroughput_37
+    {{9957, 25}, 8},  // CacheDepthVsThroughput_38
+    {{9982, 25}, 8},  // CacheDepthVsThroughput_39
+    {{10007, 25}, 8},  // CacheDepthVsThroughput_40
+    {{10032, 25}, 8},  // CacheDepthVsThroughput_41
+    {{10057, 25}, 8},  // CacheDepthVsThroughput_42
+    {{10082, 25}, 8},  // CacheDepthVsThroughput_43
+    {{10107, 25}, 8},  // CacheDepthVsThroughput_44
+    {{10132, 25}, 8},  // CacheDepthVsThroughput_45
+    {{10157, 25}, 8},  // CacheDepthVsThroughput_46
+    {{10182, 25}, 8},  // CacheDepthVsThroughput_47
+    {{10207, 25}, 8},  // CacheDepthVsThroughput_48
+    {{10232, 25}, 8},  // CacheDepthVsThroughput_49
+    {{10257, 25}, 8},  // CacheDepthVsThroughput_50
+    {{10282, 25}, 8},  // CacheDepthVsThroughput_51
+    {{10307, 25}, 8},  // CacheDepthVsThroughput_52
+    {{10332, 25}, 8},  // CacheDepthVsThroughput_53
+    {{10357, 25}, 8},  // CacheDepthVsThroughput_54
+    {{10382, 25}, 8},  // CacheDepthVsThroughput_55
+    {{10407, 25}, 8},  // CacheDepthVsThroughput_56
+    {{10432, 25}, 8},  // CacheDepthVsThroughput_57
+    {{10457, 25}, 8},  // CacheDepthVsThroughput_58
+    {{10482, 25}, 8},  // CacheDepthVsThroughput_59
+    {{10507, 25}, 8},  // CacheDepthVsThroughput_60
+    {{10532, 25}, 8},  // CacheDepthVsThroughput_61
+    {{10557, 25}, 8},  // CacheDepthVsThroughput_62
+    {{10582, 25}, 8},  // CacheDepthVsThroughput_63
+    {{10607, 25}, 8},  // CacheDepthVsThroughput_64
+    {{10632, 25}, 8},  // CacheDepthVsThroughput_65
+    {{10657, 25}, 8},  // CacheDepthVsThroughput_66
+    {{10682, 25}, 8},  // CacheDepthVsThroughput_67
+    {{10707, 25}, 8},  // CacheDepthVsThroughput_68
+    {{10732, 25}, 8},  // CacheDepthVsThroughput_69
+    {{10757, 25}, 8},  // CacheDepthVsThroughput_70
+    {{10782, 25}, 8},  // CacheDepthVsThroughput_71
+    {{10807, 25}, 8},  // CacheDepthVsThroughput_72
+    {{10832, 25}, 8},  // CacheDepthVsThroughput_73
+    {{10857, 25}, 8},  // CacheDepthVsThroughput_74
+    {{10882, 25}, 8},  // CacheDepthVsThroughput_75
+    {{10907, 25}, 8},  // CacheDepthVsThroughput_76
+    {{10932, 25}, 8},  // CacheDepthVsThroughput_77
+    {{10957, 25}, 8},  // CacheDepthVsThroughput_78
+    {{10982, 25}, 8},  // CacheDepthVsThroughput_79
+    {{11007, 25}, 8},  // CacheDepthVsThroughput_80
+    {{11032, 25}, 8},  // CacheDepthVsThroughput_81
+    {{11057, 25}, 8},  // CacheDepthVsThroughput_82
+    {{11082, 25}, 8},  // CacheDepthVsThroughput_83
+    {{11107, 25}, 8},  // CacheDepthVsThroughput_84
+    {{11132, 25}, 8},  // CacheDepthVsThroughput_85
+    {{11157, 25}, 8},  // CacheDepthVsThroughput_86
+    {{11182, 25}, 8},  // CacheDepthVsThroughput_87
+    {{11207, 25}, 8},  // CacheDepthVsThroughput_88
+    {{11232, 25}, 8},  // CacheDepthVsThroughput_89
+    {{11257, 25}, 8},  // CacheDepthVsThroughput_90
+    {{11282, 25}, 8},  // CacheDepthVsThroughput_91
+    {{11307, 25}, 8},  // CacheDepthVsThroughput_92
+    {{11332, 25}, 8},  // CacheDepthVsThroughput_93
+    {{11357, 25}, 8},  // CacheDepthVsThroughput_94
+    {{11382, 25}, 8},  // CacheDepthVsThroughput_95
+    {{11407, 25}, 8},  // CacheDepthVsThroughput_96
+    {{11432, 25}, 8},  // CacheDepthVsThroughput_97
+    {{11457, 25}, 8},  // CacheDepthVsThroughput_98
+    {{11482, 25}, 8},  // CacheDepthVsThroughput_99
+    {{11507, 26}, 8},  // CacheDepthVsThroughput_100
+    {{11533, 26}, 8},  // CacheDepthVsThroughput_101
+    {{11559, 26}, 8},  // CacheDepthVsThroughput_102
+    {{11585, 26}, 8},  // CacheDepthVsThroughput_103
+    {{11611, 26}, 8},  // CacheDepthVsThroughput_104
+    {{11637, 26}, 8},  // CacheDepthVsThroughput_105
+    {{11663, 26}, 8},  // CacheDepthVsThroughput_106
+    {{11689, 26}, 8},  // CacheDepthVsThroughput_107
+    {{11715, 26}, 8},  // CacheDepthVsThroughput_108
+    {{11741, 26}, 8},  // CacheDepthVsThroughput_109
+    {{11767, 26}, 8},  // CacheDepthVsThroughput_110
+    {{11793, 26}, 8},  // CacheDepthVsThroughput_111
+    {{11819, 26}, 8},  // CacheDepthVsThroughput_112
+    {{11845, 26}, 8},  // CacheDepthVsThroughput_113
+    {{11871, 26}, 8},  // CacheDepthVsThroughput_114
+    {{11897, 26}, 8},  // CacheDepthVsThroughput_115
+    {{11923, 26}, 8},  // CacheDepthVsThroughput_116
+    {{11949, 26}, 8},  // CacheDepthVsThroughput_117
+    {{11975, 26}, 8},  // CacheDepthVsThroughput_118
+    {{12001, 26}, 8},  // CacheDepthVsThroughput_119
+    {{12027, 26}, 8},  // CacheDepthVsThroughput_120
+    {{12053, 26}, 8},  // CacheDepthVsThroughput_121
+    {{12079, 26}, 8},  // CacheDepthVsThroughput_122
+    {{12105, 26}, 8},  // CacheDepthVsThroughput_123
+    {{12131, 26}, 8},  // CacheDepthVsThroughput_124
+    {{12157, 26}, 8},  // CacheDepthVsThroughput_125
+    {{12183, 26}, 8},  // CacheDepthVsThroughput_126
+    {{12209, 26}, 8},  // CacheDepthVsThroughput_127
+    {{12235, 26}, 8},  // CacheDepthVsThroughput_128
+    {{12261, 26}, 8},  // CacheDepthVsThroughput_129
+    {{12287, 26}, 8},  // CacheDepthVsThroughput_130
+    {{12313, 26}, 8},  // CacheDepthVsThroughput_131
+    {{12339, 26}, 8},  // CacheDepthVsThroughput_132
+    {{12365, 26}, 8},  // CacheDepthVsThroughput_133
+    {{12391, 26}, 8},  // CacheDepthVsThroughput_134
+    {{12417, 26}, 8},  // CacheDepthVsThroughput_135
+    {{12443, 26}, 8},  // CacheDepthVsThroughput_136
+    {{12469, 26}, 8},  // CacheDepthVsThroughput_137
+    {{12495, 26}, 8},  // CacheDepthVsThroughput_138
+    {{12521, 26}, 8},  // CacheDepthVsThroughput_139
+    {{12547, 26}, 8},  // CacheDepthVsThroughput_140
+    {{12573, 26}, 8},  // CacheDepthVsThroughput_141
+    {{12599, 26}, 8},  // CacheDepthVsThroughput_142
+    {{12625, 26}, 8},  // CacheDepthVsThroughput_143
+    {{12651, 26}, 8},  // CacheDepthVsThroughput_144
+    {{12677, 26}, 8},  // CacheDepthVsThroughput_145
+    {{12703, 26}, 8},  // CacheDepthVsThroughput_146
+    {{12729, 26}, 8},  // CacheDepthVsThroughput_147
+    {{12755, 26}, 8},  // CacheDepthVsThroughput_148
+    {{12781, 26}, 8},  // CacheDepthVsThroughput_149
+    {{12807, 26}, 8},  // CacheDepthVsThroughput_150
+    {{12833, 26}, 8},  // CacheDepthVsThroughput_151
+    {{12859, 26}, 8},  // CacheDepthVsThroughput_152
+    {{12885, 26}, 8},  // CacheDepthVsThroughput_153
+    {{12911, 26}, 8},  // CacheDepthVsThroughput_154
+    {{12937, 26}, 8},  // CacheDepthVsThroughput_155
+    {{12963, 26}, 8},  // CacheDepthVsThroughput_156
+    {{12989, 26}, 8},  // CacheDepthVsThroughput_157
+    {{13015, 26}, 8},  // CacheDepthVsThroughput_158
+    {{13041, 26}, 8},  // CacheDepthVsThroughput_159
+    {{13067, 26}, 8},  // CacheDepthVsThroughput_160
+    {{13093, 26}, 8},  // CacheDepthVsThroughput_161
+    {{13119, 26}, 8},  // CacheDepthVsThroughput_162
+    {{13145, 26}, 8},  // CacheDepthVsThroughput_163
+    {{13171, 26}, 8},  // CacheDepthVsThroughput_164
+    {{13197, 26}, 8},  // CacheDepthVsThroughput_165
+    {{13223, 26}, 8},  // CacheDepthVsThroughput_166
+    {{13249, 26}, 8},  // CacheDepthVsThroughput_167
+    {{13275, 26}, 8},  // CacheDepthVsThroughput_168
+    {{13301, 26}, 8},  // CacheDepthVsThroughput_169
+    {{13327, 26}, 8},  // CacheDepthVsThroughput_170
+    {{13353, 26}, 8},  // CacheDepthVsThroughput_171
+    {{13379, 26}, 8},  // CacheDepthVsThroughput_172
+    {{13405, 26}, 8},  // CacheDepthVsThroughput_173
+    {{13431, 26}, 8},  // CacheDepthVsThroughput_174
+    {{13457, 26}, 8},  // CacheDepthVsThroughput_175
+    {{13483, 26}, 8},  // CacheDepthVsThroughput_176
+    {{13509, 26}, 8},  // CacheDepthVsThroughput_177
+    {{13535, 26}, 8},  // CacheDepthVsThroughput_178
+    {{13561, 26}, 8},  // CacheDepthVsThroughput_179
+    {{13587, 26}, 8},  // CacheDepthVsThroughput_180
+    {{13613, 26}, 8},  // CacheDepthVsThroughput_181
+    {{13639, 26}, 8},  // CacheDepthVsThroughput_182
+    {{13665, 26}, 8},  // CacheDepthVsThroughput_183
+    {{13691, 26}, 8},  // CacheDepthVsThroughput_184
+    {{13717, 26}, 8},  // CacheDepthVsThroughput_185
+    {{13743, 26}, 8},  // CacheDepthVsThroughput_186
+    {{13769, 26}, 8},  // CacheDepthVsThroughput_187
+    {{13795, 26}, 8},  // CacheDepthVsThroughput_188
+    {{13821, 26}, 8},  // CacheDepthVsThroughput_189
+    {{13847, 26}, 8},  // CacheDepthVsThroughput_190
+    {{13873, 26}, 8},  // CacheDepthVsThroughput_191
+    {{13899, 26}, 8},  // CacheDepthVsThroughput_192
+    {{13925, 26}, 8},  // CacheDepthVsThroughput_193
+    {{13951, 26}, 8},  // CacheDepthVsThroughput_194
+    {{13977, 26}, 8},  // CacheDepthVsThroughput_195
+    {{14003, 26}, 8},  // CacheDepthVsThroughput_196
+    {{14029, 26}, 8},  // CacheDepthVsThroughput_197
+    {{14055, 26}, 8},  // CacheDepthVsThroughput_198
+    {{14081, 26}, 8},  // CacheDepthVsThroughput_199
+    {{14107, 26}, 8},  // CacheDepthVsThroughput_200
+    {{14133, 26}, 8},  // CacheDepthVsThroughput_201
+    {{14159, 26}, 8},  // CacheDepthVsThroughput_202
+    {{14185, 26}, 8},  // CacheDepthVsThroughput_203
+    {{14211, 26}, 8},  // CacheDepthVsThroughput_204
+    {{14237, 26}, 8},  // CacheDepthVsThroughput_205
+    {{14263, 26}, 8},  // CacheDepthVsThroughput_206
+    {{14289, 26}, 8},  // CacheDepthVsThroughput_207
+    {{14315, 26}, 8},  // CacheDepthVsThroughput_208
+    {{14341, 26}, 8},  // CacheDepthVsThroughput_209
+    {{14367, 26}, 8},  // CacheDepthVsThroughput_210
+    {{14393, 26}, 8},  // CacheDepthVsThroughput_211
+    {{14419, 26}, 8},  // CacheDepthVsThroughput_212
+    {{14445, 26}, 8},  // CacheDepthVsThroughput_213
+    {{14471, 26}, 8},  // CacheDepthVsThroughput_214
+    {{14497, 26}, 8},  // CacheDepthVsThroughput_215
+    {{14523, 26}, 8},  // CacheDepthVsThroughput_216
+    {{14549, 26}, 8},  // CacheDepthVsThroughput_217
+    {{14575, 26}, 8},  // CacheDepthVsThroughput_218
+    {{14601, 26}, 8},  // CacheDepthVsThroughput_219
+    {{14627, 26}, 8},  // CacheDepthVsThroughput_220
+    {{14653, 26}, 8},  // CacheDepthVsThroughput_221
+    {{14679, 26}, 8},  // CacheDepthVsThroughput_222
+    {{14705, 26}, 8},  // CacheDepthVsThroughput_223
+    {{14731, 26}, 8},  // CacheDepthVsThroughput_224
+    {{14757, 26}, 8},  // CacheDepthVsThroughput_225
+    {{14783, 26}, 8},  // CacheDepthVsThroughput_226
+    {{14809, 26}, 8},  // CacheDepthVsThroughput_227
+    {{14835, 26}, 8},  // CacheDepthVsThroughput_228
+    {{14861, 26}, 8},  // CacheDepthVsThroughput_229
+    {{14887, 26}, 8},  // CacheDepthVsThroughput_230
+    {{14913, 26}, 8},  // CacheDepthVsThroughput_231
+    {{14939, 26}, 8},  // CacheDepthVsThroughput_232
+    {{14965, 26}, 8},  // CacheDepthVsThroughput_233
+    {{14991, 26}, 8},  // CacheDepthVsThroughput_234
+    {{15017, 26}, 8},  // CacheDepthVsThroughput_235
+    {{15043, 26}, 8},  // CacheDepthVsThroughput_236
+    {{15069, 26}, 8},  // CacheDepthVsThroughput_237
+    {{15095, 26}, 8},  // CacheDepthVsThroughput_238
+    {{15121, 26}, 8},  // CacheDepthVsThroughput_239
+    {{15147, 26}, 8},  // CacheDepthVsThroughput_240
+    {{15173, 26}, 8},  // CacheDepthVsThroughput_241
+    {{15199, 26}, 8},  // CacheDepthVsThroughput_242
+    {{15225, 26}, 8},  // CacheDepthVsThroughput_243
+    {{15251, 26}, 8},  // CacheDepthVsThroughput_244
+    {{15277, 26}, 8},  // CacheDepthVsThroughput_245
+    {{15303, 26}, 8},  // CacheDepthVsThroughput_246
+    {{15329, 26}, 8},  // CacheDepthVsThroughput_247
+    {{15355, 26}, 8},  // CacheDepthVsThroughput_248
+    {{15381, 26}, 8},  // CacheDepthVsThroughput_249
+    {{15407, 26}, 8},  // CacheDepthVsThroughput_250
+    {{15433, 26}, 8},  // CacheDepthVsThroughput_251
+    {{15459, 26}, 8},  // CacheDepthVsThroughput_252
+    {{15485, 26}, 8},  // CacheDepthVsThroughput_253
+    {{15511, 26}, 8},  // CacheDepthVsThroughput_254
+    {{15537, 26}, 8},  // CacheDepthVsThroughput_255
+    {{15563, 17}, 8},  // clogFastCxtAbvThr
+    {{15580, 22}, 8},  // clogFastCxtSyncAborted
+    {{15602, 14}, 8},  // clogNumFastCxt
+    {{15616, 19}, 8},  // clogNumRapidReboots
+    {{15635, 11}, 8},  // clogProgram
+    {{15646, 25}, 8},  // cntTimeWentBackWardOnBoot
+    {{15671, 14}, 8},  // coldestCycle_0
+    {{15685, 14}, 8},  // coldestCycle_1
+    {{15699, 25}, 8},  // commitPadSectorsPerFlow_0
+    {{15724, 25}, 8},  // commitPadSectorsPerFlow_1
+    {{15749, 25}, 8},  // commitPadSectorsPerFlow_2
+    {{15774, 25}, 8},  // commitPadSectorsPerFlow_3
+    {{15799, 16}, 8},  // directToTLCBands
+    {{1963, 18}, 8},  // directToTLCSectors
+    {{15815, 20}, 8},  // E2EDPErrorCounters_0
+    {{15835, 20}, 8},  // E2EDPErrorCounters_1
+    {{15855, 20}, 8},  // E2EDPErrorCounters_2
+    {{15875, 20}, 8},  // E2EDPErrorCounters_3
+    {{15895, 20}, 8},  // E2EDPErrorCounters_4
+    {{15915, 20}, 8},  // E2EDPErrorCounters_5
+    {{15935, 20}, 8},  // E2EDPErrorCounters_6
+    {{15955, 20}, 8},  // E2EDPErrorCounters_7
+    {{15975, 20}, 8},  // E2EDPErrorCounters_8
+    {{15995, 20}, 8},  // E2EDPErrorCounters_9
+    {{16015, 21}, 8},  // E2EDPErrorCounters_10
+    {{16036, 21}, 8},  // E2EDPErrorCounters_11
+    {{16057, 18}, 8},  // eanBootReadsHist_0
+    {{16075, 18}, 8},  // eanBootReadsHist_1
+    {{16093, 18}, 8},  // eanBootReadsHist_2
+    {{16111, 18}, 8},  // eanBootReadsHist_3
+    {{16129, 18}, 8},  // eanBootReadsHist_4
+    {{16147, 18}, 8},  // eanBootReadsHist_5
+    {{16165, 18}, 8},  // eanBootReadsHist_6
+    {{16183, 18}, 8},  // eanBootReadsHist_7
+    {{16201, 18}, 8},  // eanBootReadsHist_8
+    {{16219, 18}, 8},  // eanBootReadsHist_9
+    {{16237, 17}, 8},  // eanCompressWrites
+    {{16254, 14}, 8},  // eanFailSectors
+    {{16268, 13}, 8},  // eanFastWrites
+    {{16281, 18}, 8},  // eanFirstReadMode_0
+    {{16299, 18}, 8},  // eanFirstReadMode_1
+    {{16317, 14}, 8},  // eanHostFlushes
+    {{16331, 13}, 8},  // eanHostUnmaps
+    {{16344, 13}, 8},  // eanHostWrites
+    {{16357, 14}, 8},  // ESR_hostWrites
+    {{16371, 19}, 8},  // fallbackToWaterfall
+    {{16390, 18}, 8},  // fastHwToTlcBalance
+    {{16408, 16}, 8},  // fastHwToTlcBurst
+    {{16424, 12}, 8},  // flushNwToSlc
+    {{16436, 12}, 8},  // flushNwToTlc
+    {{16448, 17}, 8},  // gcActiveReasons_0
+    {{16465, 17}, 8},  // gcActiveReasons_1
+    {{16482, 17}, 8},  // gcActiveReasons_2
+    {{16499, 17}, 8},  // gcActiveReasons_3
+    {{16516, 17}, 8},  // gcActiveReasons_4
+    {{16533, 17}, 8},  // gcActiveReasons_5
+    {{16550, 17}, 8},  // gcActiveReasons_6
+    {{16567, 17}, 8},  // gcActiveReasons_7
+    {{16584, 17}, 8},  // gcActiveReasons_8
+    {{16601, 14}, 8},  // gcDestinations
+    {{16615, 13}, 8},  // gcLonlyWrites
+    {{16628, 10}, 8},  // gcPLWrites
+    {{16638, 17}, 8},  // gcSlcDestinations
+    {{16655, 19}, 8},  // gcVPackDestinations
+    {{16674, 13}, 8},  // gcVPackWrites
+    {{16687, 8}, 8},  // gcWrites
+    {{16695, 9}, 8},  // hostReads
+    {{16361, 10}, 8},  // hostWrites
+    {{16704, 13}, 8},  // hostWritesDyn
+    {{16717, 14}, 8},  // hostWritesMeta
+    {{16731, 15}, 8},  // hostWritesPhoto
+    {{16746, 16}, 8},  // hostWritesStatic
+    {{16762, 14}, 8},  // hottestCycle_0
+    {{16776, 14}, 8},  // hottestCycle_1
+    {{16790, 14}, 8},  // IND_pool_count
+    {{16804, 13}, 8},  // IND_pool_free
+    {{16817, 15}, 8},  // indFlowPrograms
+    {{16832, 34}, 8},  // indmbAccumulatedTimeBetweenXfers_0
+    {{16866, 34}, 8},  // indmbAccumulatedTimeBetweenXfers_1
+    {{16900, 15}, 8},  // indmbUnitsCache
+    {{16915, 13}, 8},  // indmbUnitsInd
+    {{16928, 15}, 8},  // indmbUnitsTotal
+    {{16943, 14}, 8},  // indmbUnitsXfer
+    {{16957, 18}, 8},  // indmbXferCountTo_0
+    {{16975, 18}, 8},  // indmbXferCountTo_1
+    {{16993, 22}, 8},  // intermediateBandErases
+    {{17015, 13}, 8},  // internalUeccs
+    {{17028, 11}, 8},  // lhotFullLap
+    {{17039, 15}, 8},  // lhotSkipPrecent
+    {{17054, 9}, 8},  // lockToTlc
+    {{17063, 20}, 8},  // maxFailedFastCxtSync
+    {{17083, 27}, 8},  // maxHighEnduranceBlockErases
+    {{17110, 19}, 8},  // maxMemChokeDuration
+    {{17129, 21}, 8},  // maxMemExtremeDuration
+    {{17150, 17}, 8},  // maxMemLowDuration
+    {{17167, 16}, 8},  // memChokeDuration
+    {{17183, 18}, 8},  // memExtremeDuration
+    {{17201, 14}, 8},  // memLowDuration
+    {{17215, 18}, 8},  // metaMismatchReread
+    {{17233, 8}, 8},  // nandDesc
+    {{17241, 9}, 8},  // nandReads
+    {{17250, 10}, 8},  // nandWrites
+    {{17260, 20}, 8},  // numBandsPaddedForAge
+    {{17280, 32}, 8},  // numBandsRefreshedForAgePerTier_0
+    {{17312, 32}, 8},  // numBandsRefreshedForAgePerTier_1
+    {{17344, 32}, 8},  // numBandsRefreshedForAgePerTier_2
+    {{17376, 12}, 8},  // numBisWrites
+    {{17388, 16}, 8},  // numClogLoadFails
+    {{17404, 16}, 8},  // numCrossTempUecc
+    {{17420, 9}, 8},  // numFences
+    {{17429, 17}, 8},  // numFirmwareWrites
+    {{17446, 10}, 8},  // numFlushes
+    {{17456, 20}, 8},  // numFreeVirtualBlocks
+    {{17476, 12}, 8},  // numFWUpdates
+    {{17488, 11}, 8},  // numGrownBad
+    {{17499, 12}, 8},  // numHostChoke
+    {{17511, 11}, 8},  // numMemChoke
+    {{17522, 13}, 8},  // numMemExtreme
+    {{17535, 9}, 8},  // numMemLow
+    {{17544, 23}, 8},  // numOfAvoidedGCDueToTemp
+    {{17567, 8}, 8},  // numPfail
+    {{17575, 21}, 8},  // numRefreshOnClockLoss
+    {{17596, 11}, 8},  // numSleepOps
+    {{17607, 16}, 8},  // numVirtualBlocks
+    {{17623, 16}, 8},  // openBandReadFail
+    {{17639, 12}, 8},  // oslcBdrBands
+    {{17651, 12}, 8},  // oslcBdrValid
+    {{17663, 21}, 8},  // oslcDemandBurstSize_0
+    {{17684, 21}, 8},  // oslcDemandBurstSize_1
+    {{17705, 21}, 8},  // oslcDemandBurstSize_2
+    {{17726, 21}, 8},  // oslcDemandBurstSize_3
+    {{17747, 21}, 8},  // oslcDemandBurstSize_4
+    {{17768, 21}, 8},  // oslcDemandBurstSize_5
+    {{17789, 21}, 8},  // oslcDemandBurstSize_6
+    {{17810, 21}, 8},  // oslcDemandBurstSize_7
+    {{17831, 21}, 8},  // oslcDemandBurstSize_8
+    {{17852, 21}, 8},  // oslcDemandBurstSize_9
+    {{17873, 18}, 8},  // oslcFastWAmpUOnOff
+    {{17891, 20}, 8},  // oslcGCActivateReason
+    {{17911, 18}, 8},  // oslcGCActiveWrites
+    {{17929, 19}, 8},  // oslcGCinvalidations
+    {{17948, 15}, 8},  // oslcHotTLCOnOff
+    {{17963, 6}, 8},  // oslcHw
+    {{17969, 8}, 8},  // oslcHwGC
+    {{17977, 9}, 8},  // oslcHwNRP
+    {{17986, 8}, 8},  // oslcHwTT
+    {{17994, 23}, 8},  // oslcLowCleanBandsUOnOff
+    {{18017, 22}, 8},  // oslcTooManyGCMustOnOff
+    {{18039, 15}, 8},  // oslcTransitions
+    {{18054, 23}, 8},  // overWritesPerHostFlow_0
+    {{18077, 23}, 8},  // overWritesPerHostFlow_1
+    {{18100, 23}, 8},  // overWritesPerHostFlow_2
+    {{18123, 23}, 8},  // overWritesPerHostFlow_3
+    {{18146, 26}, 8},  // overWritesPerSpecialFlow_0
+    {{18172, 26}, 8},  // overWritesPerSpecialFlow_1
+    {{18198, 26}, 8},  // overWritesPerSpecialFlow_2
+    {{18224, 19}, 8},  // padSectorsPerFlow_0
+    {{18243, 19}, 8},  // padSectorsPerFlow_1
+    {{18262, 19}, 8},  // padSectorsPerFlow_2
+    {{18281, 19}, 8},  // padSectorsPerFlow_3
+    {{18300, 19}, 8},  // padSectorsPerFlow_4
+    {{18319, 10}, 8},  // padSizes_0
+    {{18329, 10}, 8},  // padSizes_1
+    {{18339, 10}, 8},  // padSizes_2
+    {{18349, 10}, 8},  // padSizes_3
+    {{2124, 20}, 8},  // pagesPerVirtualBlock
+    {{18359, 19}, 8},  // powerBudgetSelect_0
+    {{18378, 19}, 8},  // powerBudgetSelect_1
+    {{18397, 19}, 8},  // powerBudgetSelect_2
+    {{18416, 19}, 8},  // powerBudgetSelect_3
+    {{18435, 37}, 8},  // raidExpectedFailRMXReconstructionHost
+    {{18472, 41}, 8},  // raidExpectedFailRMXReconstructionInternal
+    {{18513, 21}, 8},  // raidFailedLbaMismatch
+    {{18534, 31}, 8},  // raidFailedPMXReconstructionHost
+    {{18565, 35}, 8},  // raidFailedPMXReconstructionInternal
+    {{18600, 18}, 8},  // raidFailedReadBlog
+    {{18618, 20}, 8},  // raidFailedReadNoBlog
+    {{18638, 20}, 8},  // raidFailedReadParity
+    {{18658, 28}, 8},  // raidFailedReadParityInternal
+    {{18686, 19}, 8},  // raidFailedReadQCopy
+    {{18705, 27}, 8},  // raidFailedReadQCopyInternal
+    {{18732, 21}, 8},  // raidFailedReadQParity
+    {{18753, 29}, 8},  // raidFailedReadQParityInternal
+    {{18782, 19}, 8},  // raidFailedRecoEAN_0
+    {{18801, 19}, 8},  // raidFailedRecoEAN_1
+    {{18820, 19}, 8},  // raidFailedRecoEAN_2
+    {{18839, 19}, 8},  // raidFailedRecoEAN_3
+    {{18858, 28}, 8},  // raidFailedReconstructionHost
+    {{18886, 32}, 8},  // raidFailedReconstructionInternal
+    {{18918, 31}, 8},  // raidFailedReconstructionQParity
+    {{18949, 31}, 8},  // raidFailedRMXReconstructionHost
+    {{18980, 35}, 8},  // raidFailedRMXReconstructionInternal
+    {{19015, 15}, 8},  // raidFailSectors
+    {{19030, 11}, 8},  // raidGCBands
+    {{19041, 13}, 8},  // raidGCPadding
+    {{19054, 13}, 8},  // raidGCSectors
+    {{19067, 15}, 8},  // raidParityGCUnc
+    {{19082, 17}, 8},  // raidParityInvalid
+    {{19099, 19}, 8},  // raidParityNotSavedP
+    {{19118, 19}, 8},  // raidParityNotSavedQ
+    {{19137, 17}, 8},  // raidParityUnknown
+    {{19154, 18}, 8},  // raidParityUnmapped
+    {{19172, 29}, 8},  // raidReconstructFailBandFlowGC
+    {{19201, 31}, 8},  // raidReconstructFailBandFlowHost
+    {{19232, 31}, 8},  // raidReconstructFailBandFlowOslc
+    {{19263, 24}, 8},  // raidReconstructFailBlank
+    {{19287, 25}, 8},  // raidReconstructFailDouble
+    {{19312, 25}, 8},  // raidReconstructFailFlow_0
+    {{19337, 25}, 8},  // raidReconstructFailFlow_1
+    {{19362, 25}, 8},  // raidReconstructFailFlow_2
+    {{19387, 25}, 8},  // raidReconstructFailFlow_3
+    {{19412, 25}, 8},  // raidReconstructFailFlow_4
+    {{19437, 26}, 8},  // raidReconstructFailInvalid
+    {{19463, 27}, 8},  // raidReconstructFailMismatch
+    {{19490, 25}, 8},  // raidReconstructFailNoSPBX
+    {{19515, 20}, 8},  // raidReconstructFailP
+    {{19535, 30}, 8},  // raidReconstructFailPartition_0
+    {{19565, 30}, 8},  // raidReconstructFailPartition_1
+    {{19595, 20}, 8},  // raidReconstructFailQ
+    {{19615, 23}, 8},  // raidReconstructFailUECC
+    {{19638, 25}, 8},  // raidReconstructFailUnsupp
+    {{19663, 34}, 8},  // raidReconstructSuccessBandFlowOslc
+    {{19697, 28}, 8},  // raidReconstructSuccessFlow_0
+    {{19725, 28}, 8},  // raidReconstructSuccessFlow_1
+    {{19753, 28}, 8},  // raidReconstructSuccessFlow_2
+    {{19781, 28}, 8},  // raidReconstructSuccessFlow_3
+    {{19809, 28}, 8},  // raidReconstructSuccessFlow_4
+    {{19837, 33}, 8},  // raidReconstructSuccessPartition_0
+    {{19870, 33}, 8},  // raidReconstructSuccessPartition_1
+    {{19903, 23}, 8},  // raidSLCBandsPerHostFlow
+    {{19926, 14}, 8},  // raidSLCPadding
+    {{19940, 22}, 8},  // raidSLCSecsPerHostFlow
+    {{19962, 35}, 8},  // raidSuccessfulPMXReconstructionHost
+    {{19997, 39}, 8},  // raidSuccessfulPMXReconstructionInternal
+    {{20036, 23}, 8},  // raidSuccessfulRecoEAN_0
+    {{20059, 23}, 8},  // raidSuccessfulRecoEAN_1
+    {{20082, 23}, 8},  // raidSuccessfulRecoEAN_2
+    {{20105, 23}, 8},  // raidSuccessfulRecoEAN_3
+    {{20128, 32}, 8},  // raidSuccessfulReconstructionHost
+    {{20160, 36}, 8},  // raidSuccessfulReconstructionInternal
+    {{20196, 35}, 8},  // raidSuccessfulRMXReconstructionHost
+    {{20231, 39}, 8},  // raidSuccessfulRMXReconstructionInternal
+    {{20270, 23}, 8},  // raidUncleanBootBandFail
+    {{20293, 23}, 8},  // RD_closedBandEvictCount
+    {{20316, 25}, 8},  // RD_closedBandEvictSectors
+    {{20341, 26}, 8},  // RD_closedBandFragmentCount
+    {{20367, 28}, 8},  // RD_closedBandFragmentSectors
+    {{20395, 16}, 8},  // RD_openBandCount
+    {{20411, 15}, 8},  // RD_openBandNops
+    {{20426, 16}, 8},  // readCountHisto_0
+    {{20442, 16}, 8},  // readCountHisto_1
+    {{20458, 16}, 8},  // readCountHisto_2
+    {{20474, 16}, 8},  // readCountHisto_3
+    {{20490, 16}, 8},  // readCountHisto_4
+    {{20506, 17}, 8},  // secsPerHostFlow_0
+    {{20523, 17}, 8},  // secsPerHostFlow_1
+    {{20540, 17}, 8},  // secsPerHostFlow_2
+    {{20557, 17}, 8},  // secsPerHostFlow_3
+    {{20574, 16}, 8},  // skinnyAPGMRetire
+    {{20590, 14}, 8},  // skinnyBandsGBB
+    {{20604, 19}, 8},  // slcDemandBurstDur_0
+    {{20623, 19}, 8},  // slcDemandBurstDur_1
+    {{20642, 19}, 8},  // slcDemandBurstDur_2
+    {{20661, 19}, 8},  // slcDemandBurstDur_3
+    {{20680, 19}, 8},  // slcDemandBurstDur_4
+    {{20699, 19}, 8},  // slcDemandBurstDur_5
+    {{20718, 19}, 8},  // slcDemandBurstDur_6
+    {{20737, 19}, 8},  // slcDemandBurstDur_7
+    {{20756, 19}, 8},  // slcDemandBurstDur_8
+    {{20775, 19}, 8},  // slcDemandBurstDur_9
+    {{20794, 28}, 8},  // slcDemandBurstSizeDetected_0
+    {{20822, 28}, 8},  // slcDemandBurstSizeDetected_1
+    {{20850, 28}, 8},  // slcDemandBurstSizeDetected_2
+    {{20878, 28}, 8},  // slcDemandBurstSizeDetected_3
+    {{20906, 28}, 8},  // slcDemandBurstSizeDetected_4
+    {{20934, 28}, 8},  // slcDemandBurstSizeDetected_5
+    {{20962, 28}, 8},  // slcDemandBurstSizeDetected_6
+    {{20990, 28}, 8},  // slcDemandBurstSizeDetected_7
+    {{21018, 28}, 8},  // slcDemandBurstSizeDetected_8
+    {{21046, 28}, 8},  // slcDemandBurstSizeDetected_9
+    {{21074, 23}, 8},  // slcDemandBurstSizeSlc_0
+    {{21097, 23}, 8},  // slcDemandBurstSizeSlc_1
+    {{21120, 23}, 8},  // slcDemandBurstSizeSlc_2
+    {{21143, 23}, 8},  // slcDemandBurstSizeSlc_3
+    {{21166, 23}, 8},  // slcDemandBurstSizeSlc_4
+    {{21189, 23}, 8},  // slcDemandBurstSizeSlc_5
+    {{21212, 23}, 8},  // slcDemandBurstSizeSlc_6
+    {{21235, 23}, 8},  // slcDemandBurstSizeSlc_7
+    {{21258, 23}, 8},  // slcDemandBurstSizeSlc_8
+    {{21281, 23}, 8},  // slcDemandBurstSizeSlc_9
+    {{21304, 24}, 8},  // slcDemandBurstWritesInGC
+    {{21328, 25}, 8},  // slcDemandBurstWritesInNRP
+    {{21353, 24}, 8},  // slcDemandBurstWritesInTT
+    {{21377, 18}, 8},  // slcGCInvalidations
+    {{21395, 16}, 8},  // slowHwFlushToSlc
+    {{21411, 11}, 8},  // slowHwToSlc
+    {{21422, 11}, 8},  // slowHwToTlc
+    {{21433, 14}, 8},  // staticSizeInMB
+    {{21447, 9}, 8},  // ueccReads
+    {{21456, 12}, 8},  // uncleanBoots
+    {{21468, 19}, 8},  // unmapsPerHostFlow_0
+    {{21487, 19}, 8},  // unmapsPerHostFlow_1
+    {{21506, 19}, 8},  // unmapsPerHostFlow_2
+    {{21525, 19}, 8},  // unmapsPerHostFlow_3
+    {{21544, 22}, 8},  // unmapsPerSpecialFlow_0
+    {{21566, 22}, 8},  // unmapsPerSpecialFlow_1
+    {{21588, 22}, 8},  // unmapsPerSpecialFlow_2
+    {{21610, 20}, 8},  // waterfallLockSectors
+    {{21630, 20}, 8},  // wcacheDirtyAtFlush_0
+    {{21650, 20}, 8},  // wcacheDirtyAtFlush_1
+    {{21670, 20}, 8},  // wcacheDirtyAtFlush_2
+    {{21690, 20}, 8},  // wcacheDirtyAtFlush_3
+    {{21710, 20}, 8},  // wcacheDirtyAtFlush_4
+    {{21730, 20}, 8},  // wcacheDirtyAtFlush_5
+    {{21750, 20}, 8},  // wcacheDirtyAtFlush_6
+    {{21770, 20}, 8},  // wcacheDirtyAtFlush_7
+    {{21790, 20}, 8},  // wcacheDirtyAtFlush_8
+    {{21810, 20}, 8},  // wcacheDirtyAtFlush_9
+    {{21830, 21}, 8},  // wcacheDirtyAtFlush_10
+    {{21851, 21}, 8},  // wcacheDirtyAtFlush_11
+    {{21872, 21}, 8},  // wcacheDirtyAtFlush_12
+    {{21893, 21}, 8},  // wcacheDirtyAtFlush_13
+    {{21914, 21}, 8},  // wcacheDirtyAtFlush_14
+    {{21935, 21}, 8},  // wcacheDirtyAtFlush_15
+    {{21956, 14}, 8},  // wcacheDS_Reads
+    {{21970, 19}, 8},  // wcacheDS_SectorsCur
+    {{21989, 19}, 8},  // wcacheDS_SectorsMax
+    {{22008, 28}, 8},  // wcacheDS_segsSortedLogSize_0
+    {{22036, 28}, 8},  // wcacheDS_segsSortedLogSize_1
+    {{22064, 28}, 8},  // wcacheDS_segsSortedLogSize_2
+    {{22092, 28}, 8},  // wcacheDS_segsSortedLogSize_3
+    {{22120, 28}, 8},  // wcacheDS_segsSortedLogSize_4
+    {{22148, 28}, 8},  // wcacheDS_segsSortedLogSize_5
+    {{22176, 28}, 8},  // wcacheDS_segsSortedLogSize_6
+    {{22204, 28}, 8},  // wcacheDS_segsSortedLogSize_7
+    {{22232, 28}, 8},  // wcacheDS_segsSortedLogSize_8
+    {{22260, 28}, 8},  // wcacheDS_segsSortedLogSize_9
+    {{22288, 27}, 8},  // wcacheDSOverWrLogSizeCnts_0
+    {{22315, 27}, 8},  // wcacheDSOverWrLogSizeCnts_1
+    {{22342, 27}, 8},  // wcacheDSOverWrLogSizeCnts_2
+    {{22369, 27}, 8},  // wcacheDSOverWrLogSizeCnts_3
+    {{22396, 27}, 8},  // wcacheDSOverWrLogSizeCnts_4
+    {{22423, 27}, 8},  // wcacheDSOverWrLogSizeCnts_5
+    {{22450, 27}, 8},  // wcacheDSOverWrLogSizeCnts_6
+    {{22477, 27}, 8},  // wcacheDSOverWrLogSizeCnts_7
+    {{22504, 27}, 8},  // wcacheDSOverWrLogSizeCnts_8
+    {{22531, 27}, 8},  // wcacheDSOverWrLogSizeCnts_9
+    {{22558, 26}, 8},  // wcacheDSOverWrSizeByFlow_0
+    {{22584, 26}, 8},  // wcacheDSOverWrSizeByFlow_1
+    {{22610, 26}, 8},  // wcacheDSOverWrSizeByFlow_2
+    {{22636, 26}, 8},  // wcacheDSOverWrSizeByFlow_3
+    {{22662, 17}, 8},  // wcacheWaitLogMs_0
+    {{22679, 17}, 8},  // wcacheWaitLogMs_1
+    {{22696, 17}, 8},  // wcacheWaitLogMs_2
+    {{22713, 17}, 8},  // wcacheWaitLogMs_3
+    {{22730, 17}, 8},  // wcacheWaitLogMs_4
+    {{22747, 17}, 8},  // wcacheWaitLogMs_5
+    {{22764, 17}, 8},  // wcacheWaitLogMs_6
+    {{22781, 17}, 8},  // wcacheWaitLogMs_7
+    {{22798, 17}, 8},  // wcacheWaitLogMs_8
+    {{22815, 17}, 8},  // wcacheWaitLogMs_9
+    {{22832, 12}, 8},  // wearLevMoves
 }};
 
 constexpr std::array<std::int16_t, 4096> kRawNANDFTLCountersSlots{{
@@ -1378,270 +2767,271 @@ constexpr std::array<std::int16_t, 4096> kRawNANDFTLCountersSlots{{
     -1, -1, -1, -1, -1, 296, 516, 544, -1, -1, -1, -1, 346, 1100, -1, -1,
     707, 257, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(staticHashIndexes(kRawNANDFTLCountersSlots, std::span<const WhitelistEntry>(kRawNANDFTLCounters), &WhitelistEntry::key));
+static_assert(fitsPool(kRawNANDFTLCounters));
+static_assert(staticHashIndexes(kRawNANDFTLCountersSlots, std::span<const WhitelistEntry>(kRawNANDFTLCounters), keyOf));
 
 constexpr std::array<WhitelistEntry, 261> kRawNANDMSPCounters{{
-    {"ESR_APIErrorMessage", 0},
-    {"active_time_hist0", 2},
-    {"active_time_hist1", 2},
-    {"active_time_hist2", 2},
-    {"active_time_hist3", 2},
-    {"active_time_hist4", 2},
-    {"avg_rd_window_size0", 2},
-    {"avg_rd_window_size1", 2},
-    {"avg_rd_window_size2", 2},
-    {"avg_rd_window_size3", 2},
-    {"avg_rd_window_size4", 2},
-    {"bdbDefaultMoveFastToNormal", 2},
-    {"bdbDefaultMoveNormalToFast", 2},
-    {"bdbDynamicMovedToEOL_LSB", 2},
-    {"bdbDynamicMovedToEOL_MSB", 2},
-    {"bdbDynamicMovedToEOL_QSB", 2},
-    {"bdbDynamicMovedToEOL_USB", 2},
-    {"bdbDynamicMovedToSOL_LSB", 2},
-    {"bdbDynamicMovedToSOL_MSB", 2},
-    {"bdbDynamicMovedToSOL_QSB", 2},
-    {"bdbDynamicMovedToSOL_USB", 2},
-    {"boot_block_convert_to_main", 2},
-    {"boot_block_erase_failures", 2},
-    {"boot_block_program_failures", 2},
-    {"boot_block_read_failures", 2},
-    {"boot_block_read_source_changed", 2},
-    {"boot_block_read_verify_failures", 2},
-    {"deepSoft1Decoded0", 2},
-    {"deepSoft1Decoded1", 2},
-    {"deepSoft1Decoded2", 2},
-    {"deepSoft1Decoded3", 2},
-    {"deepSoft1Decoded4", 2},
-    {"deepSoft1Decoded5", 2},
-    {"deepSoft1Decoded6", 2},
-    {"deepSoft1Decoded7", 2},
-    {"deepSoft1Decoded8", 2},
-    {"deepSoft1Decoded9", 2},
-    {"deepSoft2Decoded0", 2},
-    {"deepSoft2Decoded1", 2},
-    {"deepSoft2Decoded2", 2},
-    {"deepSoft2Decoded3", 2},
-    {"deepSoft2Decoded4", 2},
-    {"deepSoft2Decoded5", 2},
-    {"deepSoft2Decoded6", 2},
-    {"deepSoft2Decoded7", 2},
-    {"deepSoft2Decoded8", 2},
-    {"deepSoft2Decoded9", 2},
-    {"DYCE1_Decoded_Bitflips0", 2},
-    {"DYCE1_Decoded_Bitflips1", 2},
-    {"DYCE1_Decoded_Bitflips2", 2},
-    {"DYCE1_Decoded_Bitflips3", 2},
-    {"DYCE1_Decoded_Bitflips4", 2},
-    {"DYCE1_Decoded_Bitflips5", 2},
-    {"DYCE1_Decoded_Bitflips6", 2},
-    {"DYCE1_Decoded_Bitflips7", 2},
-    {"DYCE1_Decoded_Bitflips8", 2},
-    {"DYCE1_Decoded_Bitflips9", 2},
-    {"DYCE1_Decoded_Bitflips10", 2},
-    {"DYCE1_Decoded_Bitflips11", 2},
-    {"DYCE1_Decoded_Bitflips12", 2},
-    {"DYCE1_Decoded_Bitflips13", 2},
-    {"DYCE1_Decoded_Bitflips14", 2},
-    {"DYCE1_Target_Bitflips0", 2},
-    {"DYCE1_Target_Bitflips1", 2},
-    {"DYCE1_Target_Bitflips2", 2},
-    {"DYCE1_Target_Bitflips3", 2},
-    {"DYCE1_Target_Bitflips4", 2},
-    {"DYCE1_Target_Bitflips5", 2},
-    {"DYCE1_Target_Bitflips6", 2},
-    {"DYCE1_Target_Bitflips7", 2},
-    {"DYCE1_Target_Bitflips8", 2},
-    {"DYCE1_Target_Bitflips9", 2},
-    {"DYCE1_Target_Bitflips10", 2},
-    {"DYCE1_Target_Bitflips11", 2},
-    {"DYCE1_Target_Bitflips12", 2},
-    {"DYCE1_Target_Bitflips13", 2},
-    {"DYCE1_Target_Bitflips14", 2},
-    {"DYCE1_Target_Bitflips15", 2},
-    {"DYCE1_Target_Bitflips16", 2},
-    {"DYCE1_Target_Bitflips17", 2},
-    {"DYCE1_Target_Bitflips18", 2},
-    {"DYCE1_Target_Bitflips19", 2},
-    {"DYCE2_Decoded_Bitflips0", 2},
-    {"DYCE2_Decoded_Bitflips1", 2},
-    {"DYCE2_Decoded_Bitflips2", 2},
-    {"DYCE2_Decoded_Bitflips3", 2},
-    {"DYCE2_Decoded_Bitflips4", 2},
-    {"DYCE2_Decoded_Bitflips5", 2},
-    {"DYCE2_Decoded_Bitflips6", 2},
-    {"DYCE2_Decoded_Bitflips7", 2},
-    {"DYCE2_Decoded_Bitflips8", 2},
-    {"DYCE2_Decoded_Bitflips9", 2},
-    {"DYCE2_Decoded_Bitflips10", 2},
-    {"DYCE2_Decoded_Bitflips11", 2},
-    {"DYCE2_Decoded_Bitflips12", 2},
-    {"DYCE2_Decoded_Bitflips13", 2},
-    {"DYCE2_Decoded_Bitflips14", 2},
-    {"DYCE2_Target_Bitflips0", 2},
-    {"DYCE2_Target_Bitflips1", 2},
-    {"DYCE2_Target_Bitflips2", 2},
-    {"DYCE2_Target_Bitflips3", 2},
-    {"DYCE2_Target_Bitflips4", 2},
-    {"DYCE2_Target_Bitflips5", 2},
-    {"DYCE2_Target_Bitflips6", 2},
-    {"DYCE2_Target_Bitflips7", 2},
-    {"DYCE2_Target_Bitflips8", 2},
-    {"DYCE2_Target_Bitflips9", 2},
-    {"DYCE2_Target_Bitflips10", 2},
-    {"DYCE2_Target_Bitflips11", 2},
-    {"DYCE2_Target_Bitflips12", 2},
-    {"DYCE2_Target_Bitflips13", 2},
-    {"DYCE2_Target_Bitflips14", 2},
-    {"DYCE2_Target_Bitflips15", 2},
-    {"DYCE2_Target_Bitflips16", 2},
-    {"DYCE2_Target_Bitflips17", 2},
-    {"DYCE2_Target_Bitflips18", 2},
-    {"DYCE2_Target_Bitflips19", 2},
-    {"firstReadWasFS2EOL", 2},
-    {"firstReadWasFS2EOL_DSP", 2},
-    {"firstReadWasHardWithAcq", 2},
-    {"firstReadWasHardWithDefaultBDB", 2},
-    {"firstReadWasHardWithDefaultBDBFastRead", 2},
-    {"FS1decodedbitflips0", 2},
-    {"FS1decodedbitflips1", 2},
-    {"FS1decodedbitflips2", 2},
-    {"FS1decodedbitflips3", 2},
-    {"FS1decodedbitflips4", 2},
-    {"FS1decodedbitflips5", 2},
-    {"FS1decodedbitflips6", 2},
-    {"FS1decodedbitflips7", 2},
-    {"FS1decodedbitflips8", 2},
-    {"FS1decodedbitflips9", 2},
-    {"FS1decodedbitflips10", 2},
-    {"FS2decodedBitFlips0", 2},
-    {"FS2decodedBitFlips1", 2},
-    {"FS2decodedBitFlips2", 2},
-    {"FS2decodedBitFlips3", 2},
-    {"FS2decodedBitFlips4", 2},
-    {"FS2decodedBitFlips5", 2},
-    {"FS2decodedBitFlips6", 2},
-    {"FS2decodedBitFlips7", 2},
-    {"FS2decodedBitFlips8", 2},
-    {"FS2decodedBitFlips9", 2},
-    {"FS2decodedBitFlips10", 2},
-    {"higher_die_temperature0", 2},
-    {"higher_die_temperature1", 2},
-    {"higher_die_temperature2", 2},
-    {"higher_die_temperature3", 2},
-    {"higher_die_temperature4", 2},
-    {"higher_die_temperature5", 2},
-    {"higher_die_temperature6", 2},
-    {"higher_die_temperature7", 2},
-    {"higher_die_temperature8", 2},
-    {"higher_die_temperature9", 2},
-    {"higher_die_temperature10", 2},
-    {"higher_die_temperature11", 2},
-    {"higher_die_temperature12", 2},
-    {"higher_die_temperature13", 2},
-    {"higher_die_temperature14", 2},
-    {"higher_die_temperature15", 2},
-    {"lower_die_temperature0", 2},
-    {"lower_die_temperature1", 2},
-    {"lower_die_temperature2", 2},
-    {"lower_die_temperature3", 2},
-    {"lower_die_temperature4", 2},
-    {"lower_die_temperature5", 2},
-    {"lower_die_temperature6", 2},
-    {"lower_die_temperature7", 2},
-    {"lower_die_temperature8", 2},
-    {"lower_die_temperature9", 2},
-    {"lower_die_temperature10", 2},
-    {"lower_die_temperature11", 2},
-    {"lower_die_temperature12", 2},
-    {"lower_die_temperature13", 2},
-    {"lower_die_temperature14", 2},
-    {"lower_die_temperature15", 2},
-    {"num_zq_failures", 2},
-    {"number_of_reset_failures", 2},
-    {"number_of_throttling_events", 2},
-    {"numOfCwFailedInTmodeFS2_DSP_EOL", 2},
-    {"numOfCwFailedInTmodeFS2_EOL", 2},
-    {"numOfSensesWereSentDuringMiniAcq0", 2},
-    {"numOfSensesWereSentDuringMiniAcq1", 2},
-    {"numOfSensesWereSentDuringMiniAcq2", 2},
-    {"numOfSensesWereSentDuringSyndSumAcq0", 2},
-    {"numOfSensesWereSentDuringSyndSumAcq1", 2},
-    {"numOfSensesWereSentDuringSyndSumAcq2", 2},
-    {"numOfSensesWereSentDuringSyndSumAcq3", 2},
-    {"numOfSensesWereSentDuringSyndSumAcq4", 2},
-    {"numOfSlipTracking", 2},
-    {"open_blocks_hist0", 2},
-    {"open_blocks_hist1", 2},
-    {"open_blocks_hist2", 2},
-    {"open_blocks_hist3", 2},
-    {"passWithTmodeFS1_2b", 2},
-    {"passWithTmodeFS1_2b_fast", 2},
-    {"passWithTmodeFS1_4b", 2},
-    {"passWithTmodeFS1_4b_fast", 2},
-    {"passWithTmodeHard", 2},
-    {"passWithTmodeHard_fast", 2},
-    {"random_read_hit_ratio_hist0", 2},
-    {"random_read_hit_ratio_hist1", 2},
-    {"random_read_hit_ratio_hist2", 2},
-    {"random_read_hit_ratio_hist3", 2},
-    {"random_read_hit_ratio_hist4", 2},
-    {"random_read_hit_ratio_hist5", 2},
-    {"readAlgoPassedThroughDS1", 2},
-    {"readAlgoPassedThroughDS2", 2},
-    {"readAlgoPassedThroughDS1_DSP", 2},
-    {"readAlgoPassedThroughFS3", 2},
-    {"readAlgoPassedThroughFS2_2b", 2},
-    {"readAlgoPassedThroughFS2_2b_fast", 2},
-    {"readAlgoPassedThroughFS2_4b", 2},
-    {"readAlgoPassedThroughFS2_4b_fast", 2},
-    {"readAlgoPassedThroughFS3_fast", 2},
-    {"readAlgoPassedThroughSlip", 2},
-    {"readAlgoPassedThroughSlip_fast", 2},
-    {"readAlgoPassedThroughSyndSumAcquisition", 2},
-    {"readAlgoPassedThroughSyndSumAcquisition_DSP", 2},
-    {"readalgoPassWithDS1", 2},
-    {"readalgoPassWithDS2", 2},
-    {"readalgoPassWithDS1_DSP", 2},
-    {"readalgoPassWithDYCE1", 2},
-    {"readalgoPassWithDYCE2", 2},
-    {"readalgoPassWithDYCE1_DSP", 2},
-    {"readalgoPassWithEXH", 2},
-    {"readalgoPassWithEXH_DSP", 2},
-    {"readAlgoPassWithFS3", 2},
-    {"readAlgoPassWithFS12BitAfterAcq", 2},
-    {"readAlgoPassWithFS12BitAfterSlip", 2},
-    {"readAlgoPassWithFS12BitAfterSlip_fast", 2},
-    {"readAlgoPassWithFS14BitAfterAcq", 2},
-    {"readAlgoPassWithFS14BitAfterSlip", 2},
-    {"readAlgoPassWithFS14BitAfterSlip_fast", 2},
-    {"readAlgoPassWithFS2_4b", 2},
-    {"readAlgoPassWithFS2_4b_fast", 2},
-    {"readAlgoPassWithFS3_fast", 2},
-    {"readAlgoPassWithHardAfterAcq", 2},
-    {"readAlgoPassWithHardAfterSlip", 2},
-    {"readAlgoPassWithHardAfterSlip_fast", 2},
-    {"readErasedPage", 2},
-    {"readFail", 2},
-    {"readZeroPage", 2},
-    {"slipTrackingAfterFs1ForceFailChangedVthInTicksHist0", 2},
-    {"slipTrackingAfterFs1ForceFailChangedVthInTicksHist1", 2},
-    {"slipTrackingAfterFs1ForceFailChangedVthInTicksHist2", 2},
-    {"slipTrackingAfterFs1ForceFailChangedVthInTicksHist3", 2},
-    {"syndSumAcqConvergedToStaticWalls", 2},
-    {"fw_updates", 3},
-    {"link_speed_recoveries", 3},
-    {"maintenance_backup_to_main", 3},
-    {"maintenance_main_to_backup", 3},
-    {"number_of_sram_flips", 3},
-    {"boot_block_refresh", 4},
-    {"ESR_APIErrorCode", 4},
-    {"device_config", 5},
-    {"ESR_averageTLCPECycles", 5},
-    {"ESR_DQ_Capacity_GB", 5},
-    {"ESR_formatWeeksSince2000", 5},
-    {"ESR_averageSLCPECycles", 6},
-    {"ESR_hostWrites", 8},
+    {{0, 19}, 0},  // ESR_APIErrorMessage
+    {{22844, 17}, 2},  // active_time_hist0
+    {{22861, 17}, 2},  // active_time_hist1
+    {{22878, 17}, 2},  // active_time_hist2
+    {{22895, 17}, 2},  // active_time_hist3
+    {{22912, 17}, 2},  // active_time_hist4
+    {{22929, 19}, 2},  // avg_rd_window_size0
+    {{22948, 19}, 2},  // avg_rd_window_size1
+    {{22967, 19}, 2},  // avg_rd_window_size2
+    {{22986, 19}, 2},  // avg_rd_window_size3
+    {{23005, 19}, 2},  // avg_rd_window_size4
+    {{23024, 26}, 2},  // bdbDefaultMoveFastToNormal
+    {{23050, 26}, 2},  // bdbDefaultMoveNormalToFast
+    {{23076, 24}, 2},  // bdbDynamicMovedToEOL_LSB
+    {{23100, 24}, 2},  // bdbDynamicMovedToEOL_MSB
+    {{23124, 24}, 2},  // bdbDynamicMovedToEOL_QSB
+    {{23148, 24}, 2},  // bdbDynamicMovedToEOL_USB
+    {{23172, 24}, 2},  // bdbDynamicMovedToSOL_LSB
+    {{23196, 24}, 2},  // bdbDynamicMovedToSOL_MSB
+    {{23220, 24}, 2},  // bdbDynamicMovedToSOL_QSB
+    {{23244, 24}, 2},  // bdbDynamicMovedToSOL_USB
+    {{23268, 26}, 2},  // boot_block_convert_to_main
+    {{23294, 25}, 2},  // boot_block_erase_failures
+    {{23319, 27}, 2},  // boot_block_program_failures
+    {{23346, 24}, 2},  // boot_block_read_failures
+    {{23370, 30}, 2},  // boot_block_read_source_changed
+    {{23400, 31}, 2},  // boot_block_read_verify_failures
+    {{23431, 17}, 2},  // deepSoft1Decoded0
+    {{23448, 17}, 2},  // deepSoft1Decoded1
+    {{23465, 17}, 2},  // deepSoft1Decoded2
+    {{23482, 17}, 2},  // deepSoft1Decoded3
+    {{23499, 17}, 2},  // deepSoft1Decoded4
+    {{23516, 17}, 2},  // deepSoft1Decoded5
+    {{23533, 17}, 2},  // deepSoft1Decoded6
+    {{23550, 17}, 2},  // deepSoft1Decoded7
+    {{23567, 17}, 2},  // deepSoft1Decoded8
+    {{23584, 17}, 2},  // deepSoft1Decoded9
+    {{23601, 17}, 2},  // deepSoft2Decoded0
+    {{23618, 17}, 2},  // deepSoft2Decoded1
+    {{23635, 17}, 2},  // deepSoft2Decoded2
+    {{23652, 17}, 2},  // deepSoft2Decoded3
+    {{23669, 17}, 2},  // deepSoft2Decoded4
+    {{23686, 17}, 2},  // deepSoft2Decoded5
+    {{23703, 17}, 2},  // deepSoft2Decoded6
+    {{23720, 17}, 2},  // deepSoft2Decoded7
+    {{23737, 17}, 2},  // deepSoft2Decoded8
+    {{23754, 17}, 2},  // deepSoft2Decoded9
+    {{23771, 23}, 2},  // DYCE1_Decoded_Bitflips0
+    {{23794, 23}, 2},  // DYCE1_Decoded_Bitflips1
+    {{23817, 23}, 2},  // DYCE1_Decoded_Bitflips2
+    {{23840, 23}, 2},  // DYCE1_Decoded_Bitflips3
+    {{23863, 23}, 2},  // DYCE1_Decoded_Bitflips4
+    {{23886, 23}, 2},  // DYCE1_Decoded_Bitflips5
+    {{23909, 23}, 2},  // DYCE1_Decoded_Bitflips6
+    {{23932, 23}, 2},  // DYCE1_Decoded_Bitflips7
+    {{23955, 23}, 2},  // DYCE1_Decoded_Bitflips8
+    {{23978, 23}, 2},  // DYCE1_Decoded_Bitflips9
+    {{24001, 24}, 2},  // DYCE1_Decoded_Bitflips10
+    {{24025, 24}, 2},  // DYCE1_Decoded_Bitflips11
+    {{24049, 24}, 2},  // DYCE1_Decoded_Bitflips12
+    {{24073, 24}, 2},  // DYCE1_Decoded_Bitflips13
+    {{24097, 24}, 2},  // DYCE1_Decoded_Bitflips14
+    {{24121, 22}, 2},  // DYCE1_Target_Bitflips0
+    {{24143, 22}, 2},  // DYCE1_Target_Bitflips1
+    {{24165, 22}, 2},  // DYCE1_Target_Bitflips2
+    {{24187, 22}, 2},  // DYCE1_Target_Bitflips3
+    {{24209, 22}, 2},  // DYCE1_Target_Bitflips4
+    {{24231, 22}, 2},  // DYCE1_Target_Bitflips5
+    {{24253, 22}, 2},  // DYCE1_Target_Bitflips6
+    {{24275, 22}, 2},  // DYCE1_Target_Bitflips7
+    {{24297, 22}, 2},  // DYCE1_Target_Bitflips8
+    {{24319, 22}, 2},  // DYCE1_Target_Bitflips9
+    {{24341, 23}, 2},  // DYCE1_Target_Bitflips10
+    {{24364, 23}, 2},  // DYCE1_Target_Bitflips11
+    {{24387, 23}, 2},  // DYCE1_Target_Bitflips12
+    {{24410, 23}, 2},  // DYCE1_Target_Bitflips13
+    {{24433, 23}, 2},  // DYCE1_Target_Bitflips14
+    {{24456, 23}, 2},  // DYCE1_Target_Bitflips15
+    {{24479, 23}, 2},  // DYCE1_Target_Bitflips16
+    {{24502, 23}, 2},  // DYCE1_Target_Bitflips17
+    {{24525, 23}, 2},  // DYCE1_Target_Bitflips18
+    {{24548, 23}, 2},  // DYCE1_Target_Bitflips19
+    {{24571, 23}, 2},  // DYCE2_Decoded_Bitflips0
+    {{24594, 23}, 2},  // DYCE2_Decoded_Bitflips1
+    {{24617, 23}, 2},  // DYCE2_Decoded_Bitflips2
+    {{24640, 23}, 2},  // DYCE2_Decoded_Bitflips3
+    {{24663, 23}, 2},  // DYCE2_Decoded_Bitflips4
+    {{24686, 23}, 2},  // DYCE2_Decoded_Bitflips5
+    {{24709, 23}, 2},  // DYCE2_Decoded_Bitflips6
+    {{24732, 23}, 2},  // DYCE2_Decoded_Bitflips7
+    {{24755, 23}, 2},  // DYCE2_Decoded_Bitflips8
+    {{24778, 23}, 2},  // DYCE2_Decoded_Bitflips9
+    {{24801, 24}, 2},  // DYCE2_Decoded_Bitflips10
+    {{24825, 24}, 2},  // DYCE2_Decoded_Bitflips11
+    {{24849, 24}, 2},  // DYCE2_Decoded_Bitflips12
+    {{24873, 24}, 2},  // DYCE2_Decoded_Bitflips13
+    {{24897, 24}, 2},  // DYCE2_Decoded_Bitflips14
+    {{24921, 22}, 2},  // DYCE2_Target_Bitflips0
+    {{24943, 22}, 2},  // DYCE2_Target_Bitflips1
+    {{24965, 22}, 2},  // DYCE2_Target_Bitflips2
+    {{24987, 22}, 2},  // DYCE2_Target_Bitflips3
+    {{25009, 22}, 2},  // DYCE2_Target_Bitflips4
+    {{25031, 22}, 2},  // DYCE2_Target_Bitflips5
+    {{25053, 22}, 2},  // DYCE2_Target_Bitflips6
+    {{25075, 22}, 2},  // DYCE2_Target_Bitflips7
+    {{25097, 22}, 2},  // DYCE2_Target_Bitflips8
+    {{25119, 22}, 2},  // DYCE2_Target_Bitflips9
+    {{25141, 23}, 2},  // DYCE2_Target_Bitflips10
+    {{25164, 23}, 2},  // DYCE2_Target_Bitflips11
+    {{25187, 23}, 2},  // DYCE2_Target_Bitflips12
+    {{25210, 23}, 2},  // DYCE2_Target_Bitflips13
+    {{25233, 23}, 2},  // DYCE2_Target_Bitflips14
+    {{25256, 23}, 2},  // DYCE2_Target_Bitflips15
+    {{25279, 23}, 2},  // DYCE2_Target_Bitflips16
+    {{25302, 23}, 2},  // DYCE2_Target_Bitflips17
+    {{25325, 23}, 2},  // DYCE2_Target_Bitflips18
+    {{25348, 23}, 2},  // DYCE2_Target_Bitflips19
+    {{25371, 18}, 2},  // firstReadWasFS2EOL
+    {{25389, 22}, 2},  // firstReadWasFS2EOL_DSP
+    {{25411, 23}, 2},  // firstReadWasHardWithAcq
+    {{25434, 30}, 2},  // firstReadWasHardWithDefaultBDB
+    {{25464, 38}, 2},  // firstReadWasHardWithDefaultBDBFastRead
+    {{25502, 19}, 2},  // FS1decodedbitflips0
+    {{25521, 19}, 2},  // FS1decodedbitflips1
+    {{25540, 19}, 2},  // FS1decodedbitflips2
+    {{25559, 19}, 2},  // FS1decodedbitflips3
+    {{25578, 19}, 2},  // FS1decodedbitflips4
+    {{25597, 19}, 2},  // FS1decodedbitflips5
+    {{25616, 19}, 2},  // FS1decodedbitflips6
+    {{25635, 19}, 2},  // FS1decodedbitflips7
+    {{25654, 19}, 2},  // FS1decodedbitflips8
+    {{25673, 19}, 2},  // FS1decodedbitflips9
+    {{25692, 20}, 2},  // FS1decodedbitflips10
+    {{25712, 19}, 2},  // FS2decodedBitFlips0
+    {{25731, 19}, 2},  // FS2decodedBitFlips1
+    {{25750, 19}, 2},  // FS2decodedBitFlips2
+    {{25769, 19}, 2},  // FS2decodedBitFlips3
+    {{25788, 19}, 2},  // FS2decodedBitFlips4
+    {{25807, 19}, 2},  // FS2decodedBitFlips5
+    {{25826, 19}, 2},  // FS2decodedBitFlips6
+    {{25845, 19}, 2},  // FS2decodedBitFlips7
+    {{25864, 19}, 2},  // FS2decodedBitFlips8
+    {{25883, 19}, 2},  // FS2decodedBitFlips9
+    {{25902, 20}, 2},  // FS2decodedBitFlips10
+    {{25922, 23}, 2},  // higher_die_temperature0
+    {{25945, 23}, 2},  // higher_die_temperature1
+    {{25968, 23}, 2},  // higher_die_temperature2
+    {{25991, 23}, 2},  // higher_die_temperature3
+    {{26014, 23}, 2},  // higher_die_temperature4
+    {{26037, 23}, 2},  // higher_die_temperature5
+    {{26060, 23}, 2},  // higher_die_temperature6
+    {{26083, 23}, 2},  // higher_die_temperature7
+    {{26106, 23}, 2},  // higher_die_temperature8
+    {{26129, 23}, 2},  // higher_die_temperature9
+    {{26152, 24}, 2},  // higher_die_temperature10
+    {{26176, 24}, 2},  // higher_die_temperature11
+    {{26200, 24}, 2},  // higher_die_temperature12
+    {{26224, 24}, 2},  // higher_die_temperature13
+    {{26248, 24}, 2},  // higher_die_temperature14
+    {{26272, 24}, 2},  // higher_die_temperature15
+    {{26296, 22}, 2},  // lower_die_temperature0
+    {{26318, 22}, 2},  // lower_die_temperature1
+    {{26340, 22}, 2},  // lower_die_temperature2
+    {{26362, 22}, 2},  // lower_die_temperature3
+    {{26384, 22}, 2},  // lower_die_temperature4
+    {{26406, 22}, 2},  // lower_die_temperature5
+    {{26428, 22}, 2},  // lower_die_temperature6
+    {{26450, 22}, 2},  // lower_die_temperature7
+    {{26472, 22}, 2},  // lower_die_temperature8
+    {{26494, 22}, 2},  // lower_die_temperature9
+    {{26516, 23}, 2},  // lower_die_temperature10
+    {{26539, 23}, 2},  // lower_die_temperature11
+    {{26562, 23}, 2},  // lower_die_temperature12
+    {{26585, 23}, 2},  // lower_die_temperature13
+    {{26608, 23}, 2},  // lower_die_temperature14
+    {{26631, 23}, 2},  // lower_die_temperature15
+    {{26654, 15}, 2},  // num_zq_failures
+    {{26669, 24}, 2},  // number_of_reset_failures
+    {{26693, 27}, 2},  // number_of_throttling_events
+    {{26720, 31}, 2},  // numOfCwFailedInTmodeFS2_DSP_EOL
+    {{26751, 27}, 2},  // numOfCwFailedInTmodeFS2_EOL
+    {{26778, 33}, 2},  // numOfSensesWereSentDuringMiniAcq0
+    {{26811, 33}, 2},  // numOfSensesWereSentDuringMiniAcq1
+    {{26844, 33}, 2},  // numOfSensesWereSentDuringMiniAcq2
+    {{26877, 36}, 2},  // numOfSensesWereSentDuringSyndSumAcq0
+    {{26913, 36}, 2},  // numOfSensesWereSentDuringSyndSumAcq1
+    {{26949, 36}, 2},  // numOfSensesWereSentDuringSyndSumAcq2
+    {{26985, 36}, 2},  // numOfSensesWereSentDuringSyndSumAcq3
+    {{27021, 36}, 2},  // numOfSensesWereSentDuringSyndSumAcq4
+    {{27057, 17}, 2},  // numOfSlipTracking
+    {{27074, 17}, 2},  // open_blocks_hist0
+    {{27091, 17}, 2},  // open_blocks_hist1
+    {{27108, 17}, 2},  // open_blocks_hist2
+    {{27125, 17}, 2},  // open_blocks_hist3
+    {{27142, 19}, 2},  // passWithTmodeFS1_2b
+    {{27161, 24}, 2},  // passWithTmodeFS1_2b_fast
+    {{27185, 19}, 2},  // passWithTmodeFS1_4b
+    {{27204, 24}, 2},  // passWithTmodeFS1_4b_fast
+    {{27228, 17}, 2},  // passWithTmodeHard
+    {{27245, 22}, 2},  // passWithTmodeHard_fast
+    {{27267, 27}, 2},  // random_read_hit_ratio_hist0
+    {{27294, 27}, 2},  // random_read_hit_ratio_hist1
+    {{27321, 27}, 2},  // random_read_hit_ratio_hist2
+    {{27348, 27}, 2},  // random_read_hit_ratio_hist3
+    {{27375, 27}, 2},  // random_read_hit_ratio_hist4
+    {{27402, 27}, 2},  // random_read_hit_ratio_hist5
+    {{27429, 24}, 2},  // readAlgoPassedThroughDS1
+    {{27453, 24}, 2},  // readAlgoPassedThroughDS2
+    {{27477, 28}, 2},  // readAlgoPassedThroughDS1_DSP
+    {{27505, 24}, 2},  // readAlgoPassedThroughFS3
+    {{27529, 27}, 2},  // readAlgoPassedThroughFS2_2b
+    {{27556, 32}, 2},  // readAlgoPassedThroughFS2_2b_fast
+    {{27588, 27}, 2},  // readAlgoPassedThroughFS2_4b
+    {{27615, 32}, 2},  // readAlgoPassedThroughFS2_4b_fast
+    {{27647, 29}, 2},  // readAlgoPassedThroughFS3_fast
+    {{27676, 25}, 2},  // readAlgoPassedThroughSlip
+    {{27701, 30}, 2},  // readAlgoPassedThroughSlip_fast
+    {{27731, 39}, 2},  // readAlgoPassedThroughSyndSumAcquisition
+    {{27770, 43}, 2},  // readAlgoPassedThroughSyndSumAcquisition_DSP
+    {{27813, 19}, 2},  // readalgoPassWithDS1
+    {{27832, 19}, 2},  // readalgoPassWithDS2
+    {{27851, 23}, 2},  // readalgoPassWithDS1_DSP
+    {{27874, 21}, 2},  // readalgoPassWithDYCE1
+    {{27895, 21}, 2},  // readalgoPassWithDYCE2
+    {{27916, 25}, 2},  // readalgoPassWithDYCE1_DSP
+    {{27941, 19}, 2},  // readalgoPassWithEXH
+    {{27960, 23}, 2},  // readalgoPassWithEXH_DSP
+    {{27983, 19}, 2},  // readAlgoPassWithFS3
+    {{28002, 31}, 2},  // readAlgoPassWithFS12BitAfterAcq
+    {{28033, 32}, 2},  // readAlgoPassWithFS12BitAfterSlip
+    {{28065, 37}, 2},  // readAlgoPassWithFS12BitAfterSlip_fast
+    {{28102, 31}, 2},  // readAlgoPassWithFS14BitAfterAcq
+    {{28133, 32}, 2},  // readAlgoPassWithFS14BitAfterSlip
+    {{28165, 37}, 2},  // readAlgoPassWithFS14BitAfterSlip_fast
+    {{28202, 22}, 2},  // readAlgoPassWithFS2_4b
+    {{28224, 27}, 2},  // readAlgoPassWithFS2_4b_fast
+    {{28251, 24}, 2},  // readAlgoPassWithFS3_fast
+    {{28275, 28}, 2},  // readAlgoPassWithHardAfterAcq
+    {{28303, 29}, 2},  // readAlgoPassWithHardAfterSlip
+    {{28332, 34}, 2},  // readAlgoPassWithHardAfterSlip_fast
+    {{28366, 14}, 2},  // readErasedPage
+    {{28380, 8}, 2},  // readFail
+    {{28388, 12}, 2},  // readZeroPage
+    {{28400, 51}, 2},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist0
+    {{28451, 51}, 2},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist1
+    {{28502, 51}, 2},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist2
+    {{28553, 51}, 2},  // slipTrackingAfterFs1ForceFailChangedVthInTicksHist3
+    {{28604, 32}, 2},  // syndSumAcqConvergedToStaticWalls
+    {{28636, 10}, 3},  // fw_updates
+    {{28646, 21}, 3},  // link_speed_recoveries
+    {{28667, 26}, 3},  // maintenance_backup_to_main
+    {{28693, 26}, 3},  // maintenance_main_to_backup
+    {{28719, 20}, 3},  // number_of_sram_flips
+    {{28739, 18}, 4},  // boot_block_refresh
+    {{465, 16}, 4},  // ESR_APIErrorCode
+    {{28757, 13}, 5},  // device_config
+    {{1256, 22}, 5},  // ESR_averageTLCPECycles
+    {{1341, 18}, 5},  // ESR_DQ_Capacity_GB
+    {{1359, 24}, 5},  // ESR_formatWeeksSince2000
+    {{4733, 22}, 6},  // ESR_averageSLCPECycles
+    {{16357, 14}, 8},  // ESR_hostWrites
 }};
 
 constexpr std::array<std::int16_t, 1024> kRawNANDMSPCountersSlots{{
@@ -1710,32 +3100,34 @@ constexpr std::array<std::int16_t, 1024> kRawNANDMSPCountersSlots{{
     -1, 149, 69, -1, 130, -1, 74, -1, -1, 8, 138, -1, 232, -1, 173, 246,
     -1, -1, -1, -1, 187, -1, -1, -1, -1, -1, -1, -1, -1, 107, -1, 123,
 }};
-static_assert(staticHashIndexes(kRawNANDMSPCountersSlots, std::span<const WhitelistEntry>(kRawNANDMSPCounters), &WhitelistEntry::key));
+static_assert(fitsPool(kRawNANDMSPCounters));
+static_assert(staticHashIndexes(kRawNANDMSPCountersSlots, std::span<const WhitelistEntry>(kRawNANDMSPCounters), keyOf));
 
 constexpr std::array<WhitelistEntry, 16> kStorageStats{{
-    {"EAN_imageSize_BIC", 5},
-    {"EAN_imageSize_LTH", 5},
-    {"EAN_updateCount_BIC", 4},
-    {"EAN_updateCount_FW", 4},
-    {"EAN_updateCount_LTH", 4},
-    {"EAN_updateCount_LowPowerEM", 4},
-    {"EAN_updateCount_NonEssentialFW", 4},
-    {"EAN_updateCount_dConfig", 4},
-    {"EAN_updateCount_fConfig", 4},
-    {"ESR_APIErrorCode", 4},
-    {"ESR_DQ_Capacity_GB", 5},
-    {"ESR_DQ_Diskfullness_BP", 2},
-    {"ESR_averageSLCPECycles", 6},
-    {"ESR_averageTLCPECycles", 5},
-    {"ESR_formatWeeksSince2000", 5},
-    {"ESR_hostWrites", 8},
+    {{28770, 17}, 5},  // EAN_imageSize_BIC
+    {{28787, 17}, 5},  // EAN_imageSize_LTH
+    {{28804, 19}, 4},  // EAN_updateCount_BIC
+    {{28823, 18}, 4},  // EAN_updateCount_FW
+    {{28841, 19}, 4},  // EAN_updateCount_LTH
+    {{28860, 26}, 4},  // EAN_updateCount_LowPowerEM
+    {{28886, 30}, 4},  // EAN_updateCount_NonEssentialFW
+    {{28916, 23}, 4},  // EAN_updateCount_dConfig
+    {{28939, 23}, 4},  // EAN_updateCount_fConfig
+    {{465, 16}, 4},  // ESR_APIErrorCode
+    {{1341, 18}, 5},  // ESR_DQ_Capacity_GB
+    {{209, 22}, 2},  // ESR_DQ_Diskfullness_BP
+    {{4733, 22}, 6},  // ESR_averageSLCPECycles
+    {{1256, 22}, 5},  // ESR_averageTLCPECycles
+    {{1359, 24}, 5},  // ESR_formatWeeksSince2000
+    {{16357, 14}, 8},  // ESR_hostWrites
 }};
 
 constexpr std::array<std::int16_t, 32> kStorageStatsSlots{{
     15, -1, 3, 8, 10, -1, 13, 4, 11, 7, -1, -1, -1, 9, -1, 12,
     5, 0, -1, -1, -1, -1, -1, -1, -1, -1, 14, 1, -1, 2, -1, 6,
 }};
-static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const WhitelistEntry>(kStorageStats), &WhitelistEntry::key));
+static_assert(fitsPool(kStorageStats));
+static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const WhitelistEntry>(kStorageStats), keyOf));
 
 struct Table {
     std::span<const WhitelistEntry> entries;
@@ -1764,7 +3156,7 @@ std::span<const WhitelistEntry> whitelistEntries(Whitelist which) noexcept {
 int whitelistDigits(Whitelist which, std::string_view key) noexcept {
     const Table* found = table(which);
     if (!found) return -1;
-    const int position = findInStaticHash(found->slots, found->entries, key, &WhitelistEntry::key);
+    const int position = findInStaticHash(found->slots, found->entries, key, keyOf);
     return position < 0 ? -1 : found->entries[static_cast<std::size_t>(position)].digits;
 }
 

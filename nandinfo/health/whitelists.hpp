@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "nandinfo/util/pooled_text.hpp"
+
 namespace nandinfo {
 
 enum class Whitelist : std::uint8_t {
@@ -16,9 +18,16 @@ enum class Whitelist : std::uint8_t {
     StorageStats,        // WhitelistedStorageStats_SigDigDict, 16 keys
 };
 
+namespace detail {
+// The character pool of the three lists' keys (whitelists.cpp).
+extern const char kWhitelistText[];
+}  // namespace detail
+
 struct WhitelistEntry {
-    std::string_view key;
+    PooledText keyText;  // in detail::kWhitelistText
     std::int32_t digits;
+
+    std::string_view key() const noexcept { return keyText.in(detail::kWhitelistText); }
 };
 
 // The whitelist's entries in list order (by digit count for the two counter

@@ -60,16 +60,16 @@ std::uint32_t ASPFTLParseBufferToCxt(GenericParserContext* cxt, const void* buff
         if (!key.isRun()) {
             // A counter that cannot be stored is still counted and decoding
             // goes on; only the message tells that it is missing.
-            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key.name, platform::wire::loadLE64(elements, 0)))
-                detail::recordMessage(key.addMessage);
+            if (cxt == nullptr || !detail::appendPair(*cxt, {}, key.name(), platform::wire::loadLE64(elements, 0)))
+                detail::recordMessage(key.addMessage());
             ++count;
             return true;
         }
 
-        if (n != key.count) detail::recordMessage(key.mismatchMessage, n);
+        if (n != key.count) detail::recordMessage(key.mismatchMessage(), n);
         const std::uint32_t stored = std::min(n, key.count);
-        if (cxt == nullptr || !detail::appendRun(*cxt, key.prefix, elements, kWordSize, stored)) {
-            detail::recordMessage(key.addMessage);
+        if (cxt == nullptr || !detail::appendRun(*cxt, key.prefix(), elements, kWordSize, stored)) {
+            detail::recordMessage(key.addMessage());
             return false;
         }
         count += stored;
@@ -108,11 +108,11 @@ public:
         for (const StatsBufferKey& k : table) {
             first_.push_back(keys_.size());
             if (!k.isRun()) {
-                keys_.emplace_back(pv::Key::referring(k.name.substr(0, detail::kNodeTextMax)));
+                keys_.emplace_back(pv::Key::referring(k.name().substr(0, detail::kNodeTextMax)));
                 continue;
             }
-            keys_.emplace_back(pv::Key::referring(k.prefix.substr(0, detail::kNodeTextMax)));
-            forEachElementText(k.prefix, k.count,
+            keys_.emplace_back(pv::Key::referring(k.prefix().substr(0, detail::kNodeTextMax)));
+            forEachElementText(k.prefix(), k.count,
                                [&](std::string_view text, std::uint32_t) { keys_.emplace_back(pv::Key(text)); });
         }
     }
@@ -150,11 +150,11 @@ std::uint64_t mostFTLDictKeys() noexcept {
 void setMadeKeys(pv::Value& dict, const StatsBufferKey& key, std::span<const std::uint8_t> elements,
                  std::uint32_t stored) {
     if (!key.isRun() || stored == 1) {
-        const std::string_view name = key.isRun() ? key.prefix : key.name;
+        const std::string_view name = key.isRun() ? key.prefix() : key.name();
         dict.setU64(name.substr(0, detail::kNodeTextMax), platform::wire::loadLE64(elements, 0));
         return;
     }
-    forEachElementText(key.prefix, stored, [&](std::string_view text, std::uint32_t i) {
+    forEachElementText(key.prefix(), stored, [&](std::string_view text, std::uint32_t i) {
         dict.setU64(text, platform::wire::loadLE64(elements, std::size_t{i} * kWordSize));
     });
 }
@@ -191,13 +191,13 @@ pv::Value detail::parseFTLBufferToDict(const void* buffer, std::uint32_t size, s
                 else
                     setMadeKeys(dict, key, elements, 1);
             } catch (const std::bad_alloc&) {
-                detail::recordMessage(key.addMessage);
+                detail::recordMessage(key.addMessage());
             }
             ++count;
             return true;
         }
 
-        if (n != key.count) detail::recordMessage(key.mismatchMessage, n);
+        if (n != key.count) detail::recordMessage(key.mismatchMessage(), n);
         const std::uint32_t stored = std::min(n, key.count);
         try {
             if (names == nullptr) {
@@ -209,7 +209,7 @@ pv::Value detail::parseFTLBufferToDict(const void* buffer, std::uint32_t size, s
                     dict.setU64(names[1 + i], platform::wire::loadLE64(elements, i * kWordSize));
             }
         } catch (const std::bad_alloc&) {
-            detail::recordMessage(key.addMessage);
+            detail::recordMessage(key.addMessage());
             return false;
         }
         count += stored;

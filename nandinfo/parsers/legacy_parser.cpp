@@ -91,11 +91,11 @@ int ASPParseBufferToCxt(LegacyStatsContext* cxt, const void* buffer, std::uint32
         const StatsBufferKey* key = findStatsBufferKey(id);
         if (key == nullptr) continue;
         if (key->isRun()) {
-            AddMultipleFieldsToLegacyContext(*cxt, id, key->name, elements, std::min(n, key->count));
+            AddMultipleFieldsToLegacyContext(*cxt, id, key->name(), elements, std::min(n, key->count));
         } else {
             const std::uint64_t value = platform::wire::loadLE64(elements, 0);
             storeInSlot(*cxt, id, value);
-            AddSingleValueToLegacyContext(*cxt, {}, key->name, value);
+            AddSingleValueToLegacyContext(*cxt, {}, key->name(), value);
         }
     }
     return 1;

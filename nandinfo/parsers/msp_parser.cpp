@@ -48,10 +48,10 @@ std::uint32_t ASPMSPParseBufferToCxt(GenericParserContext* cxt, const void* buff
         if (key == nullptr) continue;
 
         if (std::uint64_t{dataLength} != std::uint64_t{key->count} * kElementSize)
-            detail::recordMessage(key->sizeMessage, dataLength);
+            detail::recordMessage(key->sizeMessage(), dataLength);
         const std::uint32_t elements = std::min<std::uint32_t>(key->count, dataLength / kElementSize);
-        if (cxt == nullptr || !detail::appendRun(*cxt, key->name, data, kElementSize, elements)) {
-            detail::recordMessage(key->addMessage);
+        if (cxt == nullptr || !detail::appendRun(*cxt, key->name(), data, kElementSize, elements)) {
+            detail::recordMessage(key->addMessage());
             break;
         }
         total += elements;

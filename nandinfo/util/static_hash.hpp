@@ -27,10 +27,12 @@ constexpr std::uint64_t fnv1a64(std::string_view text) noexcept {
     return hash;
 }
 
-// Position of the entry whose projected key equals `key`, or -1.
-template <typename Entry, typename Projection = std::identity>
-constexpr int findInStaticHash(std::span<const std::int16_t> slots, std::span<const Entry> entries,
-                               std::string_view key, Projection project = {}) noexcept {
+// Position of the entry whose projected key equals `key`, or -1. `entries` is
+// the table: a span of entries, or any list with size() and operator[] (such
+// as the texts of a pool, nandinfo/util/pooled_text.hpp).
+template <typename Entries, typename Projection = std::identity>
+constexpr int findInStaticHash(std::span<const std::int16_t> slots, const Entries& entries, std::string_view key,
+                               Projection project = {}) noexcept {
     if (!std::has_single_bit(slots.size())) return -1;
     const std::size_t mask = slots.size() - 1;
     std::size_t slot = static_cast<std::size_t>(fnv1a64(key)) & mask;
@@ -47,8 +49,8 @@ constexpr int findInStaticHash(std::span<const std::int16_t> slots, std::span<co
 // Whether an index is well formed for its table: a power-of-two slot count at
 // most half used, and every entry found at its own position. The generated
 // tables check this at compile time.
-template <typename Entry, typename Projection = std::identity>
-constexpr bool staticHashIndexes(std::span<const std::int16_t> slots, std::span<const Entry> entries,
+template <typename Entries, typename Projection = std::identity>
+constexpr bool staticHashIndexes(std::span<const std::int16_t> slots, const Entries& entries,
                                  Projection project = {}) noexcept {
     if (!std::has_single_bit(slots.size()) || entries.size() * 2 > slots.size()) return false;
     std::size_t used = 0;

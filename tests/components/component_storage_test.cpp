@@ -26,7 +26,7 @@ const std::string kRefurbishable(nandinfo::kNANDHealthInfoIsNANDRefurbishable);
 
 std::uint32_t keyId(std::string_view name) {
     for (const nandinfo::StatsBufferKey& key : nandinfo::statsBufferKeys()) {
-        if (key.name == name) return key.id;
+        if (key.name() == name) return key.id;
     }
     ADD_FAILURE() << "no FTL key " << name;
     return 0;

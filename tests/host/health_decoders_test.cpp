@@ -109,7 +109,7 @@ TEST(HealthCounters, KeyIdsAreTheFtlTablesKeys) {
     for (const auto& [id, name] : keys) {
         const nandinfo::StatsBufferKey* key = nandinfo::findStatsBufferKey(id);
         ASSERT_NE(key, nullptr) << name;
-        EXPECT_EQ(key->name, name);
+        EXPECT_EQ(key->name(), name);
         EXPECT_EQ(key->count, 1u) << name;
     }
 }

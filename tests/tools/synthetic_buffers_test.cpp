@@ -69,13 +69,13 @@ TEST(SyntheticBuffers, GeneratedKeyNamesAreTheTablesNames) {
     const auto ftl = nandinfo::statsBufferKeys();
     ASSERT_EQ(ftl.size(), synthetic::key_names::kFTL.size());
     for (std::size_t i = 0; i < ftl.size(); ++i) {
-        EXPECT_EQ(ftl[i].name, synthetic::key_names::kFTL[i]) << i;
+        EXPECT_EQ(ftl[i].name(), synthetic::key_names::kFTL[i]) << i;
         EXPECT_EQ(ftl[i].id, synthetic::key_names::kFTLIds[i]) << i;
         EXPECT_EQ(ftl[i].count, synthetic::key_names::kFTLCounts[i]) << i;
     }
     const auto msp = nandinfo::mspStatsKeys();
     ASSERT_EQ(msp.size(), synthetic::key_names::kMSP.size());
-    for (std::size_t i = 0; i < msp.size(); ++i) EXPECT_EQ(msp[i].name, synthetic::key_names::kMSP[i]) << i;
+    for (std::size_t i = 0; i < msp.size(); ++i) EXPECT_EQ(msp[i].name(), synthetic::key_names::kMSP[i]) << i;
 }
 
 // The default seed's FTL buffer comes from the compiler; it must be what the
@@ -134,9 +134,10 @@ TEST(SyntheticBuffers, FTLValuesOfAKeyAtOnceAreItsValuesOneByOne) {
     for (const std::uint64_t seed : {1ull, 7ull, 0xFFFFFFFFFFFFFFFFull}) {
         for (const nandinfo::StatsBufferKey& key : nandinfo::statsBufferKeys()) {
             nandinfo::plausibleFTLValues(key, seed, values);
-            ASSERT_EQ(values.size(), key.count) << key.name;
+            ASSERT_EQ(values.size(), key.count) << key.name();
             for (std::uint32_t i = 0; i < key.count; ++i)
-                ASSERT_EQ(values[i], nandinfo::plausibleFTLValue(key, i, seed)) << key.name << " " << i << " " << seed;
+                ASSERT_EQ(values[i], nandinfo::plausibleFTLValue(key, i, seed))
+                    << key.name() << " " << i << " " << seed;
         }
     }
 }

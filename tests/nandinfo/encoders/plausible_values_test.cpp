@@ -51,8 +51,8 @@ TEST(PlausibleValues, FTLFiguresAgree) {
         for (const StatsBufferKey& key : statsBufferKeys()) {
             if (!key.isRun()) continue;
             for (std::uint32_t i = 1; i < key.count; ++i) {
-                const std::string prev = std::string(key.prefix) + std::to_string(i - 1);
-                const std::string next = std::string(key.prefix) + std::to_string(i);
+                const std::string prev = std::string(key.prefix()) + std::to_string(i - 1);
+                const std::string next = std::string(key.prefix()) + std::to_string(i);
                 EXPECT_LE(at(next.c_str()), at(prev.c_str())) << next;
             }
         }

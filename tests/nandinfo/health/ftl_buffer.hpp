@@ -17,7 +17,7 @@ namespace health_test {
 
 inline std::uint32_t ftlKeyId(std::string_view name) {
     for (const nandinfo::StatsBufferKey& key : nandinfo::statsBufferKeys()) {
-        if (key.name == name) return key.id;
+        if (key.name() == name) return key.id;
     }
     ADD_FAILURE() << "no FTL key " << name;
     return 0;

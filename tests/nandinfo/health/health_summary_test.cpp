@@ -26,7 +26,7 @@ using Keys = std::vector<std::string>;
 
 std::uint32_t keyId(const std::string& name) {
     for (const StatsBufferKey& key : statsBufferKeys()) {
-        if (key.name == name) return key.id;
+        if (key.name() == name) return key.id;
     }
     ADD_FAILURE() << "no FTL key " << name;
     return 0;

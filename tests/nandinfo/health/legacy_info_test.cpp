@@ -275,7 +275,7 @@ TEST_F(LegacyInfo, RepeatedCountersKeepTheirFirstPlaceAndLastValue) {
 // with a role fold instead.
 TEST_F(LegacyInfo, EveryKeyMapRowIsExportedFromItsNode) {
     Pairs pairs;
-    for (std::size_t i = 0; i < keyMap().size(); ++i) pairs.emplace_back(std::string(keyMap()[i].name), i + 1);
+    for (std::size_t i = 0; i < keyMap().size(); ++i) pairs.emplace_back(std::string(keyMap()[i].name()), i + 1);
     pairs.emplace_back("numBootBlockRefreshSuccess0", 3);
     pairs.emplace_back("numBootBlockRefreshFail0", 4);
     Context c(pairs);
@@ -283,8 +283,8 @@ TEST_F(LegacyInfo, EveryKeyMapRowIsExportedFromItsNode) {
     ASSERT_EQ(d.count(), kSlotKeys.size() + keyMap().size() + kMaintenanceKeys.size());
     for (std::size_t i = 0; i < keyMap().size(); ++i) {
         // Below 1000, so the rounded durations keep their value too.
-        EXPECT_EQ(d.entries()[kSlotKeys.size() + i].first, keyMap()[i].key);
-        EXPECT_EQ(d.get(keyMap()[i].key), pv::I64(static_cast<std::int64_t>(i + 1))) << keyMap()[i].name;
+        EXPECT_EQ(d.entries()[kSlotKeys.size() + i].first, keyMap()[i].key());
+        EXPECT_EQ(d.get(keyMap()[i].key()), pv::I64(static_cast<std::int64_t>(i + 1))) << keyMap()[i].name();
     }
     EXPECT_EQ(d.get(kNANDInfoNumMaintenanceRequestsKey), pv::I64(7));
 }

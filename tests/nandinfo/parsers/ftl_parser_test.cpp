@@ -181,11 +181,11 @@ TEST(FTLParser, EveryKeyOfTheTable) {
     ASSERT_EQ(dict.count(), 2164u);
     for (const StatsBufferKey& key : statsBufferKeys()) {
         if (!key.isRun()) {
-            EXPECT_EQ(dict.get(key.name), pv::U64(valueOf(key, 0))) << key.name;
+            EXPECT_EQ(dict.get(key.name()), pv::U64(valueOf(key, 0))) << key.name();
             continue;
         }
         for (std::uint32_t i = 0; i < key.count; ++i) {
-            const std::string name = std::string(key.prefix) + std::to_string(i);
+            const std::string name = std::string(key.prefix()) + std::to_string(i);
             EXPECT_EQ(dict.get(name), pv::U64(valueOf(key, i))) << name;
         }
     }

@@ -211,7 +211,8 @@ TEST(MSPParser, EveryKeyOfTheTable) {
     ASSERT_EQ(dict.count(), expected);
     for (const MSPStatsKey& key : mspStatsKeys()) {
         for (std::uint32_t i = 0; i < key.count; ++i) {
-            const std::string name = key.count == 1 ? std::string(key.name) : std::string(key.name) + std::to_string(i);
+            const std::string name =
+                key.count == 1 ? std::string(key.name()) : std::string(key.name()) + std::to_string(i);
             EXPECT_EQ(dict.get(name), pv::U64(valueOf(key, i))) << name;
         }
     }

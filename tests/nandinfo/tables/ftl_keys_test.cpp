@@ -22,9 +22,9 @@ TEST(FtlKeys, CountsAndIdRange) {
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i > 0) {
-            EXPECT_LT(keys[i - 1].id, keys[i].id) << "not in ID order at " << keys[i].name;
+            EXPECT_LT(keys[i - 1].id, keys[i].id) << "not in ID order at " << keys[i].name();
         }
-        names.insert(keys[i].name);
+        names.insert(keys[i].name());
         if (keys[i].isRun())
             ++runCounts[keys[i].count];
         else
@@ -66,8 +66,8 @@ TEST(FtlKeys, SpotValues) {
         const StatsBufferKey* key = findStatsBufferKey(c.id);
         ASSERT_NE(key, nullptr) << c.id;
         EXPECT_EQ(key->id, c.id);
-        EXPECT_EQ(key->name, c.name) << c.id;
-        EXPECT_EQ(key->prefix, c.prefix) << c.id;
+        EXPECT_EQ(key->name(), c.name) << c.id;
+        EXPECT_EQ(key->prefix(), c.prefix) << c.id;
         EXPECT_EQ(key->count, c.count) << c.id;
     }
 }
@@ -75,35 +75,36 @@ TEST(FtlKeys, SpotValues) {
 TEST(FtlKeys, PrefixFollowsTheKind) {
     for (const auto& key : statsBufferKeys()) {
         if (key.isRun())
-            EXPECT_EQ(key.prefix, std::string(key.name) + "_") << key.id;
+            EXPECT_EQ(key.prefix(), std::string(key.name()) + "_") << key.id;
         else
-            EXPECT_EQ(key.prefix, key.name) << key.id;
-        EXPECT_FALSE(key.name.empty());
-        EXPECT_NE(key.name.back(), '_') << key.id;
+            EXPECT_EQ(key.prefix(), key.name()) << key.id;
+        EXPECT_FALSE(key.name().empty());
+        EXPECT_NE(key.name().back(), '_') << key.id;
     }
 }
 
 TEST(FtlKeys, MessageTexts) {
     const StatsBufferKey* single = findStatsBufferKey(2);
     ASSERT_NE(single, nullptr);
-    EXPECT_EQ(single->addMessage, "ASPFTLParseBufferToCxt: hostWriteXacts(2) cannot add 1 element to context");
-    EXPECT_TRUE(single->mismatchMessage.empty());
+    EXPECT_EQ(single->addMessage(), "ASPFTLParseBufferToCxt: hostWriteXacts(2) cannot add 1 element to context");
+    EXPECT_TRUE(single->mismatchMessage().empty());
 
     const StatsBufferKey* run = findStatsBufferKey(54);
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->mismatchMessage, "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (%d) buffer elements");
-    EXPECT_EQ(run->addMessage, "ASPFTLParseBufferToCxt: ECBins(54): Cannot add 100 elements to context");
+    EXPECT_EQ(run->mismatchMessage(),
+              "ASPFTLParseBufferToCxt: ECBins(54): (#100) cfg elements != (%d) buffer elements");
+    EXPECT_EQ(run->addMessage(), "ASPFTLParseBufferToCxt: ECBins(54): Cannot add 100 elements to context");
 
     // One fixed text per single counter and two per run, no two alike.
     std::set<std::string_view> texts;
     for (const auto& key : statsBufferKeys()) {
-        EXPECT_FALSE(key.addMessage.empty()) << key.id;
-        texts.insert(key.addMessage);
+        EXPECT_FALSE(key.addMessage().empty()) << key.id;
+        texts.insert(key.addMessage());
         if (key.isRun()) {
-            EXPECT_FALSE(key.mismatchMessage.empty()) << key.id;
-            texts.insert(key.mismatchMessage);
+            EXPECT_FALSE(key.mismatchMessage().empty()) << key.id;
+            texts.insert(key.mismatchMessage());
         } else {
-            EXPECT_TRUE(key.mismatchMessage.empty()) << key.id;
+            EXPECT_TRUE(key.mismatchMessage().empty()) << key.id;
         }
     }
     EXPECT_EQ(texts.size(), 671u);

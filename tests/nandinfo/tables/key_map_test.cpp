@@ -18,28 +18,28 @@ TEST(KeyMap, RowsFollowTheThreeRulesInOrder) {
     // 475 rows export the name itself, then 152 the name with an upper-case
     // first letter, then 82 rows have keys of their own.
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string name(rows[i].name);
+        const std::string name(rows[i].name());
         const std::string same = std::string(kPrefix) + name;
         std::string upper = same;
         upper[kPrefix.size()] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         if (i < 475)
-            EXPECT_EQ(rows[i].key, same) << i;
+            EXPECT_EQ(rows[i].key(), same) << i;
         else if (i < 475 + 152)
-            EXPECT_EQ(rows[i].key, upper) << i;
+            EXPECT_EQ(rows[i].key(), upper) << i;
         else
-            EXPECT_TRUE(rows[i].key != same && rows[i].key != upper) << i << " " << name;
+            EXPECT_TRUE(rows[i].key() != same && rows[i].key() != upper) << i << " " << name;
     }
 }
 
 TEST(KeyMap, NamesAndKeysAreUniqueAndFitTheirField) {
     std::set<std::string_view> names, keys;
     for (const auto& row : keyMap()) {
-        names.insert(row.name);
-        keys.insert(row.key);
-        EXPECT_TRUE(row.key.starts_with(kPrefix)) << row.key;
-        EXPECT_GT(row.key.size(), kPrefix.size()) << row.name;
-        EXPECT_FALSE(row.name.empty());
-        EXPECT_LT(row.name.size(), 100u) << row.name;
+        names.insert(row.name());
+        keys.insert(row.key());
+        EXPECT_TRUE(row.key().starts_with(kPrefix)) << row.key();
+        EXPECT_GT(row.key().size(), kPrefix.size()) << row.name();
+        EXPECT_FALSE(row.name().empty());
+        EXPECT_LT(row.name().size(), 100u) << row.name();
     }
     EXPECT_EQ(names.size(), 709u);
     EXPECT_EQ(keys.size(), 709u);
@@ -47,16 +47,16 @@ TEST(KeyMap, NamesAndKeysAreUniqueAndFitTheirField) {
 
 TEST(KeyMap, FirstLastAndGroupBoundaryRows) {
     const auto rows = keyMap();
-    EXPECT_EQ(rows[0].name, "AbortSkip_MBPXFailedRebuildingParity");
-    EXPECT_EQ(rows[0].key, "com.zorva.NANDInfo.AbortSkip_MBPXFailedRebuildingParity");
-    EXPECT_EQ(rows[474].name, "wcacheWaitLogMs9");
-    EXPECT_EQ(rows[475].name, "bandsCrossTempHisto0");
-    EXPECT_EQ(rows[475].key, "com.zorva.NANDInfo.BandsCrossTempHisto0");
-    EXPECT_EQ(rows[626].name, "unmapsPerHostFlow3");
-    EXPECT_EQ(rows[627].name, "staticSizeInMB");
-    EXPECT_EQ(rows[627].key, "com.zorva.NANDInfo.StaticDataSizeInMB");
-    EXPECT_EQ(rows[708].name, "numFactoryBad");
-    EXPECT_EQ(rows[708].key, "com.zorva.NANDInfo.numFactoryBadBlocks");
+    EXPECT_EQ(rows[0].name(), "AbortSkip_MBPXFailedRebuildingParity");
+    EXPECT_EQ(rows[0].key(), "com.zorva.NANDInfo.AbortSkip_MBPXFailedRebuildingParity");
+    EXPECT_EQ(rows[474].name(), "wcacheWaitLogMs9");
+    EXPECT_EQ(rows[475].name(), "bandsCrossTempHisto0");
+    EXPECT_EQ(rows[475].key(), "com.zorva.NANDInfo.BandsCrossTempHisto0");
+    EXPECT_EQ(rows[626].name(), "unmapsPerHostFlow3");
+    EXPECT_EQ(rows[627].name(), "staticSizeInMB");
+    EXPECT_EQ(rows[627].key(), "com.zorva.NANDInfo.StaticDataSizeInMB");
+    EXPECT_EQ(rows[708].name(), "numFactoryBad");
+    EXPECT_EQ(rows[708].key(), "com.zorva.NANDInfo.numFactoryBadBlocks");
 }
 
 TEST(KeyMap, SpotLookups) {
@@ -94,17 +94,17 @@ TEST(KeyMap, SpotLookups) {
             EXPECT_EQ(row, nullptr) << c.name;
         } else {
             ASSERT_NE(row, nullptr) << c.name;
-            EXPECT_EQ(row->name, c.name);
-            EXPECT_EQ(row->key, c.key);
+            EXPECT_EQ(row->name(), c.name);
+            EXPECT_EQ(row->key(), c.key);
         }
     }
 }
 
 TEST(KeyMap, EveryRowIsFoundThroughTheIndex) {
     for (const auto& row : keyMap()) {
-        EXPECT_EQ(findKeyMapRow(row.name), &row) << row.name;
+        EXPECT_EQ(findKeyMapRow(row.name()), &row) << row.name();
         // Exported keys are not counter names.
-        EXPECT_EQ(findKeyMapRow(row.key), nullptr) << row.key;
+        EXPECT_EQ(findKeyMapRow(row.key()), nullptr) << row.key();
     }
 }
 

@@ -17,8 +17,8 @@ TEST(MspKeys, TwoDenseRangesInIdOrder) {
     for (std::uint32_t id = 0x2001; id <= 0x2016; ++id) EXPECT_EQ(keys[position++].id, id);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
-        names.insert(key.name);
-        EXPECT_GE(key.count, 1u) << key.name;
+        names.insert(key.name());
+        EXPECT_GE(key.count, 1u) << key.name();
     }
     EXPECT_EQ(names.size(), 95u);
 }
@@ -47,7 +47,7 @@ TEST(MspKeys, SpotValues) {
         const MSPStatsKey* key = findMSPStatsKey(c.id);
         ASSERT_NE(key, nullptr) << c.id;
         EXPECT_EQ(key->id, c.id);
-        EXPECT_EQ(key->name, c.name);
+        EXPECT_EQ(key->name(), c.name);
         EXPECT_EQ(key->count, c.count) << c.name;
     }
 }
@@ -55,22 +55,23 @@ TEST(MspKeys, SpotValues) {
 TEST(MspKeys, MessageTexts) {
     const MSPStatsKey* hard = findMSPStatsKey(0x1000);
     ASSERT_NE(hard, nullptr);
-    EXPECT_EQ(hard->sizeMessage,
+    EXPECT_EQ(hard->sizeMessage(),
               "ASPMSPParseBufferToCxt: passWithTmodeHard(4096): cfg 1 elements; (1*4) cfg bytes != (%d) buffer bytes");
-    EXPECT_EQ(hard->addMessage, "ASPMSPParseBufferToCxt: passWithTmodeHard(4096): Error adding 1 elements to context");
+    EXPECT_EQ(hard->addMessage(),
+              "ASPMSPParseBufferToCxt: passWithTmodeHard(4096): Error adding 1 elements to context");
 
     const MSPStatsKey* lower = findMSPStatsKey(0x2003);
     ASSERT_NE(lower, nullptr);
-    EXPECT_EQ(lower->sizeMessage,
+    EXPECT_EQ(lower->sizeMessage(),
               "ASPMSPParseBufferToCxt: lower_die_temperature(8195): cfg 16 elements; (16*4) cfg bytes != (%d) buffer "
               "bytes");
-    EXPECT_EQ(lower->addMessage,
+    EXPECT_EQ(lower->addMessage(),
               "ASPMSPParseBufferToCxt: lower_die_temperature(8195): Error adding 16 elements to context");
 
     std::set<std::string_view> texts;
     for (const auto& key : mspStatsKeys()) {
-        texts.insert(key.sizeMessage);
-        texts.insert(key.addMessage);
+        texts.insert(key.sizeMessage());
+        texts.insert(key.addMessage());
     }
     EXPECT_EQ(texts.size(), 2 * 95u);
 }

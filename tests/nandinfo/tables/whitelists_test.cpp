@@ -31,11 +31,11 @@ TEST(Whitelists, CounterListsRunByDigitGroup) {
     for (const auto which : {Whitelist::RawNANDFTLCounters, Whitelist::RawNANDMSPCounters}) {
         const auto entries = whitelistEntries(which);
         for (std::size_t i = 1; i < entries.size(); ++i)
-            EXPECT_LE(entries[i - 1].digits, entries[i].digits) << entries[i].key;
+            EXPECT_LE(entries[i - 1].digits, entries[i].digits) << entries[i].key();
     }
     const auto ftl = whitelistEntries(Whitelist::RawNANDFTLCounters);
-    EXPECT_EQ(ftl.front().key, "ESR_APIErrorMessage");
-    EXPECT_EQ(ftl.back().key, "wearLevMoves");
+    EXPECT_EQ(ftl.front().key(), "ESR_APIErrorMessage");
+    EXPECT_EQ(ftl.back().key(), "wearLevMoves");
 }
 
 TEST(Whitelists, StorageStatsInFull) {
@@ -58,7 +58,7 @@ TEST(Whitelists, StorageStatsInFull) {
         {"ESR_hostWrites", 8},
     };
     std::vector<std::pair<std::string_view, int>> actual;
-    for (const auto& entry : whitelistEntries(Whitelist::StorageStats)) actual.emplace_back(entry.key, entry.digits);
+    for (const auto& entry : whitelistEntries(Whitelist::StorageStats)) actual.emplace_back(entry.key(), entry.digits);
     EXPECT_EQ(actual, expected);
 }
 
@@ -111,8 +111,8 @@ TEST(Whitelists, EveryKeyIsFoundThroughItsIndex) {
     for (const auto which : {Whitelist::RawNANDFTLCounters, Whitelist::RawNANDMSPCounters, Whitelist::StorageStats}) {
         std::set<std::string_view> keys;
         for (const auto& entry : whitelistEntries(which)) {
-            keys.insert(entry.key);
-            EXPECT_EQ(whitelistDigits(which, entry.key), entry.digits) << entry.key;
+            keys.insert(entry.key());
+            EXPECT_EQ(whitelistDigits(which, entry.key()), entry.digits) << entry.key();
         }
         EXPECT_EQ(keys.size(), whitelistEntries(which).size()) << "duplicate keys";
     }
@@ -121,7 +121,7 @@ TEST(Whitelists, EveryKeyIsFoundThroughItsIndex) {
 TEST(Whitelists, NearMissesAreAbsent) {
     for (const auto which : {Whitelist::RawNANDFTLCounters, Whitelist::RawNANDMSPCounters, Whitelist::StorageStats}) {
         std::set<std::string> keys;
-        for (const auto& entry : whitelistEntries(which)) keys.emplace(entry.key);
+        for (const auto& entry : whitelistEntries(which)) keys.emplace(entry.key());
         EXPECT_EQ(whitelistDigits(which, ""), -1);
         for (const auto& key : keys) {
             std::string flipped = key;
