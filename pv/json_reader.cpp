@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -286,7 +287,10 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(std::string_view text) : text_(text) {
+        members_.reserve(32);
+        elements_.reserve(16);
+    }
 
     diag::Result<Value> document() {
         skipSpace();
@@ -593,25 +597,31 @@ private:
         }
     }
 
+    // An array's elements wait on a stack shared by every array being read,
+    // so that each array is made once, at its size, when it closes.
     bool array(Value& out, int depth) {
-        std::vector<Value> elements;
+        const std::size_t base = elements_.size();
         const bool read = items(depth, ']', ", expected ',' or ']'", [&] {
-            path_.push_back({{}, elements.size(), false});
+            path_.push_back({{}, elements_.size() - base, false});
             Value v;
             const bool ok = value(v, depth);
             path_.pop_back();
-            if (ok) elements.push_back(std::move(v));
+            if (ok) elements_.push_back(std::move(v));
             return ok;
         });
         if (!read) return false;
-        out = Array(std::move(elements));
+        const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+        out = Array(std::vector<Value>(std::make_move_iterator(first), std::make_move_iterator(elements_.end())));
+        elements_.erase(first, elements_.end());
         return true;
     }
 
+    // An object's members wait on a stack shared by every object being read:
+    // its dictionary is made when it closes, with room for exactly its
+    // members, and none at all for a typed value.
     bool object(Value& out, int depth) {
-        // Made with the first ordinary member: a typed value needs none.
-        Value d;
-        std::size_t members = 0;
+        const std::size_t base = members_.size();
+        std::size_t count = 0;
         std::string tag;  // the first member's name, when it starts with '$'
         RawNode first;    // and its value as written
         bool pending = false;
@@ -627,10 +637,9 @@ private:
                 Value v;
                 if (!c.convert(first, v)) noteProblem(c);
                 path_.pop_back();
-                d = Dictionary();
-                d.set(tag, std::move(v));
+                members_.push_back({Key(tag), std::move(v)});
             }
-            if (members++ == 0 && name.starts_with('$')) {
+            if (count++ == 0 && name.starts_with('$')) {
                 tag.assign(name);
                 pending = true;
                 return raw(first, depth);
@@ -639,8 +648,7 @@ private:
             Value v;
             const bool ok = value(v, depth);
             path_.pop_back();
-            if (!d) d = Dictionary();
-            if (ok) d.set(name, std::move(v));
+            if (ok) members_.push_back({Key(name), std::move(v)});
             return ok;
         });
         if (!read) return false;
@@ -649,7 +657,15 @@ private:
             if (!c.typed(tag, first, out)) noteProblem(c);
             return true;
         }
-        out = d ? std::move(d) : Dictionary();
+        Value d = Dictionary();
+        // Later members of the same name replace earlier ones in place, as
+        // set() does, so the members go in one by one, in order.
+        if (members_.size() > base) d.reserve(members_.size() - base);
+        for (std::size_t i = base; i < members_.size(); ++i) {
+            d.setKey(std::move(members_[i].first), std::move(members_[i].second));
+        }
+        members_.resize(base);
+        out = std::move(d);
         return true;
     }
 
@@ -688,6 +704,9 @@ private:
     diag::Reason reason_ = diag::Reason::Malformed;
 
     std::vector<Step> path_;
+    // Members and elements read but not yet in their container (see object() and array()).
+    std::vector<Entry> members_;
+    std::vector<Value> elements_;
     struct {
         bool has = false;
         std::string path;

@@ -18,7 +18,7 @@ int hexDigit(char c) noexcept {
 
 bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-diag::Result<std::string> decodeHex(const std::string& text, const std::string& path) {
+diag::Result<std::string> decodeHex(const std::string& text, const ProfilePath& path) {
     std::string out;
     out.reserve(text.size() / 2);
     int high = -1;
@@ -40,9 +40,9 @@ diag::Result<std::string> decodeHex(const std::string& text, const std::string& 
     return out;
 }
 
-diag::Result<std::string> readFileBuffer(const pv::Value& description, const std::string& path,
+diag::Result<std::string> readFileBuffer(const pv::Value& description, const ProfilePath& path,
                                          const FileReader& readFile) {
-    const std::string at = pointerTo(path, "file");
+    const ProfilePath at = path / "file";
     const pv::Value file = description.get("file");
     if (diag::Status check = checkString(file, at); !check) return check;
     const std::string& name = file.str();
@@ -52,13 +52,13 @@ diag::Result<std::string> readFileBuffer(const pv::Value& description, const std
                               "profile's folder");
     }
     if (!readFile) {
-        return diag::Status::described(diag::Reason::NotFound, at,
+        return diag::Status::described(diag::Reason::NotFound, at.str(),
                                        "cannot read \"" + name + "\": No such file or directory");
     }
     diag::Result<std::string> bytes = readFile(name);
     if (!bytes) {
         const diag::Status why = bytes.status();
-        return diag::Status::described(why.reason(), at, "cannot read \"" + name + "\": " + why.message());
+        return diag::Status::described(why.reason(), at.str(), "cannot read \"" + name + "\": " + why.message());
     }
     return bytes;
 }
@@ -81,7 +81,7 @@ bool isContainedRelativePath(std::string_view path) noexcept {
     return true;
 }
 
-diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const std::string& path,
+diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const ProfilePath& path,
                                                  const FileReader& readFile) {
     if (!description.isDictionary()) {
         return failAt(path,
@@ -100,24 +100,26 @@ diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, c
         return given(readFileBuffer(description, path, readFile));
     }
     if (description.contains("hex")) {
-        const std::string at = pointerTo(path, "hex");
+        const ProfilePath at = path / "hex";
         if (!(check = checkObject(description, path, {"hex"})) || !(check = checkString(description.get("hex"), at))) {
             return check;
         }
         return given(decodeHex(description.get("hex").str(), at));
     }
-    const std::string at = pointerTo(path, "generate");
+    const ProfilePath at = path / "generate";
     const pv::Value name = description.get("generate");
     if (!(check = checkString(name, at))) return check;
     const BufferGenerator* generator = findBufferGenerator(name.str());
     if (generator == nullptr) return failAt(at, "unknown buffer generator \"" + name.str() + "\"");
-    if (generator->prepare == nullptr) return given(generator->generate(description, path));
-    diag::Result<BufferBytes> make = generator->prepare(description, path);
+    // Generators take the pointer written out.
+    const std::string pointer = path.str();
+    if (generator->prepare == nullptr) return given(generator->generate(description, pointer));
+    diag::Result<BufferBytes> make = generator->prepare(description, pointer);
     if (!make) return make.status();
     return LazyBytes(std::move(*make));
 }
 
-diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
+diag::Result<std::string> readBufferDescription(const pv::Value& description, const ProfilePath& path,
                                                 const FileReader& readFile) {
     diag::Result<LazyBytes> bytes = prepareBufferDescription(description, path, readFile);
     if (!bytes) return bytes.status();

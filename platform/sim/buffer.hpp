@@ -9,6 +9,7 @@
 
 #include "platform/sim/buffer_generators.hpp"
 #include "platform/sim/driver.hpp"
+#include "platform/sim/profile_path.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
@@ -38,12 +39,12 @@ private:
 // Reads and checks the BUFFER `description` as readBufferDescription does,
 // failing with the same status; a generated buffer's bytes are left to be
 // made when first asked for.
-diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const std::string& path,
+diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, const ProfilePath& path,
                                                  const FileReader& readFile);
 
 // Reads the BUFFER `description` found at JSON Pointer `path`: its bytes, or
 // a status whose message is one line, "POINTER: what is wrong".
-diag::Result<std::string> readBufferDescription(const pv::Value& description, const std::string& path,
+diag::Result<std::string> readBufferDescription(const pv::Value& description, const ProfilePath& path,
                                                 const FileReader& readFile);
 
 // True for a relative path that stays inside the profile's folder: not

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/result.hpp"
+#include "platform/sim/profile_path.hpp"
 #include "platform/types.hpp"
 #include "pv/value.hpp"
 
@@ -44,10 +45,11 @@ using FileReader = std::function<diag::Result<std::string>(const std::string& re
 // What a driver-kind factory gets: the profile's "driver" member (typed JSON
 // already read into a value), the JSON Pointer of that member for error
 // messages, and a way to read the files it names.
+// It lasts for the factory's call only.
 struct DriverDescriptor {
-    pv::Value member;
-    std::string path;
-    FileReader readFile;
+    const pv::Value& member;
+    const ProfilePath& path;
+    const FileReader& readFile;
 };
 
 // Builds a driver from its profile member, or fails with a status whose

@@ -91,8 +91,9 @@ ProfileResult loadProfileText(std::string_view text, std::string_view sourceName
             return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory");
         });
     ProfileContext context{*device, reader};
+    const ProfilePath document("");
     for (const auto& [name, value] : root.entries()) {
-        const std::string path = pointerTo("", name);
+        const ProfilePath path = document / name.view();
         const ProfileMember* member = findProfileMember(name);
         if (member == nullptr) return failure(sourceName, failAt(path, "unknown member \"" + name + "\""));
         if (diag::Status loaded = member->load(value, path, context); !loaded) return failure(sourceName, loaded);

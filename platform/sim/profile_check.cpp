@@ -27,8 +27,10 @@ std::string pointerTo(std::string_view base, std::size_t index) {
     return out;
 }
 
-diag::Status failAt(std::string_view path, std::string what) {
-    return diag::Status::described(diag::Reason::BadInput, std::string(path.empty() ? "/" : path), std::move(what));
+diag::Status failAt(const ProfilePath& path, std::string what) {
+    std::string pointer = path.str();
+    if (pointer.empty()) pointer = "/";
+    return diag::Status::described(diag::Reason::BadInput, std::move(pointer), std::move(what));
 }
 
 bool isInteger(const pv::Value& v) noexcept { return v.isNumber() && !pv::isFloatType(v.numberType()); }
@@ -50,58 +52,58 @@ std::string_view describeKind(const pv::Value& v) noexcept {
 
 namespace {
 
-diag::Status expected(std::string_view path, std::string_view what, const pv::Value& v) {
+diag::Status expected(const ProfilePath& path, std::string_view what, const pv::Value& v) {
     return failAt(path, "expected " + std::string(what) + ", found " + std::string(describeKind(v)));
 }
 
 }  // namespace
 
-diag::Status checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed) {
+diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> allowed) {
     if (!v.isDictionary()) return expected(path, "an object", v);
     for (const auto& [key, value] : v.entries()) {
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-            return failAt(pointerTo(path, key), "unknown member \"" + key + "\"");
+            return failAt(path / key.view(), "unknown member \"" + key + "\"");
         }
     }
     return {};
 }
 
-diag::Status checkRequired(const pv::Value& object, std::string_view path, std::string_view member) {
+diag::Status checkRequired(const pv::Value& object, const ProfilePath& path, std::string_view member) {
     if (object.contains(member)) return {};
     return failAt(path, "missing member \"" + std::string(member) + "\"");
 }
 
-diag::Status checkString(const pv::Value& v, std::string_view path) {
+diag::Status checkString(const pv::Value& v, const ProfilePath& path) {
     if (v.isString()) return {};
     return expected(path, "a string", v);
 }
 
-diag::Status checkBool(const pv::Value& v, std::string_view path) {
+diag::Status checkBool(const pv::Value& v, const ProfilePath& path) {
     if (v.isBool()) return {};
     return expected(path, "a boolean", v);
 }
 
-diag::Status checkInteger(const pv::Value& v, std::string_view path) {
+diag::Status checkInteger(const pv::Value& v, const ProfilePath& path) {
     if (isInteger(v)) return {};
     return expected(path, "an integer", v);
 }
 
-diag::Status checkNumber(const pv::Value& v, std::string_view path) {
+diag::Status checkNumber(const pv::Value& v, const ProfilePath& path) {
     if (v.isNumber()) return {};
     return expected(path, "a number", v);
 }
 
-diag::Status checkArray(const pv::Value& v, std::string_view path) {
+diag::Status checkArray(const pv::Value& v, const ProfilePath& path) {
     if (v.isArray()) return {};
     return expected(path, "an array", v);
 }
 
-diag::Status checkDictionary(const pv::Value& v, std::string_view path) {
+diag::Status checkDictionary(const pv::Value& v, const ProfilePath& path) {
     if (v.isDictionary()) return {};
     return expected(path, "an object", v);
 }
 
-diag::Result<double> checkDate(const pv::Value& v, std::string_view path) {
+diag::Result<double> checkDate(const pv::Value& v, const ProfilePath& path) {
     if (v.isDate()) return v.dateSeconds();
     if (v.isString()) {
         double seconds = 0;
@@ -111,7 +113,7 @@ diag::Result<double> checkDate(const pv::Value& v, std::string_view path) {
     return expected(path, "ISO-8601 date text", v);
 }
 
-diag::Result<std::int32_t> checkStatus(const pv::Value& v, std::string_view path) {
+diag::Result<std::int32_t> checkStatus(const pv::Value& v, const ProfilePath& path) {
     if (isInteger(v)) {
         const bool fits = pv::isSignedType(v.numberType())
                               ? v.asI64() >= INT32_MIN && v.asI64() <= static_cast<std::int64_t>(UINT32_MAX)

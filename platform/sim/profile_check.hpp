@@ -10,35 +10,37 @@
 #include <string_view>
 
 #include "platform/result.hpp"
+#include "platform/sim/profile_path.hpp"
 #include "pv/value.hpp"
 
 namespace sim {
 
-// JSON Pointer of a member or element below `base` ("~" and "/" escaped).
+// JSON Pointer of a member or element below `base` ("~" and "/" escaped),
+// written out at once (ProfilePath's steps write it only for an error).
 std::string pointerTo(std::string_view base, std::string_view member);
 std::string pointerTo(std::string_view base, std::size_t index);
 
 // A BadInput status at `path` ("/" for the document itself) saying `what`.
-diag::Status failAt(std::string_view path, std::string what);
+diag::Status failAt(const ProfilePath& path, std::string what);
 
 bool isInteger(const pv::Value& v) noexcept;
 // "a string", "an object", "an integer", ... for messages.
 std::string_view describeKind(const pv::Value& v) noexcept;
 
 // An object whose every member is one of `allowed`.
-diag::Status checkObject(const pv::Value& v, std::string_view path, std::initializer_list<std::string_view> allowed);
+diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> allowed);
 // A member that must be there (error at `path`, naming it).
-diag::Status checkRequired(const pv::Value& object, std::string_view path, std::string_view member);
+diag::Status checkRequired(const pv::Value& object, const ProfilePath& path, std::string_view member);
 
-diag::Status checkString(const pv::Value& v, std::string_view path);
-diag::Status checkBool(const pv::Value& v, std::string_view path);
-diag::Status checkInteger(const pv::Value& v, std::string_view path);
-diag::Status checkNumber(const pv::Value& v, std::string_view path);
-diag::Status checkArray(const pv::Value& v, std::string_view path);
-diag::Status checkDictionary(const pv::Value& v, std::string_view path);
+diag::Status checkString(const pv::Value& v, const ProfilePath& path);
+diag::Status checkBool(const pv::Value& v, const ProfilePath& path);
+diag::Status checkInteger(const pv::Value& v, const ProfilePath& path);
+diag::Status checkNumber(const pv::Value& v, const ProfilePath& path);
+diag::Status checkArray(const pv::Value& v, const ProfilePath& path);
+diag::Status checkDictionary(const pv::Value& v, const ProfilePath& path);
 // ISO-8601 UTC text or a typed date; the seconds since 1970 come back.
-diag::Result<double> checkDate(const pv::Value& v, std::string_view path);
+diag::Result<double> checkDate(const pv::Value& v, const ProfilePath& path);
 // A status: an integer or "0x..." text, taken as the 32-bit code it spells.
-diag::Result<std::int32_t> checkStatus(const pv::Value& v, std::string_view path);
+diag::Result<std::int32_t> checkStatus(const pv::Value& v, const ProfilePath& path);
 
 }  // namespace sim

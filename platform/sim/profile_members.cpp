@@ -10,74 +10,74 @@ namespace sim {
 
 namespace {
 
-diag::Status loadName(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadName(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkString(v, path))) return check;
     context.device.name = v.str();
     return {};
 }
 
-diag::Status loadClock(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadClock(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"now", "boot", "timeZone"}))) return check;
     if (v.contains("now") && v.get("now").isNull()) {
         // A clock that was never set: it has no current date.
         context.device.setNoCurrentDate();
     } else if (v.contains("now")) {
-        const diag::Result<double> now = checkDate(v.get("now"), pointerTo(path, "now"));
+        const diag::Result<double> now = checkDate(v.get("now"), path / "now");
         if (!now) return now.status();
         context.device.setNow(*now);
     }
     if (v.contains("boot")) {
-        const diag::Result<double> boot = checkDate(v.get("boot"), pointerTo(path, "boot"));
+        const diag::Result<double> boot = checkDate(v.get("boot"), path / "boot");
         if (!boot) return boot.status();
         context.device.setBootTime(*boot);
     }
     if (v.contains("timeZone")) {
         const pv::Value zone = v.get("timeZone");
-        if (!(check = checkString(zone, pointerTo(path, "timeZone")))) return check;
-        if (zone.str().empty()) return failAt(pointerTo(path, "timeZone"), "empty time zone name");
+        if (!(check = checkString(zone, path / "timeZone"))) return check;
+        if (zone.str().empty()) return failAt(path / "timeZone", "empty time zone name");
         context.device.setTimeZone(zone.str());
     }
     return {};
 }
 
-diag::Status loadKernel(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadKernel(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     for (const auto& [name, value] : v.entries()) context.device.setKernelSetting(name, value);
     return {};
 }
 
-diag::Status checkDiskUsage(const pv::Value& v, const std::string& path) {
+diag::Status checkDiskUsage(const pv::Value& v, const ProfilePath& path) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"amountDataAvailable", "totalDataAvailable", "totalDiskCapacity"}))) {
         return check;
     }
     for (const auto& [key, value] : v.entries()) {
-        if (!(check = checkInteger(value, pointerTo(path, key)))) return check;
+        if (!(check = checkInteger(value, path / key))) return check;
         if (pv::isSignedType(value.numberType()) && value.asI64() < 0) {
-            return failAt(pointerTo(path, key), "a byte count cannot be negative");
+            return failAt(path / key, "a byte count cannot be negative");
         }
     }
     return {};
 }
 
-diag::Status loadAnswers(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadAnswers(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     for (const auto& [key, value] : v.entries()) {
-        if (key == "DiskUsage" && !(check = checkDiskUsage(value, pointerTo(path, key)))) return check;
+        if (key == "DiskUsage" && !(check = checkDiskUsage(value, path / key))) return check;
         context.device.setAnswer(key, value);
     }
     return {};
 }
 
-diag::Status loadPreferences(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadPreferences(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     for (const auto& [domain, values] : v.entries()) {
-        const std::string at = pointerTo(path, domain);
+        const ProfilePath at = path / domain;
         if (!isPlainName(domain)) {
             return failAt(at, "\"" + domain + "\" is not a plain domain name (no '/', \"..\" or NUL)");
         }
@@ -88,27 +88,27 @@ diag::Status loadPreferences(const pv::Value& v, const std::string& path, Profil
 }
 
 // Exactly one of two members.
-diag::Status checkOneOf(const pv::Value& v, const std::string& path, std::string_view a, std::string_view b) {
+diag::Status checkOneOf(const pv::Value& v, const ProfilePath& path, std::string_view a, std::string_view b) {
     if (v.contains(a) != v.contains(b)) return {};
     return failAt(path, "expected exactly one of \"" + std::string(a) + "\" or \"" + std::string(b) + "\"");
 }
 
-diag::Status loadActivation(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadActivation(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"DeviceConfigurationFlags", "error"})) ||
         !(check = checkOneOf(v, path, "DeviceConfigurationFlags", "error"))) {
         return check;
     }
     if (v.contains("DeviceConfigurationFlags") &&
-        !(check = checkInteger(v.get("DeviceConfigurationFlags"), pointerTo(path, "DeviceConfigurationFlags")))) {
+        !(check = checkInteger(v.get("DeviceConfigurationFlags"), path / "DeviceConfigurationFlags"))) {
         return check;
     }
-    if (v.contains("error") && !(check = checkString(v.get("error"), pointerTo(path, "error")))) return check;
+    if (v.contains("error") && !(check = checkString(v.get("error"), path / "error"))) return check;
     context.device.setMember("activation", v);
     return {};
 }
 
-diag::Status loadAttestation(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadAttestation(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"publicKey", "fails", "error"})) ||
         !(check = checkOneOf(v, path, "publicKey", "fails"))) {
@@ -117,43 +117,43 @@ diag::Status loadAttestation(const pv::Value& v, const std::string& path, Profil
     if (v.contains("publicKey")) {
         const pv::Value key = v.get("publicKey");
         if (!key.isData()) {
-            return failAt(pointerTo(path, "publicKey"),
+            return failAt(path / "publicKey",
                           "expected data ({\"$data\": BASE64}), found " + std::string(describeKind(key)));
         }
-        if (v.contains("error")) return failAt(pointerTo(path, "error"), "only a failing step has an error");
+        if (v.contains("error")) return failAt(path / "error", "only a failing step has an error");
     } else {
         const pv::Value step = v.get("fails");
-        const std::string at = pointerTo(path, "fails");
+        const ProfilePath at = path / "fails";
         if (!(check = checkString(step, at))) return check;
         if (step.str() != "key" && step.str() != "publicKey" && step.str() != "externalRepresentation") {
             return failAt(at, "expected \"key\", \"publicKey\" or \"externalRepresentation\"");
         }
-        if (v.contains("error") && !(check = checkString(v.get("error"), pointerTo(path, "error")))) return check;
+        if (v.contains("error") && !(check = checkString(v.get("error"), path / "error"))) return check;
     }
     context.device.setMember("attestation", v);
     return {};
 }
 
-diag::Status loadHid(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadHid(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"temperatureSensors", "clientFails", "servicesFail"}))) return check;
     for (std::string_view flag : {"clientFails", "servicesFail"}) {
-        if (v.contains(flag) && !(check = checkBool(v.get(flag), pointerTo(path, flag)))) return check;
+        if (v.contains(flag) && !(check = checkBool(v.get(flag), path / flag))) return check;
     }
     if (v.contains("temperatureSensors")) {
-        const std::string listPath = pointerTo(path, "temperatureSensors");
+        const ProfilePath listPath = path / "temperatureSensors";
         const pv::Value list = v.get("temperatureSensors");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
             const pv::Value sensor = list.at(i);
-            const std::string at = pointerTo(listPath, i);
+            const ProfilePath at = listPath / i;
             if (!(check = checkObject(sensor, at, {"locationID", "celsius"})) ||
                 !(check = checkRequired(sensor, at, "locationID")) ||
-                !(check = checkInteger(sensor.get("locationID"), pointerTo(at, "locationID")))) {
+                !(check = checkInteger(sensor.get("locationID"), at / "locationID"))) {
                 return check;
             }
             const pv::Value celsius = sensor.get("celsius");
-            if (!celsius.isNone() && !celsius.isNull() && !(check = checkNumber(celsius, pointerTo(at, "celsius")))) {
+            if (!celsius.isNone() && !celsius.isNull() && !(check = checkNumber(celsius, at / "celsius"))) {
                 return check;
             }
         }
@@ -162,31 +162,30 @@ diag::Status loadHid(const pv::Value& v, const std::string& path, ProfileContext
     return {};
 }
 
-diag::Status loadStackSnapshot(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadStackSnapshot(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"threads", "status"})) || !(check = checkOneOf(v, path, "threads", "status"))) {
         return check;
     }
     pv::Value kept = v.deepCopy();
     if (v.contains("status")) {
-        const diag::Result<std::int32_t> status = checkStatus(v.get("status"), pointerTo(path, "status"));
+        const diag::Result<std::int32_t> status = checkStatus(v.get("status"), path / "status");
         if (!status) return status.status();
         kept.set("status", pv::I32(*status));
     } else {
-        const std::string listPath = pointerTo(path, "threads");
+        const ProfilePath listPath = path / "threads";
         const pv::Value list = v.get("threads");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
             const pv::Value thread = list.at(i);
-            const std::string at = pointerTo(listPath, i);
+            const ProfilePath at = listPath / i;
             if (!(check = checkObject(thread, at, {"name", "bytesWritten"})) ||
                 !(check = checkRequired(thread, at, "name")) ||
-                !(check = checkString(thread.get("name"), pointerTo(at, "name")))) {
+                !(check = checkString(thread.get("name"), at / "name"))) {
                 return check;
             }
             const pv::Value written = thread.get("bytesWritten");
-            if (!written.isNone() && !written.isNull() &&
-                !(check = checkInteger(written, pointerTo(at, "bytesWritten")))) {
+            if (!written.isNone() && !written.isNull() && !(check = checkInteger(written, at / "bytesWritten"))) {
                 return check;
             }
         }
@@ -195,29 +194,29 @@ diag::Status loadStackSnapshot(const pv::Value& v, const std::string& path, Prof
     return {};
 }
 
-diag::Status loadPurgeable(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadPurgeable(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"available", "result"})) || !(check = checkRequired(v, path, "available")) ||
-        !(check = checkBool(v.get("available"), pointerTo(path, "available")))) {
+        !(check = checkBool(v.get("available"), path / "available"))) {
         return check;
     }
     const pv::Value result = v.get("result");
-    if (!result.isNone() && !result.isNull() && !(check = checkDictionary(result, pointerTo(path, "result")))) {
+    if (!result.isNone() && !result.isNull() && !(check = checkDictionary(result, path / "result"))) {
         return check;
     }
     context.device.setMember("purgeable", v);
     return {};
 }
 
-diag::Status loadAnalytics(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadAnalytics(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"available", "declined", "builderTiming"})) ||
         !(check = checkRequired(v, path, "available")) ||
-        !(check = checkBool(v.get("available"), pointerTo(path, "available")))) {
+        !(check = checkBool(v.get("available"), path / "available"))) {
         return check;
     }
     if (v.contains("builderTiming")) {
-        const std::string at = pointerTo(path, "builderTiming");
+        const ProfilePath at = path / "builderTiming";
         const pv::Value timing = v.get("builderTiming");
         if (!(check = checkString(timing, at))) return check;
         if (timing.str() != "now" && timing.str() != "later" && timing.str() != "never") {
@@ -225,25 +224,25 @@ diag::Status loadAnalytics(const pv::Value& v, const std::string& path, ProfileC
         }
     }
     if (v.contains("declined")) {
-        const std::string listPath = pointerTo(path, "declined");
+        const ProfilePath listPath = path / "declined";
         const pv::Value list = v.get("declined");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
-            if (!(check = checkString(list.at(i), pointerTo(listPath, i)))) return check;
+            if (!(check = checkString(list.at(i), listPath / i))) return check;
         }
     }
     context.device.setMember("analytics", v);
     return {};
 }
 
-diag::Status loadCrashReporter(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadCrashReporter(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"systemID", "hardwareModel", "osVersion", "submissionAllowed"}))) return check;
     for (std::string_view key : {"systemID", "hardwareModel", "osVersion"}) {
-        if (v.contains(key) && !(check = checkString(v.get(key), pointerTo(path, key)))) return check;
+        if (v.contains(key) && !(check = checkString(v.get(key), path / key))) return check;
     }
     if (v.contains("submissionAllowed") &&
-        !(check = checkBool(v.get("submissionAllowed"), pointerTo(path, "submissionAllowed")))) {
+        !(check = checkBool(v.get("submissionAllowed"), path / "submissionAllowed"))) {
         return check;
     }
     context.device.setMember("crashReporter", v);
@@ -252,18 +251,18 @@ diag::Status loadCrashReporter(const pv::Value& v, const std::string& path, Prof
 
 // {PATH: {"blocks": N, "blockSize": N} or null}: null is a volume whose
 // statistics cannot be read.
-diag::Status loadFileSystem(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadFileSystem(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     for (const auto& [volumePath, volume] : v.entries()) {
-        const std::string at = pointerTo(path, volumePath);
+        const ProfilePath at = path / volumePath;
         if (volumePath.empty() || volumePath.front() != '/') {
             return failAt(at, "\"" + volumePath + "\" is not an absolute path");
         }
         if (volume.isNull()) continue;
         if (!(check = checkObject(volume, at, {"blocks", "blockSize"}))) return check;
         for (std::string_view key : {"blocks", "blockSize"}) {
-            const std::string keyAt = pointerTo(at, key);
+            const ProfilePath keyAt = at / key;
             if (!(check = checkRequired(volume, at, key)) || !(check = checkInteger(volume.get(key), keyAt)))
                 return check;
             const pv::Value count = volume.get(key);

@@ -9,14 +9,14 @@ namespace sim {
 
 namespace {
 
-diag::Result<std::vector<std::string>> readPlanes(const pv::Value& v, const std::string& path) {
+diag::Result<std::vector<std::string>> readPlanes(const pv::Value& v, const ProfilePath& path) {
     diag::Status check;
     if (!(check = checkArray(v, path))) return check;
     if (v.count() == 0) return failAt(path, "expected one or more of \"IOService\", \"IODeviceTree\"");
     std::vector<std::string> planes;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value plane = v.at(i);
-        const std::string at = pointerTo(path, i);
+        const ProfilePath at = path / i;
         if (!(check = checkString(plane, at))) return check;
         if (plane.str() != platform::kServicePlane && plane.str() != platform::kDeviceTreePlane) {
             return failAt(at, "unknown plane \"" + plane.str() + "\" (expected \"IOService\" or \"IODeviceTree\")");
@@ -29,11 +29,11 @@ diag::Result<std::vector<std::string>> readPlanes(const pv::Value& v, const std:
     return planes;
 }
 
-diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path)) || !(check = checkRequired(v, path, "kind"))) return check;
     const pv::Value kind = v.get("kind");
-    const std::string kindPath = pointerTo(path, "kind");
+    const ProfilePath kindPath = path / "kind";
     if (!(check = checkString(kind, kindPath))) return check;
     const DriverKind* found = findDriverKind(kind.str());
     if (found == nullptr || !found->make) return failAt(kindPath, "unknown driver kind \"" + kind.str() + "\"");
@@ -43,7 +43,7 @@ diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const std::
         const diag::Status& why = driver.status();
         if (why.what().empty()) {
             if (why.detail().empty()) return failAt(path, "the \"" + kind.str() + "\" driver could not be built");
-            return diag::Status::described(why.reason(), path, why.detail());
+            return diag::Status::described(why.reason(), path.str(), why.detail());
         }
         return driver;
     }
@@ -51,7 +51,7 @@ diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const std::
     return driver;
 }
 
-diag::Status loadEntry(const pv::Value& v, const std::string& path, ProfileContext& context,
+diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileContext& context,
                        std::set<std::string>& ids) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"id", "class", "name", "planes", "parent", "properties", "driver"})) ||
@@ -60,28 +60,28 @@ diag::Status loadEntry(const pv::Value& v, const std::string& path, ProfileConte
     }
     EntryDescriptor descriptor;
     const pv::Value id = v.get("id");
-    const std::string idPath = pointerTo(path, "id");
+    const ProfilePath idPath = path / "id";
     if (!(check = checkString(id, idPath))) return check;
     if (id.str().empty()) return failAt(idPath, "empty id");
     if (ids.count(id.str()) != 0) return failAt(idPath, "duplicate id \"" + id.str() + "\"");
     descriptor.id = id.str();
 
     if (v.contains("class")) {
-        if (!(check = checkString(v.get("class"), pointerTo(path, "class")))) return check;
+        if (!(check = checkString(v.get("class"), path / "class"))) return check;
         descriptor.className = v.get("class").str();
     }
     if (v.contains("name")) {
-        if (!(check = checkString(v.get("name"), pointerTo(path, "name")))) return check;
+        if (!(check = checkString(v.get("name"), path / "name"))) return check;
         descriptor.name = v.get("name").str();
     }
     if (v.contains("planes")) {
-        diag::Result<std::vector<std::string>> planes = readPlanes(v.get("planes"), pointerTo(path, "planes"));
+        diag::Result<std::vector<std::string>> planes = readPlanes(v.get("planes"), path / "planes");
         if (!planes) return planes.status();
         descriptor.planes = std::move(*planes);
     }
     if (v.contains("parent")) {
         const pv::Value parent = v.get("parent");
-        const std::string at = pointerTo(path, "parent");
+        const ProfilePath at = path / "parent";
         if (!(check = checkString(parent, at))) return check;
         if (ids.count(parent.str()) == 0) {
             return failAt(at, "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
@@ -89,11 +89,11 @@ diag::Status loadEntry(const pv::Value& v, const std::string& path, ProfileConte
         descriptor.parent = parent.str();
     }
     if (v.contains("properties")) {
-        if (!(check = checkDictionary(v.get("properties"), pointerTo(path, "properties")))) return check;
+        if (!(check = checkDictionary(v.get("properties"), path / "properties"))) return check;
         descriptor.properties = v.get("properties");
     }
     if (v.contains("driver")) {
-        diag::Result<std::shared_ptr<Driver>> driver = makeDriver(v.get("driver"), pointerTo(path, "driver"), context);
+        diag::Result<std::shared_ptr<Driver>> driver = makeDriver(v.get("driver"), path / "driver", context);
         if (!driver) return driver.status();
         descriptor.driver = std::move(*driver);
     }
@@ -106,12 +106,12 @@ diag::Status loadEntry(const pv::Value& v, const std::string& path, ProfileConte
 
 }  // namespace
 
-diag::Status loadRegistryMember(const pv::Value& value, const std::string& path, ProfileContext& context) {
+diag::Status loadRegistryMember(const pv::Value& value, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkArray(value, path))) return check;
     std::set<std::string> ids;
     for (std::size_t i = 0; i < value.count(); ++i) {
-        if (!(check = loadEntry(value.at(i), pointerTo(path, i), context, ids))) return check;
+        if (!(check = loadEntry(value.at(i), path / i, context, ids))) return check;
     }
     return {};
 }

@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-diag::Status checkInt32(const pv::Value& v, const std::string& path) {
+diag::Status checkInt32(const pv::Value& v, const ProfilePath& path) {
     diag::Status check;
     if (!(check = checkInteger(v, path))) return check;
     const bool fits = pv::isSignedType(v.numberType())
@@ -24,21 +24,21 @@ diag::Status checkInt32(const pv::Value& v, const std::string& path) {
     return {};
 }
 
-diag::Status checkOptionalStrings(const pv::Value& v, const std::string& path,
+diag::Status checkOptionalStrings(const pv::Value& v, const ProfilePath& path,
                                   std::initializer_list<std::string_view> keys) {
     diag::Status check;
     for (std::string_view key : keys) {
-        if (v.contains(key) && !(check = checkString(v.get(key), pointerTo(path, key)))) return check;
+        if (v.contains(key) && !(check = checkString(v.get(key), path / key))) return check;
     }
     return {};
 }
 
 // The optional date members of `v`, copied into `kept` as date values.
-diag::Status keepDates(const pv::Value& v, const std::string& path, std::initializer_list<std::string_view> keys,
+diag::Status keepDates(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> keys,
                        pv::Value& kept) {
     for (std::string_view key : keys) {
         if (!v.contains(key)) continue;
-        const diag::Result<double> seconds = checkDate(v.get(key), pointerTo(path, key));
+        const diag::Result<double> seconds = checkDate(v.get(key), path / key);
         if (!seconds) return seconds.status();
         kept.set(key, pv::Date(*seconds));
     }
@@ -47,20 +47,19 @@ diag::Status keepDates(const pv::Value& v, const std::string& path, std::initial
 
 }  // namespace
 
-diag::Status loadAccessibilityMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadAccessibilityMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"voiceOver"}))) return check;
-    if (v.contains("voiceOver") && !(check = checkInt32(v.get("voiceOver"), pointerTo(path, "voiceOver"))))
-        return check;
+    if (v.contains("voiceOver") && !(check = checkInt32(v.get("voiceOver"), path / "voiceOver"))) return check;
     context.device.setMember("accessibility", v);
     return {};
 }
 
-diag::Status loadPersistentIdsMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadPersistentIdsMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     for (const auto& [kind, id] : v.entries()) {
-        const std::string at = pointerTo(path, kind);
+        const ProfilePath at = path / kind;
         int number = 0;
         const auto [end, ec] = std::from_chars(kind.data(), kind.data() + kind.size(), number);
         // Canonical decimal only, so that each kind has one spelling.
@@ -73,7 +72,7 @@ diag::Status loadPersistentIdsMember(const pv::Value& v, const std::string& path
     return {};
 }
 
-diag::Status loadDeviceInfoMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadDeviceInfoMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"systemVersion"})) ||
         !(check = checkOptionalStrings(v, path, {"systemVersion"}))) {
@@ -83,7 +82,7 @@ diag::Status loadDeviceInfoMember(const pv::Value& v, const std::string& path, P
     return {};
 }
 
-diag::Status loadInstalledVersionMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadInstalledVersionMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"ProductVersion", "BuildVersion", "ProductName"})) ||
         !(check = checkOptionalStrings(v, path, {"ProductVersion", "BuildVersion", "ProductName"}))) {
@@ -93,7 +92,7 @@ diag::Status loadInstalledVersionMember(const pv::Value& v, const std::string& p
     return {};
 }
 
-diag::Status loadBundleMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadBundleMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     // The extension's information dictionary: any key, any value.
     if (!(check = checkDictionary(v, path))) return check;
@@ -101,7 +100,7 @@ diag::Status loadBundleMember(const pv::Value& v, const std::string& path, Profi
     return {};
 }
 
-diag::Status loadUserLogMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadUserLogMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"restoreDate", "updateDate"}))) return check;
     pv::Value kept = pv::Dictionary();
@@ -110,12 +109,12 @@ diag::Status loadUserLogMember(const pv::Value& v, const std::string& path, Prof
     return {};
 }
 
-diag::Status loadFileAttributesMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadFileAttributesMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkDictionary(v, path))) return check;
     pv::Value kept = pv::Dictionary();
     for (const auto& [itemPath, attributes] : v.entries()) {
-        const std::string at = pointerTo(path, itemPath);
+        const ProfilePath at = path / itemPath;
         if (itemPath.empty() || itemPath.front() != '/') {
             return failAt(at, "\"" + itemPath + "\" is not an absolute path");
         }
@@ -130,20 +129,20 @@ diag::Status loadFileAttributesMember(const pv::Value& v, const std::string& pat
     return {};
 }
 
-diag::Status loadSystemInformationMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadSystemInformationMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"fails"}))) return check;
     if (v.contains("fails")) {
-        const std::string listPath = pointerTo(path, "fails");
+        const ProfilePath listPath = path / "fails";
         const pv::Value list = v.get("fails");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
-            const std::string at = pointerTo(listPath, i);
+            const ProfilePath at = listPath / i;
             const pv::Value name = list.at(i);
             if (!(check = checkArray(name, at))) return check;
             if (name.count() == 0) return failAt(at, "expected a name of one or more integers ([1, 21])");
             for (std::size_t j = 0; j < name.count(); ++j) {
-                if (!(check = checkInt32(name.at(j), pointerTo(at, j)))) return check;
+                if (!(check = checkInt32(name.at(j), at / j))) return check;
             }
         }
     }

@@ -10,7 +10,7 @@ namespace {
 // More devices than any device has; a profile asking for more is a mistake.
 constexpr std::int64_t kMostWiFiDevices = 1024;
 
-diag::Status checkDevices(const pv::Value& v, const std::string& path) {
+diag::Status checkDevices(const pv::Value& v, const ProfilePath& path) {
     diag::Status check;
     if (v.isNull()) return {};
     if (!(check = checkInteger(v, path))) return check;
@@ -21,12 +21,12 @@ diag::Status checkDevices(const pv::Value& v, const std::string& path) {
     return {};
 }
 
-diag::Status checkEntryPoints(const pv::Value& v, const std::string& path) {
+diag::Status checkEntryPoints(const pv::Value& v, const ProfilePath& path) {
     diag::Status check;
     if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value name = v.at(i);
-        const std::string at = pointerTo(path, i);
+        const ProfilePath at = path / i;
         if (!(check = checkString(name, at))) return check;
         if (name.str() != platform::kWiFiManagerClientCreateName &&
             name.str() != platform::kWiFiManagerClientCopyDevicesName) {
@@ -39,22 +39,22 @@ diag::Status checkEntryPoints(const pv::Value& v, const std::string& path) {
 
 }  // namespace
 
-diag::Status loadWiFiMember(const pv::Value& v, const std::string& path, ProfileContext& context) {
+diag::Status loadWiFiMember(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"devices", "clientFails", "library", "unresolved"}))) return check;
-    if (v.contains("devices") && !(check = checkDevices(v.get("devices"), pointerTo(path, "devices")))) return check;
-    if (v.contains("clientFails") && !(check = checkBool(v.get("clientFails"), pointerTo(path, "clientFails")))) {
+    if (v.contains("devices") && !(check = checkDevices(v.get("devices"), path / "devices"))) return check;
+    if (v.contains("clientFails") && !(check = checkBool(v.get("clientFails"), path / "clientFails"))) {
         return check;
     }
     if (v.contains("library")) {
         const pv::Value library = v.get("library");
-        const std::string at = pointerTo(path, "library");
+        const ProfilePath at = path / "library";
         if (!(check = checkString(library, at))) return check;
         if (library.str() != "present" && library.str() != "missing") {
             return failAt(at, "expected \"present\" or \"missing\"");
         }
     }
-    if (v.contains("unresolved") && !(check = checkEntryPoints(v.get("unresolved"), pointerTo(path, "unresolved")))) {
+    if (v.contains("unresolved") && !(check = checkEntryPoints(v.get("unresolved"), path / "unresolved"))) {
         return check;
     }
     context.device.setMember("wifi", v);

@@ -75,6 +75,8 @@ TEST(EanDriverProfile, BadMembersNameTheProblemAndWhere) {
         {R"({"kind": "ean", "imageSize": {}})", R"(/registry/0/driver/imageSize: unknown member "imageSize")"},
         {R"({"kind": "ean", "imageSizes": {"BIC": 1}})",
          R"(/registry/0/driver/imageSizes/BIC: "BIC" is not a four-character code (as "dBIC"))"},
+        {R"({"kind": "ean", "imageSizes": {"a/~": 1}})",
+         R"(/registry/0/driver/imageSizes/a~1~0: "a/~" is not a four-character code (as "dBIC"))"},
         {R"({"kind": "ean", "updateCounts": {"ifw1": -2}})",
          "/registry/0/driver/updateCounts/ifw1: expected a non-negative integer"},
         {R"({"kind": "ean", "updateCounts": {"ifw1": 1.5}})",

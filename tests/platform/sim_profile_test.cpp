@@ -8,6 +8,7 @@
 #include "platform/sim/buffer.hpp"
 #include "platform/sim/private_directory.hpp"
 #include "platform/sim/profile.hpp"
+#include "platform/sim/profile_check.hpp"
 #include "platform/sim/profile_files.hpp"
 #include "pv/json.hpp"
 #include "support/sim_fixture.hpp"
@@ -82,6 +83,24 @@ TEST(SimProfile, BadProfilesNameTheProblemAndWhereInOneLine) {
     for (const BadProfile& c : cases) {
         EXPECT_EQ(loadError(c.text), c.error) << c.text;
     }
+}
+
+// A path is written out only for an error, from its steps.
+TEST(ProfilePath, WritesTheJsonPointerOfItsSteps) {
+    const sim::ProfilePath document("");
+    const sim::ProfilePath registry = document / "registry";
+    const sim::ProfilePath entry = registry / std::size_t{12};
+    const sim::ProfilePath odd = entry / "a/b~c";
+    const sim::ProfilePath empty = odd / "";
+    const sim::ProfilePath given(std::string("/given/~1"));
+    const sim::ProfilePath below = given / std::size_t{0};
+    EXPECT_EQ(document.str(), "");
+    EXPECT_EQ(registry.str(), "/registry");
+    EXPECT_EQ(entry.str(), "/registry/12");
+    EXPECT_EQ(odd.str(), "/registry/12/a~1b~0c");
+    EXPECT_EQ(empty.str(), "/registry/12/a~1b~0c/");
+    EXPECT_EQ(below.str(), "/given/~1/0");
+    EXPECT_EQ(sim::failAt(document, "bad").message(), "/: bad");
 }
 
 TEST(SimProfile, JsonAndTypedValueErrorsKeepTheReadersPlace) {

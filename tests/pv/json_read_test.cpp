@@ -73,6 +73,32 @@ TEST(JsonRead, DuplicateMembersLaterWinsInFirstPlace) {
     EXPECT_EQ(v.get("a"), pv::I64(3));
 }
 
+// Members and elements wait on stacks that every open container shares until
+// their own container closes: nothing of an inner container may end up in an
+// outer one, and a dictionary made at its size still takes more keys.
+TEST(JsonRead, NestedContainersKeepTheirOwnMembers) {
+    const Value v = read(R"({"a": [1, {"b": [], "c": {}, "b": [2, [3, {"d": 4}]]}, 5],)"
+                         R"( "e": {"$u8": 6}, "f": [{"g": {"$dict": {"h": 7}}, "g": 8}], "a": [9]})");
+    const Value expected = pv::Dictionary(
+        {{"a", pv::Array({pv::I64(9)})}, {"e", pv::U8(6)}, {"f", pv::Array({pv::Dictionary({{"g", pv::I64(8)}})})}});
+    EXPECT_TRUE(v == expected) << pv::toJson(v);
+    EXPECT_EQ(v.keys(), (std::vector<std::string>{"a", "e", "f"}));
+
+    const Value inner = read(R"([{"x": {"y": [1, 2, {"z": true}], "w": 3}, "v": [[], [[]]]}])");
+    EXPECT_TRUE(
+        inner ==
+        pv::Array({pv::Dictionary(
+            {{"x", pv::Dictionary({{"y", pv::Array({pv::I64(1), pv::I64(2), pv::Dictionary({{"z", pv::Bool(true)}})})},
+                                   {"w", pv::I64(3)}})},
+             {"v", pv::Array({pv::Array(), pv::Array({pv::Array()})})}})}))
+        << pv::toJson(inner);
+
+    Value grown = read(R"({"k0": 0})");
+    for (int i = 1; i < 40; ++i) grown.set("k" + std::to_string(i), pv::I64(i));
+    ASSERT_EQ(grown.count(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(grown.get("k" + std::to_string(i)), pv::I64(i));
+}
+
 // The value of a first member named "$..." means one thing when the object
 // ends there (a typed value) and another when more members follow.
 TEST(JsonRead, FirstDollarMemberIsTypedOnlyWhenAlone) {

@@ -6,10 +6,10 @@
 namespace sim {
 namespace {
 
-diag::Status readCounters(const pv::Value& v, const std::string& path, std::map<std::uint32_t, std::uint64_t>& out) {
+diag::Status readCounters(const pv::Value& v, const ProfilePath& path, std::map<std::uint32_t, std::uint64_t>& out) {
     if (diag::Status check = checkDictionary(v, path); !check) return check;
     for (const auto& [key, value] : v.entries()) {
-        const std::string at = pointerTo(path, key);
+        const ProfilePath at = path / key;
         const diag::Result<std::uint32_t> code = readFourCharCode(key, at);
         if (!code) return code.status();
         const diag::Result<std::uint64_t> number = readU64(value, at);
@@ -19,18 +19,18 @@ diag::Status readCounters(const pv::Value& v, const std::string& path, std::map<
     return {};
 }
 
-diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector<EanFault>& faults) {
+diag::Status readFaults(const pv::Value& v, const ProfilePath& path, std::vector<EanFault>& faults) {
     diag::Status check;
     if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         const pv::Value f = v.at(i);
-        const std::string at = pointerTo(path, i);
+        const ProfilePath at = path / i;
         EanFault fault;
         if (!(check = checkObject(f, at, {"selector", "code", "status"})) ||
             !(check = checkRequired(f, at, "status"))) {
             return check;
         }
-        const diag::Result<std::int32_t> status = readFaultStatus(f.get("status"), pointerTo(at, "status"));
+        const diag::Result<std::int32_t> status = readFaultStatus(f.get("status"), at / "status");
         if (!status) return status.status();
         fault.status = *status;
         const diag::Result<std::optional<std::uint32_t>> selector = readOptionalU32(f, at, "selector");
@@ -38,7 +38,7 @@ diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector
         fault.selector = *selector;
         if (f.contains("code")) {
             const pv::Value code = f.get("code");
-            const std::string codeAt = pointerTo(at, "code");
+            const ProfilePath codeAt = at / "code";
             if (!(check = checkString(code, codeAt))) return check;
             const diag::Result<std::uint32_t> value = readFourCharCode(code.str(), codeAt);
             if (!value) return value.status();
@@ -53,19 +53,19 @@ diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector
 
 diag::Result<std::shared_ptr<Driver>> makeEanDriver(const DriverDescriptor& descriptor) {
     const pv::Value& v = descriptor.member;
-    const std::string& path = descriptor.path;
+    const ProfilePath& path = descriptor.path;
     diag::Status check;
     if (!(check = checkObject(v, path, {"kind", "imageSizes", "updateCounts", "faults"}))) return check;
     EanConfig config;
     if (v.contains("imageSizes") &&
-        !(check = readCounters(v.get("imageSizes"), pointerTo(path, "imageSizes"), config.imageSizes))) {
+        !(check = readCounters(v.get("imageSizes"), path / "imageSizes", config.imageSizes))) {
         return check;
     }
     if (v.contains("updateCounts") &&
-        !(check = readCounters(v.get("updateCounts"), pointerTo(path, "updateCounts"), config.updateCounts))) {
+        !(check = readCounters(v.get("updateCounts"), path / "updateCounts", config.updateCounts))) {
         return check;
     }
-    if (v.contains("faults") && !(check = readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults))) {
+    if (v.contains("faults") && !(check = readFaults(v.get("faults"), path / "faults", config.faults))) {
         return check;
     }
     return std::shared_ptr<Driver>(std::make_shared<EanDriver>(std::move(config)));

@@ -9,11 +9,11 @@
 namespace sim {
 namespace {
 
-diag::Status readTunnel(const pv::Value& v, const std::string& path, const FileReader& readFile,
+diag::Status readTunnel(const pv::Value& v, const ProfilePath& path, const FileReader& readFile,
                         std::map<std::uint32_t, TunnelAnswer>& tunnel) {
     if (diag::Status check = checkDictionary(v, path); !check) return check;
     for (const auto& [key, answer] : v.entries()) {
-        const std::string at = pointerTo(path, key);
+        const ProfilePath at = path / key;
         const diag::Result<std::uint32_t> code = readDecimalCode(key, at);
         if (!code) return code.status();
         if (tunnel.count(*code) != 0) return failAt(at, "command " + std::to_string(*code) + " given twice");
@@ -21,7 +21,7 @@ diag::Status readTunnel(const pv::Value& v, const std::string& path, const FileR
         if (answer.isArray()) {
             entry.list = true;
             for (std::size_t i = 0; i < answer.count(); ++i) {
-                diag::Result<LazyBytes> bytes = prepareBufferDescription(answer.at(i), pointerTo(at, i), readFile);
+                diag::Result<LazyBytes> bytes = prepareBufferDescription(answer.at(i), at / i, readFile);
                 if (!bytes) return bytes.status();
                 entry.buffers.push_back(std::move(*bytes));
             }
@@ -35,24 +35,23 @@ diag::Status readTunnel(const pv::Value& v, const std::string& path, const FileR
     return {};
 }
 
-diag::Status readSelectors(const pv::Value& v, const std::string& path, NandControllerConfig& config) {
+diag::Status readSelectors(const pv::Value& v, const ProfilePath& path, NandControllerConfig& config) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"tunnel", "contentDeletion"}))) return check;
     if (v.contains("tunnel")) {
         const pv::Value list = v.get("tunnel");
-        const std::string at = pointerTo(path, "tunnel");
+        const ProfilePath at = path / "tunnel";
         if (!(check = checkArray(list, at))) return check;
         if (list.count() == 0) return failAt(at, "expected one or more selectors");
         config.tunnelSelectors.clear();
         for (std::size_t i = 0; i < list.count(); ++i) {
-            const diag::Result<std::uint32_t> selector = readU32(list.at(i), pointerTo(at, i));
+            const diag::Result<std::uint32_t> selector = readU32(list.at(i), at / i);
             if (!selector) return selector.status();
             config.tunnelSelectors.push_back(*selector);
         }
     }
     if (v.contains("contentDeletion")) {
-        const diag::Result<std::uint32_t> selector =
-            readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"));
+        const diag::Result<std::uint32_t> selector = readU32(v.get("contentDeletion"), path / "contentDeletion");
         if (!selector) return selector.status();
         config.contentDeletionSelector = *selector;
     }
@@ -64,13 +63,13 @@ diag::Status readSelectors(const pv::Value& v, const std::string& path, NandCont
     return {};
 }
 
-diag::Status readFault(const pv::Value& v, const std::string& path, NandControllerFault& fault) {
+diag::Status readFault(const pv::Value& v, const ProfilePath& path, NandControllerFault& fault) {
     diag::Status check;
     if (!(check = checkObject(v, path, {"selector", "command", "phase", "index", "status"})) ||
         !(check = checkRequired(v, path, "status"))) {
         return check;
     }
-    const diag::Result<std::int32_t> status = readFaultStatus(v.get("status"), pointerTo(path, "status"));
+    const diag::Result<std::int32_t> status = readFaultStatus(v.get("status"), path / "status");
     if (!status) return status.status();
     fault.status = *status;
     for (auto [member, field] : {std::pair{"selector", &fault.selector}, std::pair{"command", &fault.command},
@@ -81,7 +80,7 @@ diag::Status readFault(const pv::Value& v, const std::string& path, NandControll
     }
     if (v.contains("phase")) {
         const pv::Value phase = v.get("phase");
-        const std::string at = pointerTo(path, "phase");
+        const ProfilePath at = path / "phase";
         if (!(check = checkString(phase, at))) return check;
         if (phase.str() == "size")
             fault.phase = TunnelPhase::Size;
@@ -93,12 +92,12 @@ diag::Status readFault(const pv::Value& v, const std::string& path, NandControll
     return {};
 }
 
-diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector<NandControllerFault>& faults) {
+diag::Status readFaults(const pv::Value& v, const ProfilePath& path, std::vector<NandControllerFault>& faults) {
     diag::Status check;
     if (!(check = checkArray(v, path))) return check;
     for (std::size_t i = 0; i < v.count(); ++i) {
         NandControllerFault fault;
-        if (!(check = readFault(v.at(i), pointerTo(path, i), fault))) return check;
+        if (!(check = readFault(v.at(i), path / i, fault))) return check;
         faults.push_back(fault);
     }
     return {};
@@ -108,23 +107,23 @@ diag::Status readFaults(const pv::Value& v, const std::string& path, std::vector
 
 diag::Result<std::shared_ptr<Driver>> makeNandControllerDriver(const DriverDescriptor& descriptor) {
     const pv::Value& v = descriptor.member;
-    const std::string& path = descriptor.path;
+    const ProfilePath& path = descriptor.path;
     diag::Status check;
     if (!(check = checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}))) return check;
     NandControllerConfig config;
     if (v.contains("tunnel") &&
-        !(check = readTunnel(v.get("tunnel"), pointerTo(path, "tunnel"), descriptor.readFile, config.tunnel))) {
+        !(check = readTunnel(v.get("tunnel"), path / "tunnel", descriptor.readFile, config.tunnel))) {
         return check;
     }
     if (v.contains("contentDeletion")) {
-        const diag::Result<std::uint32_t> word = readU32(v.get("contentDeletion"), pointerTo(path, "contentDeletion"));
+        const diag::Result<std::uint32_t> word = readU32(v.get("contentDeletion"), path / "contentDeletion");
         if (!word) return word.status();
         config.contentDeletion = *word;
     }
-    if (v.contains("selectors") && !(check = readSelectors(v.get("selectors"), pointerTo(path, "selectors"), config))) {
+    if (v.contains("selectors") && !(check = readSelectors(v.get("selectors"), path / "selectors", config))) {
         return check;
     }
-    if (v.contains("faults") && !(check = readFaults(v.get("faults"), pointerTo(path, "faults"), config.faults))) {
+    if (v.contains("faults") && !(check = readFaults(v.get("faults"), path / "faults", config.faults))) {
         return check;
     }
     return std::shared_ptr<Driver>(std::make_shared<NandControllerDriver>(std::move(config)));
