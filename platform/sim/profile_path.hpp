@@ -22,8 +22,8 @@ class ProfilePath {
 public:
     // A pointer already written out ("" for the document itself). Implicit,
     // so that a pointer held as text is a path wherever one is asked for.
-    ProfilePath(std::string_view pointer) noexcept : text_(pointer) {}             // NOLINT(google-explicit-constructor)
-    ProfilePath(const std::string& pointer) noexcept : text_(pointer) {}           // NOLINT(google-explicit-constructor)
+    ProfilePath(std::string_view pointer) noexcept : text_(pointer) {}            // NOLINT(google-explicit-constructor)
+    ProfilePath(const std::string& pointer) noexcept : text_(pointer) {}          // NOLINT(google-explicit-constructor)
     ProfilePath(const char* pointer) noexcept : text_(pointer ? pointer : "") {}  // NOLINT(google-explicit-constructor)
 
     // The member of that name (its "~" and "/" escaped when written out).

@@ -1,7 +1,5 @@
 // The "registry" member of a device profile: entries in order, each parent
 // named before its children, each driver built by its kind's factory.
-#include <set>
-
 #include "platform/sim/profile_check.hpp"
 #include "platform/sim/profile_members.hpp"
 
@@ -51,8 +49,9 @@ diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const Profi
     return driver;
 }
 
-diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileContext& context,
-                       std::set<std::string>& ids) {
+// The ids seen so far are the registry's own: an entry that failed was never added.
+diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
+    const SimRegistry& registry = context.device.registry();
     diag::Status check;
     if (!(check = checkObject(v, path, {"id", "class", "name", "planes", "parent", "properties", "driver"})) ||
         !(check = checkRequired(v, path, "id"))) {
@@ -63,7 +62,7 @@ diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileConte
     const ProfilePath idPath = path / "id";
     if (!(check = checkString(id, idPath))) return check;
     if (id.str().empty()) return failAt(idPath, "empty id");
-    if (ids.count(id.str()) != 0) return failAt(idPath, "duplicate id \"" + id.str() + "\"");
+    if (registry.hasEntry(id.str())) return failAt(idPath, "duplicate id \"" + id.str() + "\"");
     descriptor.id = id.str();
 
     if (v.contains("class")) {
@@ -83,7 +82,7 @@ diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileConte
         const pv::Value parent = v.get("parent");
         const ProfilePath at = path / "parent";
         if (!(check = checkString(parent, at))) return check;
-        if (ids.count(parent.str()) == 0) {
+        if (!registry.hasEntry(parent.str())) {
             return failAt(at, "unknown parent \"" + parent.str() + "\" (a parent must come before its children)");
         }
         descriptor.parent = parent.str();
@@ -100,7 +99,6 @@ diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileConte
     if (diag::Status added = context.device.registry().addEntry(std::move(descriptor)); !added) {
         return failAt(path, added.message());
     }
-    ids.insert(id.str());
     return {};
 }
 
@@ -109,9 +107,8 @@ diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileConte
 diag::Status loadRegistryMember(const pv::Value& value, const ProfilePath& path, ProfileContext& context) {
     diag::Status check;
     if (!(check = checkArray(value, path))) return check;
-    std::set<std::string> ids;
     for (std::size_t i = 0; i < value.count(); ++i) {
-        if (!(check = loadEntry(value.at(i), path / i, context, ids))) return check;
+        if (!(check = loadEntry(value.at(i), path / i, context))) return check;
     }
     return {};
 }

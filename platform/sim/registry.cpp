@@ -295,6 +295,11 @@ diag::Status SimRegistry::addEntry(EntryDescriptor descriptor) {
     return {};
 }
 
+bool SimRegistry::hasEntry(const std::string& id) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->byId.count(id) != 0;
+}
+
 bool SimRegistry::setProperty(std::string_view id, std::string_view key, pv::Value value) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->byId.find(std::string(id));

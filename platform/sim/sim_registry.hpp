@@ -43,6 +43,8 @@ public:
     // Adds an entry; fails (BadInput) when the id repeats or the parent is
     // unknown (parents must be added first).
     diag::Status addEntry(EntryDescriptor descriptor);
+    // True when an entry with that id was added.
+    bool hasEntry(const std::string& id) const;
     // Sets (none removes) a property of the entry with that id.
     bool setProperty(std::string_view id, std::string_view key, pv::Value value);
     // Marks the registry as changed: every live iterator reports not valid

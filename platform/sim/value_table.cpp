@@ -6,17 +6,13 @@ namespace sim {
 
 void ValueTable::set(std::string_view name, pv::Value value) {
     std::lock_guard lock(mutex_);
-    if (value.isNone()) {
-        if (auto it = values_.find(name); it != values_.end()) values_.erase(it);
-        return;
-    }
-    values_.insert_or_assign(std::string(name), std::move(value));
+    // Storing none removes the name.
+    values_.set(name, std::move(value));
 }
 
 pv::Value ValueTable::get(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    const auto it = values_.find(name);
-    return it == values_.end() ? pv::Value() : it->second;
+    return values_.get(name);
 }
 
 }  // namespace sim

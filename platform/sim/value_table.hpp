@@ -2,9 +2,7 @@
 // kernel settings and profile members. Storing none removes the name.
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <string>
 #include <string_view>
 
 #include "pv/value.hpp"
@@ -19,7 +17,9 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, pv::Value, std::less<>> values_;
+    // A dictionary keeps short names inline and its entries in one block,
+    // so filling the table from a profile costs no allocation per name.
+    pv::Value values_ = pv::Dictionary();
 };
 
 }  // namespace sim
