@@ -40,10 +40,8 @@ diag::Result<std::string> decodeHex(const std::string& text, const ProfilePath& 
     return out;
 }
 
-diag::Result<std::string> readFileBuffer(const pv::Value& description, const ProfilePath& path,
-                                         const FileReader& readFile) {
+diag::Result<std::string> readFileBuffer(const pv::Value& file, const ProfilePath& path, const FileReader& readFile) {
     const ProfilePath at = path / "file";
-    const pv::Value file = description.get("file");
     if (diag::Status check = checkString(file, at); !check) return check;
     const std::string& name = file.str();
     if (!isContainedRelativePath(name)) {
@@ -89,25 +87,24 @@ diag::Result<LazyBytes> prepareBufferDescription(const pv::Value& description, c
                       "{\"generate\": NAME, ...}), found " +
                           std::string(describeKind(description)));
     }
-    const int forms =
-        int(description.contains("file")) + int(description.contains("hex")) + int(description.contains("generate"));
+    const pv::Value file = description.get("file");
+    const pv::Value hex = description.get("hex");
+    const pv::Value name = description.get("generate");
+    const int forms = int(bool(file)) + int(bool(hex)) + int(bool(name));
     if (forms != 1) {
         return failAt(path, "expected exactly one of \"file\", \"hex\" or \"generate\"");
     }
     diag::Status check;
-    if (description.contains("file")) {
+    if (file) {
         if (!(check = checkObject(description, path, {"file"}))) return check;
-        return given(readFileBuffer(description, path, readFile));
+        return given(readFileBuffer(file, path, readFile));
     }
-    if (description.contains("hex")) {
+    if (hex) {
         const ProfilePath at = path / "hex";
-        if (!(check = checkObject(description, path, {"hex"})) || !(check = checkString(description.get("hex"), at))) {
-            return check;
-        }
-        return given(decodeHex(description.get("hex").str(), at));
+        if (!(check = checkObject(description, path, {"hex"})) || !(check = checkString(hex, at))) return check;
+        return given(decodeHex(hex.str(), at));
     }
     const ProfilePath at = path / "generate";
-    const pv::Value name = description.get("generate");
     if (!(check = checkString(name, at))) return check;
     const BufferGenerator* generator = findBufferGenerator(name.str());
     if (generator == nullptr) return failAt(at, "unknown buffer generator \"" + name.str() + "\"");

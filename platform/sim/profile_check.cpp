@@ -68,6 +68,24 @@ diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initi
     return {};
 }
 
+diag::Status readObject(const pv::Value& v, const ProfilePath& path, std::span<const std::string_view> allowed,
+                        std::span<pv::Value> members) {
+    if (!v.isDictionary()) return expected(path, "an object", v);
+    for (const auto& [key, value] : v.entries()) {
+        const std::string_view name = key.view();
+        std::size_t i = 0;
+        while (i < allowed.size() && allowed[i] != name) ++i;
+        if (i == allowed.size()) return failAt(path / name, "unknown member \"" + key + "\"");
+        members[i] = value;
+    }
+    return {};
+}
+
+diag::Status checkPresent(const pv::Value& member, const ProfilePath& path, std::string_view name) {
+    if (member) return {};
+    return failAt(path, "missing member \"" + std::string(name) + "\"");
+}
+
 diag::Status checkRequired(const pv::Value& object, const ProfilePath& path, std::string_view member) {
     if (object.contains(member)) return {};
     return failAt(path, "missing member \"" + std::string(member) + "\"");

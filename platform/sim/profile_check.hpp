@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,23 @@ std::string_view describeKind(const pv::Value& v) noexcept;
 
 // An object whose every member is one of `allowed`.
 diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> allowed);
+// checkObject that also hands back each allowed member's value, found in the
+// same one pass over the object: members[i] is the value of allowed[i], none
+// when the object does not have it.
+template <std::size_t N> struct ObjectMembers {
+    pv::Value members[N];
+    const pv::Value& operator[](std::size_t i) const noexcept { return members[i]; }
+};
+diag::Status readObject(const pv::Value& v, const ProfilePath& path, std::span<const std::string_view> allowed,
+                        std::span<pv::Value> members);
+template <std::size_t N> diag::Status readObject(const pv::Value& v, const ProfilePath& path,
+                                                 const std::string_view (&allowed)[N], ObjectMembers<N>& out) {
+    return readObject(v, path, std::span<const std::string_view>(allowed), std::span<pv::Value>(out.members));
+}
 // A member that must be there (error at `path`, naming it).
 diag::Status checkRequired(const pv::Value& object, const ProfilePath& path, std::string_view member);
+// The same for a member already looked up.
+diag::Status checkPresent(const pv::Value& member, const ProfilePath& path, std::string_view name);
 
 diag::Status checkString(const pv::Value& v, const ProfilePath& path);
 diag::Status checkBool(const pv::Value& v, const ProfilePath& path);

@@ -1,5 +1,7 @@
 // The "registry" member of a device profile: entries in order, each parent
 // named before its children, each driver built by its kind's factory.
+#include <iterator>
+
 #include "platform/sim/profile_check.hpp"
 #include "platform/sim/profile_members.hpp"
 
@@ -49,37 +51,39 @@ diag::Result<std::shared_ptr<Driver>> makeDriver(const pv::Value& v, const Profi
     return driver;
 }
 
+constexpr std::string_view kEntryMembers[] = {"id", "class", "name", "planes", "parent", "properties", "driver"};
+enum EntryMember : std::size_t { kId, kClass, kName, kPlanes, kParent, kProperties, kDriver };
+
 // The ids seen so far are the registry's own: an entry that failed was never added.
 diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileContext& context) {
     const SimRegistry& registry = context.device.registry();
     diag::Status check;
-    if (!(check = checkObject(v, path, {"id", "class", "name", "planes", "parent", "properties", "driver"})) ||
-        !(check = checkRequired(v, path, "id"))) {
+    ObjectMembers<std::size(kEntryMembers)> m;
+    if (!(check = readObject(v, path, kEntryMembers, m)) || !(check = checkPresent(m[kId], path, "id"))) {
         return check;
     }
     EntryDescriptor descriptor;
-    const pv::Value id = v.get("id");
+    const pv::Value& id = m[kId];
     const ProfilePath idPath = path / "id";
     if (!(check = checkString(id, idPath))) return check;
     if (id.str().empty()) return failAt(idPath, "empty id");
     if (registry.hasEntry(id.str())) return failAt(idPath, "duplicate id \"" + id.str() + "\"");
     descriptor.id = id.str();
 
-    if (v.contains("class")) {
-        if (!(check = checkString(v.get("class"), path / "class"))) return check;
-        descriptor.className = v.get("class").str();
+    if (const pv::Value& c = m[kClass]) {
+        if (!(check = checkString(c, path / "class"))) return check;
+        descriptor.className = c.str();
     }
-    if (v.contains("name")) {
-        if (!(check = checkString(v.get("name"), path / "name"))) return check;
-        descriptor.name = v.get("name").str();
+    if (const pv::Value& name = m[kName]) {
+        if (!(check = checkString(name, path / "name"))) return check;
+        descriptor.name = name.str();
     }
-    if (v.contains("planes")) {
-        diag::Result<std::vector<std::string>> planes = readPlanes(v.get("planes"), path / "planes");
+    if (const pv::Value& planesMember = m[kPlanes]) {
+        diag::Result<std::vector<std::string>> planes = readPlanes(planesMember, path / "planes");
         if (!planes) return planes.status();
         descriptor.planes = std::move(*planes);
     }
-    if (v.contains("parent")) {
-        const pv::Value parent = v.get("parent");
+    if (const pv::Value& parent = m[kParent]) {
         const ProfilePath at = path / "parent";
         if (!(check = checkString(parent, at))) return check;
         if (!registry.hasEntry(parent.str())) {
@@ -87,12 +91,12 @@ diag::Status loadEntry(const pv::Value& v, const ProfilePath& path, ProfileConte
         }
         descriptor.parent = parent.str();
     }
-    if (v.contains("properties")) {
-        if (!(check = checkDictionary(v.get("properties"), path / "properties"))) return check;
-        descriptor.properties = v.get("properties");
+    if (const pv::Value& properties = m[kProperties]) {
+        if (!(check = checkDictionary(properties, path / "properties"))) return check;
+        descriptor.properties = properties;
     }
-    if (v.contains("driver")) {
-        diag::Result<std::shared_ptr<Driver>> driver = makeDriver(v.get("driver"), path / "driver", context);
+    if (const pv::Value& driverMember = m[kDriver]) {
+        diag::Result<std::shared_ptr<Driver>> driver = makeDriver(driverMember, path / "driver", context);
         if (!driver) return driver.status();
         descriptor.driver = std::move(*driver);
     }

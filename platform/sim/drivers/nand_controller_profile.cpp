@@ -1,5 +1,6 @@
 // Reads a "nand-controller" driver member of a device profile.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/sim/buffer.hpp"
 #include "platform/sim/drivers/driver_member.hpp"
@@ -109,23 +110,18 @@ diag::Result<std::shared_ptr<Driver>> makeNandControllerDriver(const DriverDescr
     const pv::Value& v = descriptor.member;
     const ProfilePath& path = descriptor.path;
     diag::Status check;
-    if (!(check = checkObject(v, path, {"kind", "tunnel", "contentDeletion", "selectors", "faults"}))) return check;
+    static constexpr std::string_view kMembers[] = {"kind", "tunnel", "contentDeletion", "selectors", "faults"};
+    ObjectMembers<std::size(kMembers)> m;
+    if (!(check = readObject(v, path, kMembers, m))) return check;
     NandControllerConfig config;
-    if (v.contains("tunnel") &&
-        !(check = readTunnel(v.get("tunnel"), path / "tunnel", descriptor.readFile, config.tunnel))) {
-        return check;
-    }
-    if (v.contains("contentDeletion")) {
-        const diag::Result<std::uint32_t> word = readU32(v.get("contentDeletion"), path / "contentDeletion");
+    if (m[1] && !(check = readTunnel(m[1], path / "tunnel", descriptor.readFile, config.tunnel))) return check;
+    if (m[2]) {
+        const diag::Result<std::uint32_t> word = readU32(m[2], path / "contentDeletion");
         if (!word) return word.status();
         config.contentDeletion = *word;
     }
-    if (v.contains("selectors") && !(check = readSelectors(v.get("selectors"), path / "selectors", config))) {
-        return check;
-    }
-    if (v.contains("faults") && !(check = readFaults(v.get("faults"), path / "faults", config.faults))) {
-        return check;
-    }
+    if (m[3] && !(check = readSelectors(m[3], path / "selectors", config))) return check;
+    if (m[4] && !(check = readFaults(m[4], path / "faults", config.faults))) return check;
     return std::shared_ptr<Driver>(std::make_shared<NandControllerDriver>(std::move(config)));
 }
 
