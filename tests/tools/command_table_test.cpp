@@ -200,6 +200,28 @@ TEST(CommandTable, OnlyTheNamedCommandGetsItsOptions) {
     }
 }
 
+// The commands of a table with distinct names are added without the
+// parser's pairwise name check; they must still hang from the tool as the
+// parser's own subcommands do, and a table that repeats a name still gets
+// the parser's refusal.
+TEST(CommandTable, CommandsAreTheToolsSubcommandsAndARepeatedNameIsRefused) {
+    tools::ToolRunner runner({"tool", "1"}, "test tool");
+    const tools::CommandSet set(runner.app(), kCommands);
+    ASSERT_EQ(runner.app().get_subcommands({}).size(), std::size(kCommands));
+    for (const Command& command : kCommands) {
+        const CLI::App* sub = runner.app().get_subcommand(std::string(command.name));
+        ASSERT_NE(sub, nullptr) << command.name;
+        EXPECT_EQ(sub->get_parent(), &runner.app()) << command.name;
+    }
+
+    constexpr Command kTwice[] = {
+        {"health", "health summary", "", {}, runNothing},
+        {"health", "again", "", {}, runNothing},
+    };
+    tools::ToolRunner other({"tool", "1"}, "test tool");
+    EXPECT_THROW(tools::CommandSet(other.app(), kTwice), CLI::OptionAlreadyAdded);
+}
+
 TEST(CommandTable, IntegersAreWholeAndInRange) {
     EXPECT_EQ(tools::parseInteger("-12"), -12);
     EXPECT_EQ(tools::parseInteger("0x7fffffffffffffff"), INT64_MAX);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tools/common/suggestion.hpp"
+#include "tools/common/tool_app.hpp"
 #include "tools/common/usage_hints.hpp"
 
 namespace tools {
@@ -145,8 +146,24 @@ public:
         formatter(tool.get_formatter());
         config_formatter(tool.get_config_formatter());
         require_subcommand(0, tool.get_require_subcommand_max());
+        // What the parser's add_subcommand() would set; made here, since
+        // only the command itself may set it.
+        parent_ = &tool;
     }
 };
+
+// Whether the commands' names can be told apart as the parser compares them
+// when it adds a subcommand: exact names, for a tool that neither ignores
+// case nor underscores, has no commands yet and names each command once.
+bool namesDiffer(const CLI::App& tool, std::span<const Command> commands) {
+    if (tool.get_ignore_case() || tool.get_ignore_underscore() || !tool.get_subcommands({}).empty()) return false;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (commands[i].name.empty()) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (commands[i].name == commands[j].name) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -186,10 +203,13 @@ CommandSet::CommandSet(CLI::App& app, std::span<const Command> commands) : app_(
     if (!commands_.empty()) app_.formatter(std::make_shared<ListingFormatter>(app_, commands_));
     subcommands_.reserve(commands_.size());
     args_.reserve(commands_.size());
+    // Names checked once here need no check as each command is added;
+    // anything else goes through the parser's own checks and errors.
+    ToolApp* const tool = namesDiffer(app_, commands_) ? dynamic_cast<ToolApp*>(&app_) : nullptr;
     for (std::size_t index = 0; index < commands_.size(); ++index) {
         const Command& command = commands_[index];
-        CLI::App* sub = app_.add_subcommand(
-            std::make_shared<CommandApp>(app_, std::string(command.name), std::string(command.help)));
+        auto made = std::make_shared<CommandApp>(app_, std::string(command.name), std::string(command.help));
+        CLI::App* sub = tool != nullptr ? tool->adoptCommand(std::move(made)) : app_.add_subcommand(std::move(made));
         sub->fallthrough();
         // The tool's help lists the commands itself, with their options.
         sub->group("");

@@ -29,6 +29,7 @@
 #include "tools/common/state_dir.hpp"
 #include "synthetic/synthetic_buffers.hpp"
 #include "tools/common/text_output.hpp"
+#include "tools/common/tool_app.hpp"
 #include "tools/common/usage_hints.hpp"
 
 namespace tools {
@@ -100,7 +101,7 @@ void printError(std::string_view line) {
 }  // namespace
 
 ToolRunner::ToolRunner(ToolIdentity tool, const std::string& description)
-    : tool_(tool), app_(std::make_unique<CLI::App>(description, std::string(tool.name))) {
+    : tool_(tool), app_(std::make_unique<ToolApp>(description, std::string(tool.name))) {
     addCommonOptions(*app_, options_);
     // The text ends with a line end of its own; the parser adds one more.
     std::string version = versionText(tool_);
