@@ -93,6 +93,8 @@ public:
     std::string_view::const_iterator end() const noexcept { return view().end(); }
     // True when the text is inside the key (no pointer to follow).
     bool isInline() const noexcept { return meta_ <= kInlineCapacity; }
+    // True when the key owns a copy on the heap (its destruction frees it).
+    bool ownsHeapText() const noexcept { return meta_ == kHeap; }
 
     void swap(Key& other) noexcept {
         char raw[sizeof raw_];

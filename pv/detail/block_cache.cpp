@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace pv::detail {
@@ -40,6 +41,25 @@ void armOwner() noexcept {
     tKept.ownerArmed = true;
 }
 
+// The kept block of exactly `bytes` bytes, taken out of the cache, or null.
+void* takeKept(std::size_t bytes) noexcept {
+    for (std::size_t i = 0; i < tKept.count; ++i) {
+        if (tKept.blocks[i].bytes != bytes) continue;
+        void* p = tKept.blocks[i].block;
+        tKept.bytes -= bytes;
+        tKept.blocks[i] = tKept.blocks[--tKept.count];
+        return p;
+    }
+    return nullptr;
+}
+
+// Large blocks come in powers of two, so that a kept block fits the next
+// request of its size class.
+std::size_t largeBlockSize(std::size_t bytes) {
+    if (bytes > (std::size_t{1} << (sizeof(std::size_t) * 8 - 2))) throw std::bad_alloc();
+    return std::bit_ceil(bytes);
+}
+
 }  // namespace
 
 void* takeBlock(std::size_t& bytes) {
@@ -48,18 +68,27 @@ void* takeBlock(std::size_t& bytes) {
         if (p == nullptr) throw std::bad_alloc();
         return p;
     }
-    // Large blocks come in powers of two, so that a kept block fits the next
-    // request of its size class.
-    if (bytes > (std::size_t{1} << (sizeof(std::size_t) * 8 - 2))) throw std::bad_alloc();
-    bytes = std::bit_ceil(bytes);
-    for (std::size_t i = 0; i < tKept.count; ++i) {
-        if (tKept.blocks[i].bytes != bytes) continue;
-        void* p = tKept.blocks[i].block;
-        tKept.bytes -= bytes;
-        tKept.blocks[i] = tKept.blocks[--tKept.count];
+    bytes = largeBlockSize(bytes);
+    if (void* p = takeKept(bytes)) return p;
+    void* p = std::malloc(bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void* takeZeroedBlock(std::size_t& bytes) {
+    if (bytes < kLargeBlock) {
+        // Small blocks mostly come from memory the heap used before, which
+        // calloc would clear just the same, through more steps.
+        void* p = takeBlock(bytes);
+        std::memset(p, 0, bytes);
         return p;
     }
-    void* p = std::malloc(bytes);
+    bytes = largeBlockSize(bytes);
+    if (void* p = takeKept(bytes)) {
+        std::memset(p, 0, bytes);
+        return p;
+    }
+    void* p = std::calloc(bytes, 1);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }

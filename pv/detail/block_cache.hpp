@@ -20,6 +20,10 @@ inline constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
 // which is what giveBlock must be told.
 void* takeBlock(std::size_t& bytes);
 void giveBlock(void* block, std::size_t bytes) noexcept;
+// takeBlock() of a block whose bytes are all zero. A large block that is not
+// kept is asked of calloc, which knows memory new from the kernel to be zero
+// already and then writes none of it; any other block is cleared here.
+void* takeZeroedBlock(std::size_t& bytes);
 
 // How many blocks the calling thread keeps now (for tests).
 std::size_t keptBlockCount() noexcept;

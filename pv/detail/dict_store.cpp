@@ -80,6 +80,11 @@ namespace detail {
 namespace {
 inline std::uint32_t slotHash(std::string_view key) noexcept { return static_cast<std::uint32_t>(hashBytes(key)); }
 constexpr std::size_t kFirstSlots = 16;
+// The index is at most three quarters full, counting holes: the hash tags make
+// a longer probe cheap (a slot is compared by its tag alone, eight slots to a
+// cache line), and a denser index is fewer pages to clear and touch, which
+// for a dictionary built once and read a few times weighs more.
+constexpr bool overLoaded(std::size_t used, std::size_t slotCount) noexcept { return used * 4 > slotCount * 3; }
 // Entry indexes are kept in 32 bits, plus one for the empty slot.
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint32_t>::max() - 1;
 }  // namespace
@@ -117,12 +122,11 @@ const Value* DictStore::find(std::string_view key) const noexcept {
 bool DictStore::prepareInsert() {
     if (count_ >= kMaxEntries) throw std::length_error("dictionary too large");
     bool reindexed = false;
-    // The index stays at most half full, counting holes, so probes stay short.
-    if ((count_ + 1) * 2 > slotCount_ && holes_ * 2 > count_) {
+    if (overLoaded(count_ + 1, slotCount_) && holes_ * 2 > count_) {
         compact();
         reindexed = true;
     }
-    if ((count_ + 1) * 2 > slotCount_) {
+    if (overLoaded(count_ + 1, slotCount_)) {
         growIndex(slotCount_ == 0 ? kFirstSlots : slotCount_ * 2);
         reindexed = true;
     }
@@ -131,7 +135,7 @@ bool DictStore::prepareInsert() {
 }
 
 inline bool DictStore::full() const noexcept {
-    return count_ == capacity_ || (count_ + 1) * 2 > slotCount_ || count_ >= kMaxEntries;
+    return count_ == capacity_ || overLoaded(count_ + 1, slotCount_) || count_ >= kMaxEntries;
 }
 
 template <typename K>
@@ -141,6 +145,7 @@ template <typename K>
         slot = probe(view, hash);
         const Slot s = slots_[slot];
         if (s.entry != 0 && !entries_[s.entry - 1].second.isNone()) {
+            ownsObjects_ |= Access::holdsObject(v);
             entries_[s.entry - 1].second = std::move(v);
             return;
         }
@@ -148,7 +153,8 @@ template <typename K>
     // A new key, or one removed earlier: either way it now goes last. The
     // slot found stays right unless making room rebuilt the index.
     if (full() && prepareInsert()) slot = probe(view, hash);
-    new (&entries_[count_]) Entry{Key(std::forward<K>(key)), std::move(v)};
+    Entry* const entry = new (&entries_[count_]) Entry{Key(std::forward<K>(key)), std::move(v)};
+    ownsObjects_ |= entry->first.ownsHeapText() || Access::holdsObject(entry->second);
     ++count_;
     // A hole left by an earlier removal of this key stays until compaction.
     slots_[slot] = {hash, static_cast<std::uint32_t>(count_)};
@@ -201,7 +207,7 @@ void DictStore::reserve(std::size_t count) {
     if (count > kMaxEntries / 2) return;
     if (count > capacity_) growEntries(count);
     std::size_t slotCount = slotCount_ == 0 ? kFirstSlots : slotCount_;
-    while (slotCount < count * 2) slotCount *= 2;
+    while (overLoaded(count, slotCount)) slotCount *= 2;
     if (slotCount != slotCount_) growIndex(slotCount);
 }
 
@@ -219,8 +225,7 @@ void DictStore::growEntries(std::size_t capacity) {
 
 void DictStore::growIndex(std::size_t slotCount) {
     std::size_t bytes = slotCount * sizeof(Slot);
-    auto* fresh = static_cast<Slot*>(takeBlock(bytes));
-    std::memset(fresh, 0, slotCount * sizeof(Slot));
+    auto* fresh = static_cast<Slot*>(takeZeroedBlock(bytes));
     const std::size_t mask = slotCount - 1;
     for (std::size_t i = 0; i < slotCount_; ++i) {
         const Slot s = slots_[i];
@@ -266,12 +271,17 @@ std::span<const Entry> DictStore::entries() const noexcept {
 }
 
 void DictStore::clear() noexcept {
-    for (std::size_t i = 0; i < count_; ++i) entries_[i].~Entry();
+    // A dictionary of inline keys and scalars (a decoder's counters) has
+    // nothing to destroy entry by entry.
+    if (ownsObjects_) {
+        for (std::size_t i = 0; i < count_; ++i) entries_[i].~Entry();
+    }
     giveBlock(entries_, capacity_ * sizeof(Entry));
     giveBlock(slots_, slotCount_ * sizeof(Slot));
     entries_ = nullptr;
     slots_ = nullptr;
     count_ = capacity_ = slotCount_ = holes_ = 0;
+    ownsObjects_ = false;
 }
 
 void DictStore::steal(DictStore& other) noexcept {
@@ -281,6 +291,8 @@ void DictStore::steal(DictStore& other) noexcept {
     slots_ = other.slots_;
     slotCount_ = other.slotCount_;
     holes_ = other.holes_;
+    ownsObjects_ = other.ownsObjects_;
+    other.ownsObjects_ = false;
     other.entries_ = nullptr;
     other.slots_ = nullptr;
     other.count_ = other.capacity_ = other.slotCount_ = other.holes_ = 0;

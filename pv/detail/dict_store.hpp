@@ -82,6 +82,9 @@ private:
     mutable Slot* slots_ = nullptr;  // slotCount_ is zero or a power of two
     std::size_t slotCount_ = 0;
     mutable std::size_t holes_ = 0;
+    // Whether any entry stored so far has a key or value that owns memory;
+    // until one does, clearing destroys no entry one by one.
+    bool ownsObjects_ = false;
 };
 
 }  // namespace pv::detail

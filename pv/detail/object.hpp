@@ -44,6 +44,9 @@ struct DictionaryObject : HeapObject {
 struct Access {
     static constexpr std::uint8_t tag(Kind k) noexcept { return Value::tagOf(k); }
     static std::uint8_t tagOf(const Value& v) noexcept { return v.tag_; }
+    // True when the handle holds a count on a shared object (its destruction
+    // does work); false for none and every scalar.
+    static bool holdsObject(const Value& v) noexcept { return v.isHeap(); }
 
     static Value scalar(Kind k, std::uint64_t bits, std::uint8_t numberType = 0) noexcept {
         Value v;

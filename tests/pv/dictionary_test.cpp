@@ -153,4 +153,25 @@ TEST(Dictionary, SetU64StoresAsSetOfU64) {
     EXPECT_EQ(a.count(), 0u);
 }
 
+// A dictionary of scalars and inline keys skips destroying its entries one by
+// one; owned text or shared objects that come in later, by any path, must
+// still be released (the sanitizer build's leak check sees a miss).
+TEST(Dictionary, OwnedKeysAndValuesAmongScalarsAreReleased) {
+    const std::string longKey(80, 'k');
+    const Value shared = pv::String("shared by two handles");
+    for (int way = 0; way < 4; ++way) {
+        Value d = pv::Dictionary();
+        for (int i = 0; i < 50; ++i) d.setU64("c" + std::to_string(i), static_cast<std::uint64_t>(i));
+        switch (way) {
+            case 0: d.set("c7", pv::String("a replacement that owns its text")); break;
+            case 1: d.setU64(longKey, 1); break;
+            case 2: d.set("array", pv::Array({shared, pv::Data(std::vector<std::uint8_t>(100, 1))})); break;
+            default: d.set(pv::Key(longKey), shared); break;
+        }
+        Value moved = std::move(d);  // the store changes hands with what it owns
+        EXPECT_EQ(moved.count(), way == 0 ? 50u : 51u);
+    }
+    EXPECT_EQ(shared.str(), "shared by two handles");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,7 +194,14 @@ TEST(BlockCache, KeepsAFewLargeBlocksAndNoMore) {
     void* second = pv::detail::takeBlock(again);
     EXPECT_EQ(second, first);
     EXPECT_EQ(again, bytes);
+    // A kept block handed out for an index is cleared, whatever it held.
+    std::memset(second, 0xA5, again);
     pv::detail::giveBlock(second, again);
+    std::size_t zeroed = pv::detail::kLargeBlock * 2;
+    auto* third = static_cast<unsigned char*>(pv::detail::takeZeroedBlock(zeroed));
+    EXPECT_EQ(static_cast<void*>(third), second);
+    EXPECT_EQ(std::count(third, third + zeroed, 0), static_cast<std::ptrdiff_t>(zeroed));
+    pv::detail::giveBlock(third, zeroed);
 }
 
 }  // namespace
