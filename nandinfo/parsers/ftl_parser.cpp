@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <span>
@@ -83,13 +82,26 @@ namespace {
 // Calls visit(text, i) for elements 0 to count - 1 of a run: the prefix with
 // the element's index, cut to a node's text, as the context path writes it.
 template <typename Visit> void forEachElementText(std::string_view prefix, std::uint32_t count, Visit visit) {
+    // Room for the longest prefix kept and the ten digits of any index.
     char text[detail::kNodeTextLimit + 24];
     const std::size_t kept = std::min(prefix.size(), detail::kNodeTextMax);
     std::memcpy(text, prefix.data(), kept);
+    // The index's digits are counted up in place, one step per element,
+    // rather than formatted anew each time.
+    char* const digits = text + kept;
+    std::size_t length = kept + 1;
+    digits[0] = '0';
     for (std::uint32_t i = 0; i < count; ++i) {
-        char* const end = std::to_chars(text + kept, text + sizeof text, i).ptr;
-        visit(std::string_view(text, std::min<std::size_t>(static_cast<std::size_t>(end - text), detail::kNodeTextMax)),
-              i);
+        visit(std::string_view(text, std::min(length, detail::kNodeTextMax)), i);
+        char* p = text + length - 1;
+        while (*p == '9' && p != digits) *p-- = '0';
+        if (*p != '9') {
+            ++*p;
+        } else {
+            // All nines: the next index has one digit more, a one and zeros.
+            *p = '1';
+            text[length++] = '0';
+        }
     }
 }
 

@@ -119,7 +119,9 @@ const Value* DictStore::find(std::string_view key) const noexcept {
     return &entries_[s.entry - 1].second;
 }
 
-bool DictStore::prepareInsert() {
+// Out of line, so that the insertion it is called from stays small where it
+// is inlined.
+[[gnu::noinline]] bool DictStore::prepareInsert() {
     if (count_ >= kMaxEntries) throw std::length_error("dictionary too large");
     bool reindexed = false;
     if (overLoaded(count_ + 1, slotCount_) && holes_ * 2 > count_) {
@@ -301,12 +303,12 @@ void DictStore::steal(DictStore& other) noexcept {
 }  // namespace detail
 
 // Here rather than beside the other setters, so that the store's insertion is
-// inlined into them.
-void Value::setU64(std::string_view key, std::uint64_t value) {
+// inlined into them whole (a decoder calls them once per counter).
+[[gnu::flatten]] void Value::setU64(std::string_view key, std::uint64_t value) {
     if (auto* d = Access::dictionary(*this)) d->setU64(key, value);
 }
 
-void Value::setU64(const HashedKey& key, std::uint64_t value) {
+[[gnu::flatten]] void Value::setU64(const HashedKey& key, std::uint64_t value) {
     if (auto* d = Access::dictionary(*this)) d->setU64(key, value);
 }
 
