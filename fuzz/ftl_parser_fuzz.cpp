@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/context_checks.hpp"
 #include "nandinfo/parsers/ftl_parser.hpp"
@@ -35,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(a.size() == b.size());
         for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) FUZZ_CHECK(a[i].first == b[i].first);
     }
+    // Checked without decoding, it gives the same count; a few counters read
+    // straight from it (some the dictionary holds, one it may not) are the
+    // dictionary's.
+    FUZZ_CHECK(nandinfo::detail::checkFTLBuffer(data, static_cast<std::uint32_t>(size)) == handled);
+    std::vector<std::string> names{"hostWrites", "ECBins_0", "ECBins_00"};
+    const auto entries = dict.entries();
+    for (std::size_t i = 0; i < entries.size(); i += 1 + entries.size() / 4)
+        names.emplace_back(entries[i].first.view());
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const pv::Value some = nandinfo::detail::readFTLCounters(data, static_cast<std::uint32_t>(size), views);
+    for (const std::string& name : names) FUZZ_CHECK(some.get(name) == dict.get(name));
     nandinfo::ReleaseGenericParserCxt(&cxt);
     FUZZ_CHECK(cxt.keyHead == nullptr && cxt.valueHead == nullptr);
     return 0;

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "nandinfo/controller/nand_exporter.hpp"
+#include "nandinfo/controller/tunnel.hpp"
 #include "platform/result.hpp"
 #include "pv/value.hpp"
 
@@ -42,9 +43,13 @@ struct StructuredLogSettings {
 struct LibraryState {
     FirstErrorSlot firstError;
 
-    // The FTL counter dictionary once fetched; none until then.
+    // The FTL counter dictionary once made; none until then. A fetched buffer
+    // that the library's own decoder reads is kept as it came instead
+    // (checked, its messages recorded) until a caller asks for the dictionary
+    // itself: the health figures read a few counters straight from it.
     std::mutex ftlMutex;
     pv::Value ftlDictionary;
+    TunnelData ftlBuffer;  // no buffer unless kept as above
 
     // The rows the controller search walks, in order of preference, ending
     // with the terminator row: the exporter table unless the embedding

@@ -23,9 +23,20 @@
 namespace nandinfo {
 namespace {
 
-// Fetching the dictionary costs two driver calls and a full buffer parse, so
-// the first success is kept in the library state.
-pv::Value fetchFTLDictionary() {
+constexpr const char* kNoFTLMemoryMessage = "gatherASPFTLData: Could not allocate memory for pcxt.ftlData";
+
+// What one fetch gives: the dictionary made through the exporter row's own
+// parser, or the buffer for the library's decoder, checked (its count and its
+// messages) but not decoded yet; neither on a failure, whose message is
+// recorded.
+struct FetchedFTL {
+    pv::Value dictionary;
+    TunnelData buffer;
+};
+
+// Fetching costs two driver calls, so the first success is kept in the
+// library state.
+FetchedFTL fetchFTL() {
     diag::Result<ControllerConnection> opened = ControllerConnection::findAndOpen();
     if (!opened) {
         SetAPIErrorMessage("gatherASPFTLData: Could not get nand_exporter_t");
@@ -57,26 +68,21 @@ pv::Value fetchFTLDictionary() {
     // would not fit the parser's 32-bit count and is cut there.
     const auto parseSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(fetched->size, UINT32_MAX));
     if (row.parseFTL == &ASPFTLParseBufferToCxt) {
-        // The row's parser is the library's own: decode straight into the
-        // dictionary, which gives what the context would, without it.
-        std::uint32_t count = 0;
-        pv::Value dict;
-        try {
-            dict = ASPFTLParseBufferToDict(fetched->buffer.get(), parseSize, count);
-        } catch (const std::bad_alloc&) {
-            SetAPIErrorMessage("gatherASPFTLData: Could not allocate memory for pcxt.ftlData");
-            return {};
-        }
-        if (count == 0) {
+        // The row's parser is the library's own, whose decoder goes straight
+        // into the dictionary and gives what the context would. What it
+        // would count and say is known now; the dictionary is made when a
+        // caller asks for it (see ftlDictionary).
+        if (detail::checkFTLBuffer(fetched->buffer.get(), parseSize) == 0) {
             SetAPIErrorMessage("gatherASPFTLData: parseFTL failed");
             return {};
         }
-        return dict;
+        fetched->size = parseSize;
+        return {{}, std::move(*fetched)};
     }
     try {
         context = std::make_unique<GenericParserContext>();  // zero-filled
     } catch (const std::bad_alloc&) {
-        SetAPIErrorMessage("gatherASPFTLData: Could not allocate memory for pcxt.ftlData");
+        SetAPIErrorMessage("%s", kNoFTLMemoryMessage);
         return {};
     }
     std::uint32_t count = 0;
@@ -84,8 +90,21 @@ pv::Value fetchFTLDictionary() {
         SetAPIErrorMessage("gatherASPFTLData: parseFTL failed");
         return {};
     }
-    return CreateDictFromCxt(context.get(), {}, count);
+    return {CreateDictFromCxt(context.get(), {}, count), {}};
 }
+
+// True when the state holds the FTL dictionary or its buffer, fetching them
+// first if it holds neither. The caller holds the state's FTL lock.
+bool ensureFTLFetched(LibraryState& state) {
+    if (state.ftlDictionary || state.ftlBuffer.buffer) return true;
+    FetchedFTL fetched = fetchFTL();  // a failure leaves both empty for the next call
+    state.ftlDictionary = std::move(fetched.dictionary);
+    state.ftlBuffer = std::move(fetched.buffer);
+    return state.ftlDictionary || state.ftlBuffer.buffer;
+}
+
+// The kept buffer's size as the decoder takes it (fetchFTL cut it to 32 bits).
+std::uint32_t keptFTLSize(const LibraryState& state) { return static_cast<std::uint32_t>(state.ftlBuffer.size); }
 
 // The FTL counters are read at the widths the controller keeps them in.
 bool readI32(const pv::Value& ftl, std::string_view key, std::int32_t& out) {
@@ -210,9 +229,39 @@ void addFTLFields(const pv::Value& ftl, pv::Value& out) {
 pv::Value gatherASPFTLData() {
     const std::shared_ptr<LibraryState> state = libraryState();
     std::lock_guard lock(state->ftlMutex);
-    if (state->ftlDictionary) return state->ftlDictionary;
-    state->ftlDictionary = fetchFTLDictionary();  // none leaves the cache empty for the next call
+    if (!ensureFTLFetched(*state)) return {};
+    if (!state->ftlDictionary) {
+        std::uint32_t count = 0;
+        pv::Value dict;
+        try {
+            dict = detail::decodeCheckedFTLBuffer(state->ftlBuffer.buffer.get(), keptFTLSize(*state), count);
+        } catch (const std::bad_alloc&) {
+            SetAPIErrorMessage("%s", kNoFTLMemoryMessage);
+            return {};  // the buffer stays for the next call
+        }
+        state->ftlDictionary = std::move(dict);
+        state->ftlBuffer = {};
+    }
     return state->ftlDictionary;
+}
+
+pv::Value gatherASPFTLCounters(std::span<const std::string_view> names) {
+    const std::shared_ptr<LibraryState> state = libraryState();
+    std::lock_guard lock(state->ftlMutex);
+    if (!ensureFTLFetched(*state)) return {};
+    try {
+        if (!state->ftlBuffer.buffer) {
+            pv::Value out = pv::Dictionary();
+            for (const std::string_view name : names) {
+                if (pv::Value v = state->ftlDictionary.get(name)) out.set(name, std::move(v));
+            }
+            return out;
+        }
+        return detail::readFTLCounters(state->ftlBuffer.buffer.get(), keptFTLSize(*state), names);
+    } catch (const std::bad_alloc&) {
+        SetAPIErrorMessage("%s", kNoFTLMemoryMessage);
+        return {};
+    }
 }
 
 pv::Value gatherASPFTLOtherData(const pv::Value& ftlDict) {

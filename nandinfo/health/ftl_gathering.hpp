@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "pv/value.hpp"
 
@@ -16,6 +18,13 @@ namespace nandinfo {
 // to it stays there. A failure leaves the cache empty, so the next call asks the
 // controller again.
 pv::Value gatherASPFTLData();
+
+// What gatherASPFTLData's dictionary holds under each of `names`: a new
+// dictionary of the names it holds, or none where gatherASPFTLData gives none
+// (with the same message). It fetches as gatherASPFTLData does, once per
+// library state, but makes only these entries while no caller has asked for
+// the whole dictionary.
+pv::Value gatherASPFTLCounters(std::span<const std::string_view> names);
 
 // A new dictionary of the derived fields. `ftlDict` may be none: then only the
 // device-level fields are present, and kNoFTLDictionaryMessage is recorded.

@@ -1,6 +1,8 @@
 #include "nandinfo/health/health_summary.hpp"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -20,6 +22,21 @@ constexpr std::string_view kE2ECounters[] = {
 };
 constexpr std::string_view kPercentUsedCounters[] = {"fwUpdatesPercentUsed", "slcPercentUsed", "percentUsed"};
 constexpr std::string_view kHostReadErrorCounters[] = {"ueccReads", "raidSmartErrors"};
+constexpr std::string_view kGrownBadCounter = "numGrownBad";
+constexpr std::string_view kSpareCounter = "spareAvailablePercent";
+
+// Every counter the health figures read, fetched together.
+constexpr auto kHealthCounters = [] {
+    std::array<std::string_view,
+               std::size(kE2ECounters) + std::size(kPercentUsedCounters) + std::size(kHostReadErrorCounters) + 2>
+        all{};
+    auto at = std::copy(std::begin(kE2ECounters), std::end(kE2ECounters), all.begin());
+    at = std::copy(std::begin(kPercentUsedCounters), std::end(kPercentUsedCounters), at);
+    at = std::copy(std::begin(kHostReadErrorCounters), std::end(kHostReadErrorCounters), at);
+    *at++ = kGrownBadCounter;
+    *at = kSpareCounter;
+    return all;
+}();
 
 // The largest of the counters present, each read as a signed 32-bit value,
 // starting from 0 so that neither a missing group nor a negative value goes
@@ -57,7 +74,8 @@ void setAPIErrorMessage(pv::Value& dictionary) {
 
 pv::Value gatherNANDHealthInfo() {
     pv::Value health = pv::Dictionary();
-    const pv::Value ftl = gatherASPFTLData();
+    // Only the counters read here, not the whole FTL dictionary.
+    const pv::Value ftl = gatherASPFTLCounters(kHealthCounters);
     if (ftl.isNone()) {
         SetAPIErrorMessage("gatherNANDHealthInfo: Unable to get FTL fields");
         return health;
@@ -65,8 +83,8 @@ pv::Value gatherNANDHealthInfo() {
     health.set(kNANDHealthInfoMaxPercentUsed, pv::I64(groupMaximum(ftl, kPercentUsedCounters)));
     health.set(kNANDHealthInfoMaxE2EErrors, pv::I64(groupMaximum(ftl, kE2ECounters)));
     health.set(kNANDHealthInfoHostReadErrors, pv::I64(groupMaximum(ftl, kHostReadErrorCounters)));
-    copyIfPresent(ftl, "numGrownBad", health, kNANDHealthInfoNumGrownBadBlocks);
-    copyIfPresent(ftl, "spareAvailablePercent", health, kNANDHealthInfoSpareAvailablePercent);
+    copyIfPresent(ftl, kGrownBadCounter, health, kNANDHealthInfoNumGrownBadBlocks);
+    copyIfPresent(ftl, kSpareCounter, health, kNANDHealthInfoSpareAvailablePercent);
     return health;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <span>
@@ -174,16 +175,90 @@ void setMadeKeys(pv::Value& dict, const StatsBufferKey& key, std::span<const std
 // Decodes so far in this process.
 std::atomic<std::uint64_t> gDictDecodes{0};
 
+detail::FTLDictKeySource nextDecodeKeySource() noexcept {
+    const bool first = gDictDecodes.fetch_add(1, std::memory_order_relaxed) == 0;
+    return first ? detail::FTLDictKeySource::madeOnTheSpot : detail::FTLDictKeySource::table;
+}
+
 }  // namespace
 
 pv::Value ASPFTLParseBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count) {
-    const bool first = gDictDecodes.fetch_add(1, std::memory_order_relaxed) == 0;
-    return detail::parseFTLBufferToDict(
-        buffer, size, count, first ? detail::FTLDictKeySource::madeOnTheSpot : detail::FTLDictKeySource::table);
+    return detail::parseFTLBufferToDict(buffer, size, count, nextDecodeKeySource());
+}
+
+pv::Value detail::decodeCheckedFTLBuffer(const void* buffer, std::uint32_t size, std::uint32_t& count) {
+    return parseFTLBufferToDict(buffer, size, count, nextDecodeKeySource(), FTLRunMessages::alreadyRecorded);
+}
+
+std::uint32_t detail::checkFTLBuffer(const void* buffer, std::uint32_t size) {
+    if (buffer == nullptr) return 0;
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
+    std::uint32_t count = 0;
+    // The decoder's count and run messages, as long as memory does not run out.
+    walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t>) {
+        if (!key.isRun()) {
+            ++count;
+            return true;
+        }
+        if (n != key.count) recordMessage(key.mismatchMessage(), n);
+        count += std::min(n, key.count);
+        return true;
+    });
+    return count;
+}
+
+namespace {
+
+// The index a run element's text gives after its prefix: decimal digits as
+// the decoder writes them (no sign, no leading zero), or false.
+bool elementIndex(std::string_view digits, std::uint32_t& index) noexcept {
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+// The most digits an element index has.
+constexpr std::size_t kIndexDigits = 10;
+
+}  // namespace
+
+pv::Value detail::readFTLCounters(const void* buffer, std::uint32_t size, std::span<const std::string_view> names) {
+    pv::Value out = pv::Dictionary();
+    if (buffer == nullptr || names.empty()) return out;
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
+    const auto named = [names](std::string_view text) {
+        return std::find(names.begin(), names.end(), text) != names.end();
+    };
+    // The same walk as the decoder's, storing under the same texts in the
+    // same order, so that a text written twice keeps the later value.
+    walkRecords(bytes, [&](const StatsBufferKey& key, std::uint32_t n, std::span<const std::uint8_t> elements) {
+        const std::uint32_t stored = key.isRun() ? std::min(n, key.count) : 1;
+        if (!key.isRun() || stored == 1) {
+            const std::string_view text = (key.isRun() ? key.prefix() : key.name()).substr(0, kNodeTextMax);
+            if (named(text)) out.setU64(text, platform::wire::loadLE64(elements, 0));
+            return true;
+        }
+        const std::string_view prefix = key.prefix().substr(0, kNodeTextMax);
+        if (prefix.size() + kIndexDigits > kNodeTextMax) {
+            // Element texts that may be cut short are made one by one.
+            forEachElementText(key.prefix(), stored, [&](std::string_view text, std::uint32_t i) {
+                if (named(text)) out.setU64(text, platform::wire::loadLE64(elements, std::uint64_t{i} * kWordSize));
+            });
+            return true;
+        }
+        for (const std::string_view name : names) {
+            std::uint32_t i = 0;
+            if (name.size() > prefix.size() && name.starts_with(prefix) &&
+                elementIndex(name.substr(prefix.size()), i) && i < stored)
+                out.setU64(name, platform::wire::loadLE64(elements, std::uint64_t{i} * kWordSize));
+        }
+        return true;
+    });
+    return out;
 }
 
 pv::Value detail::parseFTLBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count,
-                                       FTLDictKeySource source) {
+                                       FTLDictKeySource source, FTLRunMessages runMessages) {
     count = 0;
     pv::Value dict = pv::Dictionary();
     if (buffer == nullptr) return dict;
@@ -209,7 +284,7 @@ pv::Value detail::parseFTLBufferToDict(const void* buffer, std::uint32_t size, s
             return true;
         }
 
-        if (n != key.count) detail::recordMessage(key.mismatchMessage(), n);
+        if (n != key.count && runMessages == FTLRunMessages::recorded) detail::recordMessage(key.mismatchMessage(), n);
         const std::uint32_t stored = std::min(n, key.count);
         try {
             if (names == nullptr) {

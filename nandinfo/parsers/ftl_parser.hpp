@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "nandinfo/parsers/parser_context.hpp"
 
@@ -28,7 +30,27 @@ namespace detail {
 
 // Where ASPFTLParseBufferToDict takes its keys from; the two give the same.
 enum class FTLDictKeySource { madeOnTheSpot, table };
-pv::Value parseFTLBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count, FTLDictKeySource keys);
+// Which messages a decode records: all of them, or only those of values it
+// could not store (for a buffer whose run messages checkFTLBuffer recorded).
+enum class FTLRunMessages { recorded, alreadyRecorded };
+pv::Value parseFTLBufferToDict(const void* buffer, std::uint32_t size, std::uint32_t& count, FTLDictKeySource keys,
+                               FTLRunMessages runMessages = FTLRunMessages::recorded);
+
+// For a caller that keeps a buffer and decodes it later, if at all: the count
+// ASPFTLParseBufferToDict would return for it, and the messages it would
+// record of runs whose length differs from the table's, recorded now in the
+// same order. Decodes nothing.
+std::uint32_t checkFTLBuffer(const void* buffer, std::uint32_t size);
+
+// ASPFTLParseBufferToDict of a buffer that checkFTLBuffer has checked: the
+// same dictionary and count, recording only the messages of values it could
+// not store.
+pv::Value decodeCheckedFTLBuffer(const void* buffer, std::uint32_t size, std::uint32_t& count);
+
+// What the buffer's dictionary (ASPFTLParseBufferToDict) holds under each of
+// `names`, as a dictionary of the names it holds, without making the others:
+// for a caller that reads a few counters. Records no message; never none.
+pv::Value readFTLCounters(const void* buffer, std::uint32_t size, std::span<const std::string_view> names);
 
 }  // namespace detail
 

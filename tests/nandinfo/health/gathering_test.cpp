@@ -8,6 +8,7 @@
 #include "../controller/controller_fixture.hpp"
 #include "ftl_buffer.hpp"
 #include "nandinfo/controller/api_error.hpp"
+#include "nandinfo/controller/library_state.hpp"
 #include "nandinfo/health/esr_keys.hpp"
 #include "nandinfo/health/ftl_gathering.hpp"
 #include "nandinfo/parsers/parser_context.hpp"
@@ -60,6 +61,39 @@ TEST_F(Gathering, DecodesTheStatisticsBufferAndKeepsItForTheProcess) {
     first.set(kESR_hostWrites, pv::U64(1));
     EXPECT_TRUE(gatherASPFTLData().contains(kESR_hostWrites));
     EXPECT_STREQ(GetAPIErrorMessage(), "NA");
+}
+
+// The health figures read a few counters: from the buffer kept by one fetch
+// while no caller has asked for the whole dictionary, else from it. Either way
+// they are the dictionary's values, and the controller is asked once.
+TEST_F(Gathering, CountersComeFromTheOneFetchWithOrWithoutTheDictionary) {
+    auto driver = addController("ZorvaANS3NVMeController");
+    driver->setTunnel(kStats, ftlBuffer({{"hostWrites", 5}, {"numGrownBad", 7}, {"hostWrites", 9}}));
+    constexpr std::string_view kNames[] = {"hostWrites", "numGrownBad", "percentUsed"};
+    const pv::Value early = gatherASPFTLCounters(kNames);
+    EXPECT_EQ(early, pv::Dictionary({{"hostWrites", pv::U64(9)}, {"numGrownBad", pv::U64(7)}}));
+    EXPECT_EQ(driver->calls().size(), 2u);
+
+    const pv::Value whole = gatherASPFTLData();
+    ASSERT_TRUE(whole.isDictionary());
+    EXPECT_EQ(whole.get("hostWrites"), pv::U64(9));
+    EXPECT_EQ(whole.count(), 2u);
+    EXPECT_EQ(driver->calls().size(), 2u);  // made from the kept buffer
+    EXPECT_TRUE(gatherASPFTLData().sameObject(whole));
+
+    // Once the dictionary is made, what callers added to it shows.
+    pv::Value shared = whole;
+    shared.set("percentUsed", pv::U64(3));
+    EXPECT_EQ(gatherASPFTLCounters(kNames).get("percentUsed"), pv::U64(3));
+    EXPECT_EQ(driver->opens(), 1u);
+    expectGivenBack(*driver);
+    EXPECT_STREQ(GetAPIErrorMessage(), "NA");
+
+    // A failed fetch gives none with the same message as the dictionary's.
+    resetLibraryState();
+    driver->setTunnel(kStats, {});
+    EXPECT_TRUE(gatherASPFTLCounters(kNames).isNone());
+    EXPECT_STREQ(GetAPIErrorMessage(), "gatherASPFTLData: parseFTL failed");
 }
 
 TEST_F(Gathering, NoControllerLeavesTheCacheEmptySoTheNextCallTriesAgain) {

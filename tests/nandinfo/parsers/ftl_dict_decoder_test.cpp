@@ -102,10 +102,51 @@ TEST(FTLDictDecoder, GivesWhatTheContextPathGives) {
         {"nothing", Bytes{}},
         {"less than a word", Bytes{1, 2, 3}},
     };
+    // Names of single counters, of a run's elements (first, last, past the
+    // last stored, written with a leading zero), a one-element run's prefix,
+    // and names no buffer gives.
+    const std::string p(r.prefix());
+    const std::vector<std::string> names{std::string(findStatsBufferKey(4)->name()),
+                                         std::string(findStatsBufferKey(2)->name()),
+                                         p + "0",
+                                         p + "1",
+                                         p + std::to_string(k - 2),
+                                         p + std::to_string(k - 1),
+                                         p + std::to_string(k),
+                                         p + "01",
+                                         p,
+                                         std::string(r.name()),
+                                         "noSuchCounter"};
+    const std::vector<std::string_view> nameViews(names.begin(), names.end());
     std::size_t withMessage = 0;
     for (const auto& c : cases) {
         const Decoded a = throughContext(c.buffer);
         withMessage += a.message ? 1 : 0;
+        const auto size = static_cast<std::uint32_t>(c.buffer.size());
+        {
+            // Checked without decoding: the same count and message.
+            DeferredAPIErrorMessage deferral;
+            EXPECT_EQ(detail::checkFTLBuffer(c.buffer.data(), size), a.count) << c.label;
+            EXPECT_EQ(deferral.message(), a.message) << c.label;
+        }
+        {
+            // A few counters read straight from the buffer are the dictionary's.
+            DeferredAPIErrorMessage deferral;
+            const pv::Value some = detail::readFTLCounters(c.buffer.data(), size, nameViews);
+            std::size_t present = 0;
+            for (const std::string& name : names) {
+                EXPECT_EQ(some.get(name), a.dict.get(name)) << c.label << ", " << name;
+                present += a.dict.contains(name) ? 1 : 0;
+            }
+            EXPECT_EQ(some.count(), present) << c.label;
+            EXPECT_EQ(deferral.message(), std::nullopt) << c.label;
+            // Decoded later, without its run messages again.
+            std::uint32_t count = 0;
+            const pv::Value later = detail::decodeCheckedFTLBuffer(c.buffer.data(), size, count);
+            EXPECT_EQ(count, a.count) << c.label;
+            EXPECT_EQ(pv::toJson(later, {pv::JsonForm::typed}), pv::toJson(a.dict, {pv::JsonForm::typed})) << c.label;
+            EXPECT_EQ(deferral.message(), std::nullopt) << c.label;
+        }
         for (const auto source : kSources) {
             const Decoded b = straight(c.buffer, source);
             const int way = source ? static_cast<int>(*source) : -1;
