@@ -94,7 +94,11 @@ std::size_t plainRunEnd(std::string_view text, std::size_t pos) noexcept {
     for (;;) {
         const std::size_t left = text.size() - pos;
         std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + pos, left < 8 ? left : 8);
+        // A whole word is one load; only the last few bytes take the padded copy.
+        if (left >= 8)
+            std::memcpy(&w, text.data() + pos, 8);
+        else
+            std::memcpy(&w, text.data() + pos, left);
         w = littleEndian(w);
         const std::uint64_t special =
             (w & kHigh) | below(w, 0x20) | below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1);
@@ -330,7 +334,10 @@ private:
     std::size_t column() const noexcept { return pos_ - lineStart_ + 1; }
 
     void skipSpace() noexcept {
+        // Runs of spaces (indentation) go first, one compare a byte.
         while (pos_ < text_.size()) {
+            while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+            if (pos_ >= text_.size()) return;
             const char c = text_[pos_];
             if (c == '\n') {
                 ++line_;

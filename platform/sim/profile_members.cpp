@@ -145,14 +145,15 @@ diag::Status loadHid(const pv::Value& v, const ProfilePath& path, ProfileContext
         const pv::Value list = v.get("temperatureSensors");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
-            const pv::Value sensor = list.at(i);
             const ProfilePath at = listPath / i;
-            if (!(check = checkObject(sensor, at, {"locationID", "celsius"})) ||
-                !(check = checkRequired(sensor, at, "locationID")) ||
-                !(check = checkInteger(sensor.get("locationID"), at / "locationID"))) {
+            static constexpr std::string_view kSensorMembers[] = {"locationID", "celsius"};
+            ObjectMembers<2> sensor;
+            if (!(check = readObject(list.at(i), at, kSensorMembers, sensor)) ||
+                !(check = checkPresent(sensor[0], at, "locationID")) ||
+                !(check = checkInteger(sensor[0], at / "locationID"))) {
                 return check;
             }
-            const pv::Value celsius = sensor.get("celsius");
+            const pv::Value& celsius = sensor[1];
             if (!celsius.isNone() && !celsius.isNull() && !(check = checkNumber(celsius, at / "celsius"))) {
                 return check;
             }
@@ -167,24 +168,27 @@ diag::Status loadStackSnapshot(const pv::Value& v, const ProfilePath& path, Prof
     if (!(check = checkObject(v, path, {"threads", "status"})) || !(check = checkOneOf(v, path, "threads", "status"))) {
         return check;
     }
-    pv::Value kept = v.deepCopy();
+    // The parsed value is the device's own once the profile is read; only a
+    // status, kept as the 32-bit code it spells, needs a copy to change.
+    pv::Value kept = v;
     if (v.contains("status")) {
         const diag::Result<std::int32_t> status = checkStatus(v.get("status"), path / "status");
         if (!status) return status.status();
+        kept = v.deepCopy();
         kept.set("status", pv::I32(*status));
     } else {
         const ProfilePath listPath = path / "threads";
         const pv::Value list = v.get("threads");
         if (!(check = checkArray(list, listPath))) return check;
         for (std::size_t i = 0; i < list.count(); ++i) {
-            const pv::Value thread = list.at(i);
             const ProfilePath at = listPath / i;
-            if (!(check = checkObject(thread, at, {"name", "bytesWritten"})) ||
-                !(check = checkRequired(thread, at, "name")) ||
-                !(check = checkString(thread.get("name"), at / "name"))) {
+            static constexpr std::string_view kThreadMembers[] = {"name", "bytesWritten"};
+            ObjectMembers<2> thread;
+            if (!(check = readObject(list.at(i), at, kThreadMembers, thread)) ||
+                !(check = checkPresent(thread[0], at, "name")) || !(check = checkString(thread[0], at / "name"))) {
                 return check;
             }
-            const pv::Value written = thread.get("bytesWritten");
+            const pv::Value& written = thread[1];
             if (!written.isNone() && !written.isNull() && !(check = checkInteger(written, at / "bytesWritten"))) {
                 return check;
             }
