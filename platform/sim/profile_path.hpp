@@ -5,7 +5,8 @@
 // by str() on the way to an error.
 //
 // A step refers to its parent and to the member name it was given without
-// copying either: both must outlive it. Steps are taken from a path that is
+// copying either, and a path made from text refers to the text as a
+// string_view does: all of them must outlive it. Steps are taken from a path that is
 // itself a named object or a parameter (`const ProfilePath at = path / "id";`);
 // a step of a temporary cannot be taken, so that no path is left pointing at
 // one that is gone.

@@ -92,7 +92,8 @@ TEST(ProfilePath, WritesTheJsonPointerOfItsSteps) {
     const sim::ProfilePath entry = registry / std::size_t{12};
     const sim::ProfilePath odd = entry / "a/b~c";
     const sim::ProfilePath empty = odd / "";
-    const sim::ProfilePath given(std::string("/given/~1"));
+    const std::string pointer = "/given/~1";
+    const sim::ProfilePath given(pointer);
     const sim::ProfilePath below = given / std::size_t{0};
     EXPECT_EQ(document.str(), "");
     EXPECT_EQ(registry.str(), "/registry");
