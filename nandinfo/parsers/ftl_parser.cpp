@@ -220,14 +220,41 @@ bool elementIndex(std::string_view digits, std::uint32_t& index) noexcept {
 // The most digits an element index has.
 constexpr std::size_t kIndexDigits = 10;
 
+// A set of text lengths, one bit a length (the last bit standing for every
+// length from 63 on): most of a buffer's texts are told apart from every name
+// asked for by their length alone, before any byte is compared.
+class LengthSet {
+public:
+    void add(std::size_t length) noexcept { bits_ |= std::uint64_t{1} << bit(length); }
+    bool has(std::size_t length) const noexcept { return ((bits_ >> bit(length)) & 1U) != 0; }
+
+private:
+    static unsigned bit(std::size_t length) noexcept {
+        return static_cast<unsigned>(std::min<std::size_t>(length, 63));
+    }
+    std::uint64_t bits_ = 0;
+};
+
 }  // namespace
 
 pv::Value detail::readFTLCounters(const void* buffer, std::uint32_t size, std::span<const std::string_view> names) {
     pv::Value out = pv::Dictionary();
     if (buffer == nullptr || names.empty()) return out;
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer), size);
-    const auto named = [names](std::string_view text) {
-        return std::find(names.begin(), names.end(), text) != names.end();
+    // The lengths of the names, and those a run's prefix must have for its
+    // element texts to give one of them (a name less its last digits).
+    LengthSet nameLengths;
+    LengthSet prefixLengths;
+    for (const std::string_view name : names) {
+        nameLengths.add(name.size());
+        for (std::size_t d = 1; d <= std::min(kIndexDigits, name.size()); ++d) {
+            const char c = name[name.size() - d];
+            if (c < '0' || c > '9') break;
+            prefixLengths.add(name.size() - d);
+        }
+    }
+    const auto named = [names, &nameLengths](std::string_view text) {
+        return nameLengths.has(text.size()) && std::find(names.begin(), names.end(), text) != names.end();
     };
     // The same walk as the decoder's, storing under the same texts in the
     // same order, so that a text written twice keeps the later value.
@@ -246,6 +273,7 @@ pv::Value detail::readFTLCounters(const void* buffer, std::uint32_t size, std::s
             });
             return true;
         }
+        if (!prefixLengths.has(prefix.size())) return true;
         for (const std::string_view name : names) {
             std::uint32_t i = 0;
             if (name.size() > prefix.size() && name.starts_with(prefix) &&
