@@ -40,9 +40,15 @@ inline constexpr double kScalingGoal = 1.5;
 
 // The counter every run sets: items handled per iteration.
 inline constexpr const char* kItemsCounter = "items";
-// Set by the runs timed with timeFastest (bench_support.hpp): the wall time of
-// one call in the fastest batch of the run, in nanoseconds. Where a run has
+// Set by the runs timed with timeFastest (bench_support.hpp) and the process
+// runs: the wall time of one call in the fastest batch of the run, in
+// nanoseconds. Where a run has
 // it, the report takes it for the run's time per iteration.
 inline constexpr const char* kFastestCounter = "fastest_ns";
+// A case timed alternately with its baseline, run for run in the same
+// repetition, gives the ratio of the two fastest runs under this counter; the
+// table takes it (its median over the repetitions) in place of a ratio of two
+// times measured at different moments.
+inline constexpr const char* kPairedRatioCounter = "paired_ratio";
 
 }  // namespace bench

@@ -2,13 +2,16 @@
 // device, from spawn to exit, beside a `nandinfo --version` process, which
 // starts the same kind of program and does nothing. Both are the binaries of
 // this build (the paths come from CMake); and that one beside a C++ program
-// that does nothing at all.
+// that does nothing at all. Each case is timed alternately with its baseline.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,26 +43,78 @@ int runProcess(const std::vector<std::string>& argv) {
     return WEXITSTATUS(status);
 }
 
-void runEach(benchmark::State& state, const std::vector<std::string>& argv) {
+bool startsCleanly(benchmark::State& state, const std::vector<std::string>& argv) {
     if (const int status = runProcess(argv); status != 0) {
         state.SkipWithError((argv[0] + " exited with " + std::to_string(status)).c_str());
-        return;
+        return false;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(runProcess(argv));
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Wall time of one run, in nanoseconds.
+double timeRun(const std::vector<std::string>& argv) {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(runProcess(argv));
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Each iteration is a run of `argv` and then, off the clock, a run of its
+// baseline. The fastest run of each stands for the repetition, as with the
+// in-process cases: a busy machine (another guest on the same host, a spell
+// of seconds) only ever makes a run slower. Timing the two alternately puts
+// them under the same spells, so the repetition's ratio of the two fastest
+// runs (kPairedRatioCounter) does not depend on when each was measured.
+void runPaired(benchmark::State& state, const std::vector<std::string>& argv,
+               const std::vector<std::string>& baseline) {
+    if (!startsCleanly(state, argv) || !startsCleanly(state, baseline)) return;
+    for (int i = 0; i < 3; ++i) {
+        runProcess(argv);
+        runProcess(baseline);
+    }
+    double fastest = std::numeric_limits<double>::infinity();
+    double fastestBaseline = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        fastest = std::min(fastest, timeRun(argv));
+        state.PauseTiming();
+        fastestBaseline = std::min(fastestBaseline, timeRun(baseline));
+        state.ResumeTiming();
+    }
     bench::setItems(state, 1);
+    state.counters[bench::kFastestCounter] = fastest;
+    state.counters[bench::kPairedRatioCounter] = fastest / fastestBaseline;
+}
+
+// The runs of a baseline on its own, timed the same way (the fastest run).
+void runAlone(benchmark::State& state, const std::vector<std::string>& argv) {
+    if (!startsCleanly(state, argv)) return;
+    bench::timeFastest(state, 1, [&argv] { benchmark::DoNotOptimize(runProcess(argv)); });
+}
+
+const std::vector<std::string>& nandinfoVersion() {
+    static const std::vector<std::string> argv{DIAG_BENCH_NANDINFO, "--version"};
+    return argv;
+}
+
+const std::vector<std::string>& emptyProgram() {
+    static const std::vector<std::string> argv{DIAG_BENCH_EMPTY};
+    return argv;
 }
 
 void diagreport_storage(benchmark::State& state) {
     // Its own state directory, so that nothing of the user's is read or left behind.
     const sim::PrivateDirectory stateDir = sim::PrivateDirectory::create("diagreporter-bench");
-    runEach(state, {DIAG_BENCH_DIAGREPORT, "Storage", "--format", "json", "--state", stateDir.path()});
+    runPaired(state, {DIAG_BENCH_DIAGREPORT, "Storage", "--format", "json", "--state", stateDir.path()},
+              nandinfoVersion());
 }
 
-void nandinfo_version(benchmark::State& state) { runEach(state, {DIAG_BENCH_NANDINFO, "--version"}); }
+void nandinfo_version(benchmark::State& state) { runPaired(state, nandinfoVersion(), emptyProgram()); }
 
-void empty_program(benchmark::State& state) { runEach(state, {DIAG_BENCH_EMPTY}); }
+void empty_program(benchmark::State& state) { runAlone(state, emptyProgram()); }
 
-// The parent waits idle: only wall time says what a run costs.
+// The parent waits idle: only wall time says what a run costs (timeFastest
+// reads the steady clock).
 BENCHMARK(diagreport_storage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(nandinfo_version)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(empty_program)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,13 +19,6 @@ double toNanoseconds(double t, benchmark::TimeUnit unit) {
     return t;
 }
 
-std::string ratioText(const RatioTable::Row* row, const RatioTable::Row* base) {
-    if (!row || !base || !row->present() || !base->present()) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", row->nsPerIteration / base->nsPerIteration);
-    return text;
-}
-
 std::string goalText(double ratio, double goal) {
     if (goal <= 0 || ratio <= 0) return "";
     char text[48];
@@ -36,6 +29,20 @@ std::string goalText(double ratio, double goal) {
 double ratioOf(const RatioTable::Row* row, const RatioTable::Row* base, bool perItem) {
     if (!row || !base || !row->present() || !base->present()) return 0;
     return perItem ? row->nsPerItem() / base->nsPerItem() : row->nsPerIteration / base->nsPerIteration;
+}
+
+// A case's ratio to its baseline: the one measured alternately with it where
+// there is one, else the ratio of the two rows' times.
+double caseRatio(const RatioTable::Row* row, const RatioTable::Row* base) {
+    if (row && row->present() && row->pairedRatio > 0) return row->pairedRatio;
+    return ratioOf(row, base, false);
+}
+
+std::string ratioText(double ratio) {
+    if (ratio <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", ratio);
+    return text;
 }
 
 std::string defaultArgs(const BenchCase& c) { return c.scales ? std::to_string(kScaleFactors[0]) : std::string(); }
@@ -70,6 +77,8 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
             // A run timed by its fastest batch says so; that time is per call.
             const auto fastest = run.counters.find(kFastestCounter);
             if (fastest != run.counters.end() && fastest->second.value > 0) row.nsPerIteration = fastest->second.value;
+            const auto paired = run.counters.find(kPairedRatioCounter);
+            if (paired != run.counters.end() && paired->second.value > 0) row.pairedRatio = paired->second.value;
         }
         rows_[key] = row;
     }
@@ -94,11 +103,13 @@ void RatioTable::printCases(std::FILE* out) const {
         const double perSecond = row->items * 1e9 / row->nsPerIteration;
         std::fprintf(out, "%-22s %-13.*s %7.0f %13.2f %12.4g  %-22.*s %9s  %s\n", name.c_str(),
                      static_cast<int>(c.item.size()), c.item.data(), row->items, row->nsPerItem(), perSecond,
-                     static_cast<int>(c.baseline.size()), c.baseline.data(), ratioText(row, base).c_str(),
-                     goalText(ratioOf(row, base, false), c.goal).c_str());
+                     static_cast<int>(c.baseline.size()), c.baseline.data(), ratioText(caseRatio(row, base)).c_str(),
+                     goalText(caseRatio(row, base), c.goal).c_str());
         shown.insert(c.name);
     }
-    std::fprintf(out, "\nratio: time of the case over the time of its baseline, both measured in this run.\n");
+    std::fprintf(out,
+                 "\nratio: time of the case over the time of its baseline, both measured in this run;\n"
+                 "for the process runs, the fastest run of each, the two timed alternately.\n");
     std::fprintf(out, "baselines:\n");
     for (const BenchCase& c : benchCases()) {
         if (c.section != Section::Cases || !shown.count(c.name)) continue;
@@ -155,7 +166,7 @@ void RatioTable::printLookups(std::FILE* out) const {
         }
         const std::string_view table = c.name.substr(0, c.name.find('/'));
         std::fprintf(out, "%-26.*s %10.2f %10.2f %9s\n", static_cast<int>(table.size()), table.data(), row->nsPerItem(),
-                     base->nsPerItem(), ratioText(row, base).c_str());
+                     base->nsPerItem(), ratioText(caseRatio(row, base)).c_str());
     }
 }
 

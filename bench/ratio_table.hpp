@@ -26,6 +26,7 @@ public:
     struct Row {
         double items = 0;           // per iteration
         double nsPerIteration = 0;  // CPU or wall time, or the fastest batch's time per call
+        double pairedRatio = 0;     // over its baseline, the two timed alternately (0: not so timed)
         diag::Status status;        // failed: the run reported an error, and has no times
         bool present() const noexcept { return status.ok() && nsPerIteration > 0; }
         double nsPerItem() const noexcept { return items > 0 ? nsPerIteration / items : 0; }
