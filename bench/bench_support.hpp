@@ -40,6 +40,33 @@ void uninstallDevice();
 // Sets the items handled per iteration (the report's "items").
 void setItems(benchmark::State& state, std::size_t perIteration);
 
+namespace detail {
+
+using Clock = std::chrono::steady_clock;
+
+// How many calls make a batch long enough (about 50 us) for reading the clock
+// not to count; at least one.
+template <typename Call> std::int64_t batchSize(Call& call) {
+    constexpr auto kBatch = std::chrono::microseconds(50);
+    std::int64_t perBatch = 1;
+    for (;;) {
+        const Clock::time_point start = Clock::now();
+        for (std::int64_t i = 0; i < perBatch; ++i) call();
+        if (Clock::now() - start >= kBatch || perBatch >= (std::int64_t{1} << 20)) return perBatch;
+        perBatch *= 2;
+    }
+}
+
+// Wall time of one call in a batch of `perBatch`, in nanoseconds.
+template <typename Call> double timeBatch(Call& call, std::int64_t perBatch) {
+    const Clock::time_point start = Clock::now();
+    for (std::int64_t i = 0; i < perBatch; ++i) call();
+    const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+    return took.count() / static_cast<double>(perBatch);
+}
+
+}  // namespace detail
+
 // Times `call` for a comparison that a busy machine should move as little as
 // possible: a few calls first (warming the caches and the pools of nodes and
 // blocks that a decoder reuses), then each iteration of the run is a batch of
@@ -47,26 +74,41 @@ void setItems(benchmark::State& state, std::size_t perIteration);
 // fastest batch stands for the run: other work on the machine can only make a
 // batch slower, never faster. Sets the items per call and kFastestCounter.
 template <typename Call> void timeFastest(benchmark::State& state, std::size_t itemsPerCall, Call&& call) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kBatch = std::chrono::microseconds(50);
     for (int i = 0; i < 3; ++i) call();
-    std::int64_t perBatch = 1;
-    for (;;) {
-        const Clock::time_point start = Clock::now();
-        for (std::int64_t i = 0; i < perBatch; ++i) call();
-        if (Clock::now() - start >= kBatch || perBatch >= (std::int64_t{1} << 20)) break;
-        perBatch *= 2;
-    }
+    const std::int64_t perBatch = detail::batchSize(call);
     double fastest = std::numeric_limits<double>::infinity();
+    for (auto _ : state) fastest = std::min(fastest, detail::timeBatch(call, perBatch));
+    state.SetItemsProcessed(state.iterations() * perBatch * static_cast<std::int64_t>(itemsPerCall));
+    state.counters[kItemsCounter] = static_cast<double>(itemsPerCall);
+    state.counters[kFastestCounter] = fastest;
+}
+
+// As timeFastest, with each batch of `call` followed, off the run's clock, by
+// a batch of `baseline` (the same work done the least costly way): a busy
+// spell on the machine (another guest on the same host can slow a core for
+// seconds) then falls on both alike, and the ratio of the two fastest batches
+// of the repetition goes to kPairedRatioCounter, which the report takes for
+// the case's ratio to its baseline.
+template <typename Call, typename Baseline>
+void timePaired(benchmark::State& state, std::size_t itemsPerCall, Call&& call, Baseline&& baseline) {
+    for (int i = 0; i < 3; ++i) {
+        call();
+        baseline();
+    }
+    const std::int64_t perBatch = detail::batchSize(call);
+    const std::int64_t perBaselineBatch = detail::batchSize(baseline);
+    double fastest = std::numeric_limits<double>::infinity();
+    double fastestBaseline = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        for (std::int64_t i = 0; i < perBatch; ++i) call();
-        const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-        fastest = std::min(fastest, took.count() / static_cast<double>(perBatch));
+        fastest = std::min(fastest, detail::timeBatch(call, perBatch));
+        state.PauseTiming();
+        fastestBaseline = std::min(fastestBaseline, detail::timeBatch(baseline, perBaselineBatch));
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * perBatch * static_cast<std::int64_t>(itemsPerCall));
     state.counters[kItemsCounter] = static_cast<double>(itemsPerCall);
     state.counters[kFastestCounter] = fastest;
+    state.counters[kPairedRatioCounter] = fastest / fastestBaseline;
 }
 
 // Both sides of a comparison must handle the same values, or the ratio means

@@ -26,26 +26,36 @@ private:
     std::size_t pairs_ = 0;
 };
 
+void walk(const FilledContext& cxt, std::vector<bench::NamedValue>& out) {
+    std::size_t written = bench::walkContext(*cxt.get(), out);
+    benchmark::DoNotOptimize(written);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
+
 void dict_from_cxt(benchmark::State& state) {
     const FilledContext cxt;
-    if (!bench::sameWork(state, nandinfo::CreateDictFromCxt(cxt.get()).count(), cxt.pairs())) return;
-    bench::timeFastest(state, cxt.pairs(), [&] {
-        // As the decoders call it: sized by the count the parser returned.
-        pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, cxt.pairs());
-        benchmark::DoNotOptimize(dict);
-    });
+    std::vector<bench::NamedValue> out(cxt.pairs());
+    if (!bench::sameWork(state, nandinfo::CreateDictFromCxt(cxt.get()).count(), cxt.pairs()) ||
+        !bench::sameWork(state, bench::walkContext(*cxt.get(), out), cxt.pairs())) {
+        return;
+    }
+    // Timed alternately with the walk of cxt_walk.
+    bench::timePaired(
+        state, cxt.pairs(),
+        [&] {
+            // As the decoders call it: sized by the count the parser returned.
+            pv::Value dict = nandinfo::CreateDictFromCxt(cxt.get(), {}, cxt.pairs());
+            benchmark::DoNotOptimize(dict);
+        },
+        [&] { walk(cxt, out); });
 }
 
 void cxt_walk(benchmark::State& state) {
     const FilledContext cxt;
     std::vector<bench::NamedValue> out(cxt.pairs());
     if (!bench::sameWork(state, bench::walkContext(*cxt.get(), out), cxt.pairs())) return;
-    bench::timeFastest(state, cxt.pairs(), [&] {
-        std::size_t written = bench::walkContext(*cxt.get(), out);
-        benchmark::DoNotOptimize(written);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
+    bench::timeFastest(state, cxt.pairs(), [&] { walk(cxt, out); });
 }
 
 BENCHMARK(dict_from_cxt)->Unit(benchmark::kMicrosecond);

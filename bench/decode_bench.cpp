@@ -1,8 +1,9 @@
 // What decoding a counter buffer costs: the FTL and MSP decoders into a parser
 // context and then a dictionary, and the legacy decoder into its context and
 // then createNANDInfoDictionary, each beside a baseline that walks the same
-// buffer and writes plain (name, value) records (baseline_walk.hpp). The
-// argument is how many times the whole key set is in the buffer.
+// buffer and writes plain (name, value) records (baseline_walk.hpp), timed
+// alternately with it as well as on its own. The argument is how many times
+// the whole key set is in the buffer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -57,13 +58,26 @@ std::size_t decodeLegacy(const std::vector<std::uint8_t>& buffer) {
     return dict.count();
 }
 
-template <auto Decode>
+template <auto Walk> void walkInto(const std::vector<std::uint8_t>& buffer, std::vector<bench::NamedValue>& out) {
+    std::size_t n = Walk(buffer, out);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
+
+// A decoder, timed alternately with the walk that stands for it: both must
+// handle the same values.
+template <auto Decode, auto Walk>
 void runDecode(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
-    if (!bench::sameWork(state, Decode(buffer), values)) return;
-    bench::timeFastest(state, values, [&] {
-        std::size_t count = Decode(buffer);
-        benchmark::DoNotOptimize(count);
-    });
+    std::vector<bench::NamedValue> out(values);
+    if (!bench::sameWork(state, Decode(buffer), values) || !bench::sameWork(state, Walk(buffer, out), values)) return;
+    bench::timePaired(
+        state, values,
+        [&] {
+            std::size_t count = Decode(buffer);
+            benchmark::DoNotOptimize(count);
+        },
+        [&] { walkInto<Walk>(buffer, out); });
 }
 
 template <auto Walk>
@@ -71,22 +85,17 @@ void runWalk(benchmark::State& state, const std::vector<std::uint8_t>& buffer, s
     std::vector<bench::NamedValue> out(values);
     const std::size_t written = Walk(buffer, out);
     if (!bench::sameWork(state, written, values)) return;
-    bench::timeFastest(state, written, [&] {
-        std::size_t n = Walk(buffer, out);
-        benchmark::DoNotOptimize(n);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
+    bench::timeFastest(state, written, [&] { walkInto<Walk>(buffer, out); });
 }
 
 // Each walk is checked against the count of the decoder it stands for.
 void ftl_decode(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
-    runDecode<decodeFTL>(state, buffer, bench::ftlValueCount(buffer));
+    runDecode<decodeFTL, bench::walkFTLBuffer>(state, buffer, bench::ftlValueCount(buffer));
 }
 void ftl_dict_decode(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
-    runDecode<decodeFTLToDict>(state, buffer, bench::ftlValueCount(buffer));
+    runDecode<decodeFTLToDict, bench::walkFTLBuffer>(state, buffer, bench::ftlValueCount(buffer));
 }
 void ftl_baseline(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
@@ -98,10 +107,16 @@ void legacy_decode(benchmark::State& state) {
         state.SkipWithError("the legacy decoder refused the buffer");
         return;
     }
-    bench::timeFastest(state, decodeFTL(buffer), [&] {
-        std::size_t entries = decodeLegacy(buffer);
-        benchmark::DoNotOptimize(entries);
-    });
+    const std::size_t values = decodeFTL(buffer);
+    std::vector<bench::NamedValue> out(values);
+    if (!bench::sameWork(state, bench::walkFTLBuffer(buffer, out), values)) return;
+    bench::timePaired(
+        state, values,
+        [&] {
+            std::size_t entries = decodeLegacy(buffer);
+            benchmark::DoNotOptimize(entries);
+        },
+        [&] { walkInto<bench::walkFTLBuffer>(buffer, out); });
 }
 void legacy_baseline(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));
@@ -109,7 +124,7 @@ void legacy_baseline(benchmark::State& state) {
 }
 void msp_decode(benchmark::State& state) {
     const auto buffer = bench::mspBuffer(state.range(0));
-    runDecode<decodeMSP>(state, buffer, bench::mspValueCount(buffer));
+    runDecode<decodeMSP, bench::walkMSPBuffer>(state, buffer, bench::mspValueCount(buffer));
 }
 void msp_baseline(benchmark::State& state) {
     const auto buffer = bench::mspBuffer(state.range(0));

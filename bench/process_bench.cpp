@@ -9,9 +9,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <chrono>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,39 +48,15 @@ bool startsCleanly(benchmark::State& state, const std::vector<std::string>& argv
     return true;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Wall time of one run, in nanoseconds.
-double timeRun(const std::vector<std::string>& argv) {
-    const Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(runProcess(argv));
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
 // Each iteration is a run of `argv` and then, off the clock, a run of its
-// baseline. The fastest run of each stands for the repetition, as with the
-// in-process cases: a busy machine (another guest on the same host, a spell
-// of seconds) only ever makes a run slower. Timing the two alternately puts
-// them under the same spells, so the repetition's ratio of the two fastest
-// runs (kPairedRatioCounter) does not depend on when each was measured.
+// baseline; the fastest run of each stands for the repetition, and their
+// ratio is the case's (bench_support.hpp).
 void runPaired(benchmark::State& state, const std::vector<std::string>& argv,
                const std::vector<std::string>& baseline) {
     if (!startsCleanly(state, argv) || !startsCleanly(state, baseline)) return;
-    for (int i = 0; i < 3; ++i) {
-        runProcess(argv);
-        runProcess(baseline);
-    }
-    double fastest = std::numeric_limits<double>::infinity();
-    double fastestBaseline = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        fastest = std::min(fastest, timeRun(argv));
-        state.PauseTiming();
-        fastestBaseline = std::min(fastestBaseline, timeRun(baseline));
-        state.ResumeTiming();
-    }
-    bench::setItems(state, 1);
-    state.counters[bench::kFastestCounter] = fastest;
-    state.counters[bench::kPairedRatioCounter] = fastest / fastestBaseline;
+    bench::timePaired(
+        state, 1, [&argv] { benchmark::DoNotOptimize(runProcess(argv)); },
+        [&baseline] { benchmark::DoNotOptimize(runProcess(baseline)); });
 }
 
 // The runs of a baseline on its own, timed the same way (the fastest run).
