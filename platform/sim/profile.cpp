@@ -1,8 +1,8 @@
 #include "platform/sim/profile.hpp"
 
 #include <filesystem>
+#include <optional>
 
-#include "platform/sim/embedded_files.hpp"
 #include "platform/sim/file_io.hpp"
 #include "platform/sim/profile_check.hpp"
 #include "platform/sim/profile_files.hpp"
@@ -87,9 +87,8 @@ ProfileResult loadProfileText(std::string_view text, std::string_view sourceName
 
     auto device = std::make_unique<Device>(options);
     const FileReader reader =
-        readFile ? std::move(readFile) : FileReader([](const std::string&) -> diag::Result<std::string> {
-            return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory");
-        });
+        readFile ? std::move(readFile)
+                 : FileReader([](const std::string&) -> diag::Result<std::string> { return noSuchFile(); });
     ProfileContext context{*device, reader};
     const ProfilePath document("");
     for (const auto& [name, value] : root.entries()) {
@@ -118,13 +117,9 @@ ProfileResult loadProfileFile(const std::string& path, const DeviceOptions& opti
 
 ProfileResult loadDefaultProfile(const DeviceOptions& options) {
     // The embedded text is read where it lies, without a copy.
-    constexpr std::string_view kProfileName = "profile.json";
-    for (const EmbeddedFile* f = kDefaultDeviceFiles; f->name != nullptr; ++f) {
-        if (f->name != kProfileName) continue;
-        const std::string_view text(reinterpret_cast<const char*>(f->data), f->size);
-        return loadProfileText(text, kDefaultSource, embeddedFileReader(), options);
-    }
-    return unreadable(kDefaultSource, diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory"));
+    const std::optional<std::string_view> text = embeddedFile("profile.json");
+    if (!text) return unreadable(kDefaultSource, noSuchFile());
+    return loadProfileText(*text, kDefaultSource, embeddedFileReader(), options);
 }
 
 }  // namespace sim

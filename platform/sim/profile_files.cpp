@@ -37,12 +37,19 @@ FileReader directoryFileReader(std::string directory) {
     };
 }
 
+std::optional<std::string_view> embeddedFile(std::string_view name) noexcept {
+    for (const EmbeddedFile* f = kDefaultDeviceFiles; f->name != nullptr; ++f) {
+        if (name == f->name) return std::string_view(reinterpret_cast<const char*>(f->data), f->size);
+    }
+    return std::nullopt;
+}
+
+diag::Status noSuchFile() { return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory"); }
+
 FileReader embeddedFileReader() {
     return [](const std::string& relativePath) -> diag::Result<std::string> {
-        for (const EmbeddedFile* f = kDefaultDeviceFiles; f->name != nullptr; ++f) {
-            if (relativePath == f->name) return std::string(reinterpret_cast<const char*>(f->data), f->size);
-        }
-        return diag::Status::described(diag::Reason::NotFound, {}, "No such file or directory");
+        if (const std::optional<std::string_view> text = embeddedFile(relativePath)) return std::string(*text);
+        return noSuchFile();
     };
 }
 
