@@ -29,7 +29,7 @@ std::string pointerTo(std::string_view base, std::size_t index) {
 
 diag::Status failAt(const ProfilePath& path, std::string what) {
     std::string pointer = path.str();
-    if (pointer.empty()) pointer = "/";
+    if (pointer.empty()) pointer.push_back('/');  // the document itself
     return diag::Status::described(diag::Reason::BadInput, std::move(pointer), std::move(what));
 }
 
@@ -59,13 +59,7 @@ diag::Status expected(const ProfilePath& path, std::string_view what, const pv::
 }  // namespace
 
 diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> allowed) {
-    if (!v.isDictionary()) return expected(path, "an object", v);
-    for (const auto& [key, value] : v.entries()) {
-        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-            return failAt(path / key.view(), "unknown member \"" + key + "\"");
-        }
-    }
-    return {};
+    return readObject(v, path, std::span<const std::string_view>(allowed.begin(), allowed.size()), {});
 }
 
 diag::Status readObject(const pv::Value& v, const ProfilePath& path, std::span<const std::string_view> allowed,
@@ -73,10 +67,9 @@ diag::Status readObject(const pv::Value& v, const ProfilePath& path, std::span<c
     if (!v.isDictionary()) return expected(path, "an object", v);
     for (const auto& [key, value] : v.entries()) {
         const std::string_view name = key.view();
-        std::size_t i = 0;
-        while (i < allowed.size() && allowed[i] != name) ++i;
-        if (i == allowed.size()) return failAt(path / name, "unknown member \"" + key + "\"");
-        members[i] = value;
+        const auto found = std::find(allowed.begin(), allowed.end(), name);
+        if (found == allowed.end()) return failAt(path / name, "unknown member \"" + key + "\"");
+        if (!members.empty()) members[static_cast<std::size_t>(found - allowed.begin())] = value;
     }
     return {};
 }
@@ -87,8 +80,7 @@ diag::Status checkPresent(const pv::Value& member, const ProfilePath& path, std:
 }
 
 diag::Status checkRequired(const pv::Value& object, const ProfilePath& path, std::string_view member) {
-    if (object.contains(member)) return {};
-    return failAt(path, "missing member \"" + std::string(member) + "\"");
+    return checkPresent(object.get(member), path, member);
 }
 
 diag::Status checkString(const pv::Value& v, const ProfilePath& path) {

@@ -32,7 +32,7 @@ std::string_view describeKind(const pv::Value& v) noexcept;
 diag::Status checkObject(const pv::Value& v, const ProfilePath& path, std::initializer_list<std::string_view> allowed);
 // checkObject that also hands back each allowed member's value, found in the
 // same one pass over the object: members[i] is the value of allowed[i], none
-// when the object does not have it.
+// when the object does not have it (no values when `members` is empty).
 template <std::size_t N> struct ObjectMembers {
     pv::Value members[N];
     const pv::Value& operator[](std::size_t i) const noexcept { return members[i]; }
