@@ -111,17 +111,20 @@ diag::Result<std::shared_ptr<Driver>> makeNandControllerDriver(const DriverDescr
     const ProfilePath& path = descriptor.path;
     diag::Status check;
     static constexpr std::string_view kMembers[] = {"kind", "tunnel", "contentDeletion", "selectors", "faults"};
+    enum Member : std::size_t { kKind, kTunnel, kContentDeletion, kSelectors, kFaults };
     ObjectMembers<std::size(kMembers)> m;
     if (!(check = readObject(v, path, kMembers, m))) return check;
     NandControllerConfig config;
-    if (m[1] && !(check = readTunnel(m[1], path / "tunnel", descriptor.readFile, config.tunnel))) return check;
-    if (m[2]) {
-        const diag::Result<std::uint32_t> word = readU32(m[2], path / "contentDeletion");
+    if (m[kTunnel] && !(check = readTunnel(m[kTunnel], path / "tunnel", descriptor.readFile, config.tunnel))) {
+        return check;
+    }
+    if (m[kContentDeletion]) {
+        const diag::Result<std::uint32_t> word = readU32(m[kContentDeletion], path / "contentDeletion");
         if (!word) return word.status();
         config.contentDeletion = *word;
     }
-    if (m[3] && !(check = readSelectors(m[3], path / "selectors", config))) return check;
-    if (m[4] && !(check = readFaults(m[4], path / "faults", config.faults))) return check;
+    if (m[kSelectors] && !(check = readSelectors(m[kSelectors], path / "selectors", config))) return check;
+    if (m[kFaults] && !(check = readFaults(m[kFaults], path / "faults", config.faults))) return check;
     return std::shared_ptr<Driver>(std::make_shared<NandControllerDriver>(std::move(config)));
 }
 
