@@ -225,13 +225,8 @@ constexpr std::array<StatsBufferKey, {len(keys)}> kStatsBufferKeys{{{{
 {chr(10).join(lines)}
 }}}};
 
-constexpr bool textsFit() {{
-    for (const StatsBufferKey& key : kStatsBufferKeys)
-        for (const PooledText text : {{key.nameText, key.prefixText, key.addText, key.mismatchText}})
-            if (!text.fits(sizeof detail::kStatsBufferKeyText - 1)) return false;
-    return true;
-}}
-static_assert(textsFit());
+static_assert(textsFit(kStatsBufferKeys, detail::kStatsBufferKeyText, &StatsBufferKey::nameText,
+                       &StatsBufferKey::prefixText, &StatsBufferKey::addText, &StatsBufferKey::mismatchText));
 
 // Position in kStatsBufferKeys by key ID; -1 for the IDs that are not keys.
 constexpr std::array<std::int16_t, {len(index)}> kStatsBufferKeyIndex{{{{
@@ -248,7 +243,7 @@ const StatsBufferKey* findStatsBufferKey(std::uint32_t id) noexcept {{
     return position < 0 ? nullptr : &kStatsBufferKeys[static_cast<std::size_t>(position)];
 }}
 """
-    return source(['"nandinfo/parsers/ftl_keys.hpp"', "<array>", "<initializer_list>"], body)
+    return source(['"nandinfo/parsers/ftl_keys.hpp"', "<array>"], body)
 
 
 # ---------------------------------------------------------------- MSP keys
@@ -299,13 +294,8 @@ constexpr std::array<MSPStatsKey, {len(keys)}> kMSPStatsKeys{{{{
 {chr(10).join(lines)}
 }}}};
 
-constexpr bool textsFit() {{
-    for (const MSPStatsKey& key : kMSPStatsKeys)
-        for (const PooledText text : {{key.nameText, key.sizeText, key.addText}})
-            if (!text.fits(sizeof detail::kMSPStatsKeyText - 1)) return false;
-    return true;
-}}
-static_assert(textsFit());
+static_assert(textsFit(kMSPStatsKeys, detail::kMSPStatsKeyText, &MSPStatsKey::nameText, &MSPStatsKey::sizeText,
+                       &MSPStatsKey::addText));
 
 static_assert(kMSPStatsKeys.size() ==
               (kFirstRangeEnd - kFirstRangeBegin) + (kSecondRangeEnd - kSecondRangeBegin));
@@ -321,7 +311,7 @@ const MSPStatsKey* findMSPStatsKey(std::uint32_t id) noexcept {{
     return nullptr;
 }}
 """
-    return source(['"nandinfo/parsers/msp_keys.hpp"', "<array>", "<initializer_list>"], body)
+    return source(['"nandinfo/parsers/msp_keys.hpp"', "<array>"], body)
 
 
 # ---------------------------------------------------------------- whitelists
@@ -367,7 +357,7 @@ def whitelists(folder):
         slots = hash_slots([k for k, _ in entries])
         parts.append(f"constexpr std::array<WhitelistEntry, {len(entries)}> {array}{{{{\n{lines}\n}}}};\n\n"
                      + slot_array(slots_name, slots)
-                     + f"static_assert(fitsPool({array}));\n"
+                     + f"static_assert(textsFit({array}, detail::kWhitelistText, &WhitelistEntry::keyText));\n"
                      + f"static_assert(staticHashIndexes({slots_name}, std::span<const WhitelistEntry>({array}), "
                        f"keyOf));\n")
         table_rows.append(f"    {{{array}, {slots_name}}},")
@@ -383,12 +373,6 @@ namespace {{
 // The entries are {{key, digits}}, the key as offset and size in detail::kWhitelistText.
 constexpr std::string_view keyOf(const WhitelistEntry& entry) noexcept {{
     return entry.keyText.in(detail::kWhitelistText);
-}}
-
-template <std::size_t N> constexpr bool fitsPool(const std::array<WhitelistEntry, N>& entries) {{
-    for (const WhitelistEntry& entry : entries)
-        if (!entry.keyText.fits(sizeof detail::kWhitelistText - 1)) return false;
-    return true;
 }}
 
 {chr(10).join(parts)}
@@ -481,13 +465,7 @@ constexpr std::array<KeyMapRow, {len(rows)}> kKeyMap{{{{
 
 constexpr std::string_view nameOf(const KeyMapRow& row) noexcept {{ return row.nameText.in(detail::kKeyMapText); }}
 
-constexpr bool textsFit() {{
-    for (const KeyMapRow& row : kKeyMap)
-        if (!row.nameText.fits(sizeof detail::kKeyMapText - 1) || !row.keyText.fits(sizeof detail::kKeyMapText - 1))
-            return false;
-    return true;
-}}
-static_assert(textsFit());
+static_assert(textsFit(kKeyMap, detail::kKeyMapText, &KeyMapRow::nameText, &KeyMapRow::keyText));
 
 {slot_array("kKeyMapSlots", slots)}
 static_assert(staticHashIndexes(kKeyMapSlots, std::span<const KeyMapRow>(kKeyMap), nameOf));
@@ -531,7 +509,7 @@ def event_fields(folder):
         slots = hash_slots(fields)
         parts.append(f"constexpr std::array<PooledText, {len(fields)}> {array}{{{{\n{lines}\n}}}};\n\n"
                      + slot_array(slots_name, slots)
-                     + f"static_assert(fitsPool({array}));\n"
+                     + f"static_assert(textsFit({array}, kFieldText));\n"
                      + f"static_assert(staticHashIndexes({slots_name}, std::span<const PooledText>({array}), fieldOf));\n")
         rows.append(f"    {{{literal(event)}, PooledTexts(kFieldText, {array}), {slots_name}}},")
 
@@ -541,12 +519,6 @@ namespace {{
 // Every list's field names, each list's entries their offset and size here.
 {pool.definition("kFieldText")}
 constexpr std::string_view fieldOf(const PooledText& field) noexcept {{ return field.in(kFieldText); }}
-
-template <std::size_t N> constexpr bool fitsPool(const std::array<PooledText, N>& fields) {{
-    for (const PooledText& field : fields)
-        if (!field.fits(sizeof kFieldText - 1)) return false;
-    return true;
-}}
 
 {chr(10).join(parts)}
 // In the order of the KavixEvent enumerators.

@@ -1417,12 +1417,6 @@ static_assert(sizeof kFieldText == 29711);
 
 constexpr std::string_view fieldOf(const PooledText& field) noexcept { return field.in(kFieldText); }
 
-template <std::size_t N> constexpr bool fitsPool(const std::array<PooledText, N>& fields) {
-    for (const PooledText& field : fields)
-        if (!field.fits(sizeof kFieldText - 1)) return false;
-    return true;
-}
-
 constexpr std::array<PooledText, 365> kFTLCountersFields{{
     {0, 8},  // s3eFwVer
     {8, 8},  // nandDesc
@@ -1857,7 +1851,7 @@ constexpr std::array<std::int16_t, 1024> kFTLCountersSlots{{
     -1, -1, -1, -1, 117, 124, 178, 214, 261, -1, 82, -1, 265, -1, 335, -1,
     310, -1, 189, -1, -1, -1, -1, 157, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(fitsPool(kFTLCountersFields));
+static_assert(textsFit(kFTLCountersFields, kFieldText));
 static_assert(staticHashIndexes(kFTLCountersSlots, std::span<const PooledText>(kFTLCountersFields), fieldOf));
 
 constexpr std::array<PooledText, 749> kFTLHistogramsFields{{
@@ -2742,7 +2736,7 @@ constexpr std::array<std::int16_t, 2048> kFTLHistogramsSlots{{
     -1, -1, -1, -1, -1, -1, 223, 251, 388, -1, -1, -1, 166, 180, 448, -1,
     414, 723, -1, -1, 634, -1, -1, -1, 95, 332, -1, -1, -1, 620, -1, -1,
 }};
-static_assert(fitsPool(kFTLHistogramsFields));
+static_assert(textsFit(kFTLHistogramsFields, kFieldText));
 static_assert(staticHashIndexes(kFTLHistogramsSlots, std::span<const PooledText>(kFTLHistogramsFields), fieldOf));
 
 constexpr std::array<PooledText, 295> kMSPCountersFields{{
@@ -3109,7 +3103,7 @@ constexpr std::array<std::int16_t, 1024> kMSPCountersSlots{{
     -1, 152, 71, -1, 132, -1, 76, -1, -1, 8, 140, -1, 270, -1, 193, 281,
     -1, -1, -1, -1, 226, -1, -1, -1, -1, 174, -1, -1, -1, 109, -1, 125,
 }};
-static_assert(fitsPool(kMSPCountersFields));
+static_assert(textsFit(kMSPCountersFields, kFieldText));
 static_assert(staticHashIndexes(kMSPCountersSlots, std::span<const PooledText>(kMSPCountersFields), fieldOf));
 
 constexpr std::array<PooledText, 17> kStorageStatsFields{{
@@ -3138,7 +3132,7 @@ constexpr std::array<std::int16_t, 64> kStorageStatsSlots{{
     13, -1, 14, 4, -1, -1, 11, 3, -1, 5, -1, -1, -1, 9, -1, 10,
     -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(fitsPool(kStorageStatsFields));
+static_assert(textsFit(kStorageStatsFields, kFieldText));
 static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const PooledText>(kStorageStatsFields), fieldOf));
 
 // In the order of the KavixEvent enumerators.

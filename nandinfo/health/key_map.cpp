@@ -1672,13 +1672,7 @@ constexpr std::array<KeyMapRow, 709> kKeyMap{{
 
 constexpr std::string_view nameOf(const KeyMapRow& row) noexcept { return row.nameText.in(detail::kKeyMapText); }
 
-constexpr bool textsFit() {
-    for (const KeyMapRow& row : kKeyMap)
-        if (!row.nameText.fits(sizeof detail::kKeyMapText - 1) || !row.keyText.fits(sizeof detail::kKeyMapText - 1))
-            return false;
-    return true;
-}
-static_assert(textsFit());
+static_assert(textsFit(kKeyMap, detail::kKeyMapText, &KeyMapRow::nameText, &KeyMapRow::keyText));
 
 constexpr std::array<std::int16_t, 2048> kKeyMapSlots{{
     -1, 150, 477, 692, 359, 613, -1, -1, -1, -1, 162, -1, -1, -1, -1, 266,

@@ -1390,12 +1390,6 @@ constexpr std::string_view keyOf(const WhitelistEntry& entry) noexcept {
     return entry.keyText.in(detail::kWhitelistText);
 }
 
-template <std::size_t N> constexpr bool fitsPool(const std::array<WhitelistEntry, N>& entries) {
-    for (const WhitelistEntry& entry : entries)
-        if (!entry.keyText.fits(sizeof detail::kWhitelistText - 1)) return false;
-    return true;
-}
-
 constexpr std::array<WhitelistEntry, 1110> kRawNANDFTLCounters{{
     {{0, 19}, 0},  // ESR_APIErrorMessage
     {{19, 15}, 0},  // maxQosPerCmdQ_0
@@ -2767,7 +2761,7 @@ constexpr std::array<std::int16_t, 4096> kRawNANDFTLCountersSlots{{
     -1, -1, -1, -1, -1, 296, 516, 544, -1, -1, -1, -1, 346, 1100, -1, -1,
     707, 257, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 }};
-static_assert(fitsPool(kRawNANDFTLCounters));
+static_assert(textsFit(kRawNANDFTLCounters, detail::kWhitelistText, &WhitelistEntry::keyText));
 static_assert(staticHashIndexes(kRawNANDFTLCountersSlots, std::span<const WhitelistEntry>(kRawNANDFTLCounters), keyOf));
 
 constexpr std::array<WhitelistEntry, 261> kRawNANDMSPCounters{{
@@ -3100,7 +3094,7 @@ constexpr std::array<std::int16_t, 1024> kRawNANDMSPCountersSlots{{
     -1, 149, 69, -1, 130, -1, 74, -1, -1, 8, 138, -1, 232, -1, 173, 246,
     -1, -1, -1, -1, 187, -1, -1, -1, -1, -1, -1, -1, -1, 107, -1, 123,
 }};
-static_assert(fitsPool(kRawNANDMSPCounters));
+static_assert(textsFit(kRawNANDMSPCounters, detail::kWhitelistText, &WhitelistEntry::keyText));
 static_assert(staticHashIndexes(kRawNANDMSPCountersSlots, std::span<const WhitelistEntry>(kRawNANDMSPCounters), keyOf));
 
 constexpr std::array<WhitelistEntry, 16> kStorageStats{{
@@ -3126,7 +3120,7 @@ constexpr std::array<std::int16_t, 32> kStorageStatsSlots{{
     15, -1, 3, 8, 10, -1, 13, 4, 11, 7, -1, -1, -1, 9, -1, 12,
     5, 0, -1, -1, -1, -1, -1, -1, -1, -1, 14, 1, -1, 2, -1, 6,
 }};
-static_assert(fitsPool(kStorageStats));
+static_assert(textsFit(kStorageStats, detail::kWhitelistText, &WhitelistEntry::keyText));
 static_assert(staticHashIndexes(kStorageStatsSlots, std::span<const WhitelistEntry>(kStorageStats), keyOf));
 
 struct Table {

@@ -25,6 +25,22 @@ struct PooledText {
     constexpr bool fits(std::size_t poolSize) const noexcept { return std::uint64_t{offset} + size <= poolSize; }
 };
 
+// Whether every text of a table lies inside its pool (a character array with
+// its terminating zero): the given PooledText members of each row, or each
+// row itself for a table of texts. The generated tables check it at compile
+// time.
+template <typename Table, std::size_t PoolSize, typename... Members>
+constexpr bool textsFit(const Table& table, const char (&)[PoolSize], Members... members) noexcept {
+    for (const auto& row : table) {
+        if constexpr (sizeof...(Members) == 0) {
+            if (!row.fits(PoolSize - 1)) return false;
+        } else {
+            if (!(... && (row.*members).fits(PoolSize - 1))) return false;
+        }
+    }
+    return true;
+}
+
 // A list of texts of one pool, read as string_views.
 class PooledTexts {
 public:
