@@ -65,19 +65,24 @@ template <auto Walk> void walkInto(const std::vector<std::uint8_t>& buffer, std:
     benchmark::ClobberMemory();
 }
 
-// A decoder, timed alternately with the walk that stands for it: both must
-// handle the same values.
+// Times `decode` alternately with the walk that stands for it, which must
+// handle the same `values` values.
+template <auto Walk, typename Decode> void timeAgainstWalk(benchmark::State& state,
+                                                           const std::vector<std::uint8_t>& buffer, std::size_t values,
+                                                           Decode&& decode) {
+    std::vector<bench::NamedValue> out(values);
+    if (!bench::sameWork(state, Walk(buffer, out), values)) return;
+    bench::timePaired(state, values, decode, [&] { walkInto<Walk>(buffer, out); });
+}
+
+// A decoder that returns the values it handled, against its walk.
 template <auto Decode, auto Walk>
 void runDecode(benchmark::State& state, const std::vector<std::uint8_t>& buffer, std::size_t values) {
-    std::vector<bench::NamedValue> out(values);
-    if (!bench::sameWork(state, Decode(buffer), values) || !bench::sameWork(state, Walk(buffer, out), values)) return;
-    bench::timePaired(
-        state, values,
-        [&] {
-            std::size_t count = Decode(buffer);
-            benchmark::DoNotOptimize(count);
-        },
-        [&] { walkInto<Walk>(buffer, out); });
+    if (!bench::sameWork(state, Decode(buffer), values)) return;
+    timeAgainstWalk<Walk>(state, buffer, values, [&] {
+        std::size_t count = Decode(buffer);
+        benchmark::DoNotOptimize(count);
+    });
 }
 
 template <auto Walk>
@@ -107,16 +112,10 @@ void legacy_decode(benchmark::State& state) {
         state.SkipWithError("the legacy decoder refused the buffer");
         return;
     }
-    const std::size_t values = decodeFTL(buffer);
-    std::vector<bench::NamedValue> out(values);
-    if (!bench::sameWork(state, bench::walkFTLBuffer(buffer, out), values)) return;
-    bench::timePaired(
-        state, values,
-        [&] {
-            std::size_t entries = decodeLegacy(buffer);
-            benchmark::DoNotOptimize(entries);
-        },
-        [&] { walkInto<bench::walkFTLBuffer>(buffer, out); });
+    timeAgainstWalk<bench::walkFTLBuffer>(state, buffer, decodeFTL(buffer), [&] {
+        std::size_t entries = decodeLegacy(buffer);
+        benchmark::DoNotOptimize(entries);
+    });
 }
 void legacy_baseline(benchmark::State& state) {
     const auto buffer = bench::ftlBuffer(state.range(0));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "nandinfo/controller/api_error.hpp"
